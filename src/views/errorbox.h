@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+#include <exception>
+
+class QWidget;
+
+// The program file's name without folder and extension, its first letter as
+// stored and the rest in lower case.
+QString ApplicationTitle();
+
+// The error box: the message with a full stop, captioned with the
+// application's title.
+void ShowErrorBox(QWidget *parent, const QString &message);
+
+// Runs a command or event handler at the boundary to Qt, so that no exception
+// unwinds through Qt's frames: a failure is shown in the error box and the
+// event loop goes on. Tells whether the command ran to its end.
+template <typename Command>
+bool RunReportingErrors(QWidget *parent, Command &&command) noexcept
+{
+    try {
+        command();
+        return true;
+    } catch (const std::exception &error) {
+        ShowErrorBox(parent, QString::fromUtf8(error.what()));
+    } catch (...) {
+        ShowErrorBox(parent, QStringLiteral("Unknown error"));
+    }
+    return false;
+}
