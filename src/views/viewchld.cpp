@@ -84,20 +84,28 @@ void replaceDocument(QsciScintilla *editor, qsizetype bytes)
 // Fills an editor with a text of known length, handed over in large chunks,
 // without undo history; the editor ends up unmodified. Unless finished, the
 // editor is left empty.
+//
+// While filling, the editor reports no modifications: for each one QScintilla
+// tells accessibility clients the inserted text and its character offset,
+// which it counts from the start of the text, so that chunked loading would
+// take time quadratic in the file's size.
 class EditorFiller
 {
 public:
-    EditorFiller(QsciScintilla *editor, qsizetype length) : editor(editor)
+    EditorFiller(QsciScintilla *editor, qsizetype length)
+        : editor(editor), eventMask(editor->SendScintilla(Sci::SCI_GETMODEVENTMASK))
     {
         if (length > memoCapacity)
             failCapacity();
         replaceDocument(editor, length);
         editor->SendScintilla(Sci::SCI_SETUNDOCOLLECTION, 0);
+        editor->SendScintilla(Sci::SCI_SETMODEVENTMASK, 0);
         chunk.reserve(appendChunk);
     }
 
     ~EditorFiller()
     {
+        editor->SendScintilla(Sci::SCI_SETMODEVENTMASK, eventMask);
         if (!finished)
             replaceDocument(editor, 0);
     }
@@ -138,6 +146,7 @@ private:
     }
 
     QsciScintilla *editor;
+    const long eventMask;
     QByteArray chunk;
     bool finished = false;
 };
