@@ -1,0 +1,375 @@
+#include "mainbio.h"
+#include "ui_mainbio.h"
+
+#include "errorbox.h"
+#include "viewchld.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QColorDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QSessionManager>
+
+#include <algorithm>
+
+namespace {
+
+// Form files store fonts by point size only; both windows use this one.
+QFont storedFont(QFont font)
+{
+    font.setPixelSize(11);
+    return font;
+}
+
+QIcon colorSwatch(const QColor &color)
+{
+    QPixmap swatch(16, 16);
+    swatch.fill(color);
+    return QIcon(swatch);
+}
+
+const QKeyCombination closeViewKey(Qt::CTRL, Qt::Key_F4);
+
+} // namespace
+
+TfrmMain::TfrmMain(QWidget *parent)
+    : QMainWindow(parent), ui(std::make_unique<Ui::frmMain>()), openDialog(new QFileDialog(this)),
+      fontDialog(new QFontDialog(this))
+{
+    ui->setupUi(this);
+    setFont(storedFont(font()));
+    setWindowIcon(QIcon(QStringLiteral(":/bioedit.svg")));
+    ui->mdiArea->setBackground(palette().brush(QPalette::Dark));
+    nameSeparators();
+
+    openDialog->setObjectName(QStringLiteral("OpenDialog1"));
+    openDialog->setWindowTitle(QStringLiteral("Load Bio.dat file"));
+    openDialog->setOption(QFileDialog::DontUseNativeDialog);
+    openDialog->setAcceptMode(QFileDialog::AcceptOpen);
+    openDialog->setFileMode(QFileDialog::AnyFile);
+    openDialog->setNameFilters({QStringLiteral("Bio Files ( bio.dat )"), QStringLiteral("All Files (*.*)")});
+    openDialog->setDefaultSuffix(QStringLiteral("DAT"));
+#ifdef Q_OS_WIN
+    openDialog->setDirectory(QStringLiteral("c:\\valdrenn"));
+#else
+    openDialog->setDirectory(QDir::home().filePath(QStringLiteral("valdrenn")));
+#endif
+
+    setUpFontDialog();
+    connectCommands();
+    connect(ui->mnuWindows, &QMenu::aboutToShow, this, &TfrmMain::rebuildWindowList);
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager &manager) {
+        manager.allowsInteraction();
+        FormCloseQuery();
+    });
+    qApp->installEventFilter(this);
+    centreOnScreen();
+}
+
+TfrmMain::~TfrmMain() = default;
+
+void TfrmMain::nameSeparators()
+{
+    int number = 0;
+    for (QAction *action : ui->mnuFile->actions())
+        if (action->isSeparator())
+            action->setObjectName(QStringLiteral("N%1").arg(++number));
+}
+
+// The font dialog offers no colour: a button beside its own picks one, which
+// counts only when the dialog is confirmed.
+void TfrmMain::setUpFontDialog()
+{
+    fontDialog->setObjectName(QStringLiteral("FontDialog1"));
+    fontDialog->setOption(QFontDialog::DontUseNativeDialog);
+    chosenFont = storedFont(QFont(QStringLiteral("MS Sans Serif")));
+    chosenColor = palette().color(QPalette::WindowText);
+    auto *buttons = fontDialog->findChild<QDialogButtonBox *>();
+    QPushButton *colorButton = buttons->addButton(QStringLiteral("&Color..."), QDialogButtonBox::ActionRole);
+    colorButton->setObjectName(QStringLiteral("colorButton"));
+    connect(fontDialog, &QDialog::finished, colorButton, [this, colorButton] {
+        colorButton->setIcon(colorSwatch(chosenColor));
+    });
+    connect(colorButton, &QPushButton::clicked, fontDialog, [this, colorButton] {
+        const QColor color = QColorDialog::getColor(pendingColor, fontDialog, QStringLiteral("Color"));
+        if (color.isValid()) {
+            pendingColor = color;
+            colorButton->setIcon(colorSwatch(color));
+        }
+    });
+    colorButton->setIcon(colorSwatch(chosenColor));
+}
+
+void TfrmMain::connectCommands()
+{
+    using Handler = void (TfrmMain::*)();
+    const std::pair<QAction *, Handler> commands[] = {
+        {ui->mnuLoad, &TfrmMain::LoadBio},
+        {ui->mnuSave, &TfrmMain::mnuSaveClick},
+        {ui->mnuSaveAll, &TfrmMain::mnuSaveAllClick},
+        {ui->mnuClose, &TfrmMain::mnuCloseClick},
+        {ui->mnuFont, &TfrmMain::ChangeFont},
+        {ui->mnuAbout, &TfrmMain::mnuAboutClick},
+        {ui->Exit1, &TfrmMain::CloseForm},
+        {ui->mnuSelectAll, &TfrmMain::mnuSelectAllClick},
+        {ui->mnuCut, &TfrmMain::CutText},
+        {ui->mnuCopy, &TfrmMain::CopyText},
+        {ui->mnuPaste, &TfrmMain::PasteText},
+        {ui->Cascade1, &TfrmMain::Cascade1Click},
+        {ui->TileHorizontally1, &TfrmMain::TileHorizontally1Click},
+        {ui->Previous1, &TfrmMain::Previous1Click},
+        {ui->Next1, &TfrmMain::Next1Click},
+        {ui->ArrangeIcons1, &TfrmMain::ArrangeIcons1Click},
+    };
+    for (const auto &[action, handler] : commands) {
+        connect(action, &QAction::triggered, this,
+                [this, handler = handler] { RunReportingErrors(this, [&] { (this->*handler)(); }); });
+    }
+}
+
+void TfrmMain::centreOnScreen()
+{
+    const QRect available = screen()->availableGeometry();
+    move(available.center() - rect().center());
+}
+
+QList<QMdiSubWindow *> TfrmMain::openSubWindows() const
+{
+    QList<QMdiSubWindow *> windows = ui->mdiArea->subWindowList();
+    windows.removeIf([](QMdiSubWindow *window) { return window->isHidden(); });
+    return windows;
+}
+
+QList<QMdiSubWindow *> TfrmMain::mostRecentlyActiveFirst() const
+{
+    QList<QMdiSubWindow *> windows = ui->mdiArea->subWindowList(QMdiArea::ActivationHistoryOrder);
+    windows.removeIf([](QMdiSubWindow *window) { return window->isHidden(); });
+    std::reverse(windows.begin(), windows.end());
+    return windows;
+}
+
+TfrmViewForm *TfrmMain::ActiveView() const
+{
+    QMdiSubWindow *window = ui->mdiArea->currentSubWindow();
+    return window && !window->isHidden() ? qobject_cast<TfrmViewForm *>(window->widget()) : nullptr;
+}
+
+void TfrmMain::UpdateChildren()
+{
+    const bool anyView = !openSubWindows().isEmpty();
+    for (QAction *action : {ui->mnuSave, ui->mnuSaveAll, ui->mnuClose, ui->mnuEdit->menuAction(),
+                            ui->mnuWindows->menuAction(), ui->mnuFont})
+        action->setEnabled(anyView);
+}
+
+void TfrmMain::LoadBio()
+{
+    if (!lastOpened.isEmpty())
+        openDialog->selectFile(lastOpened);
+    if (openDialog->exec() == QDialog::Accepted) {
+        lastOpened = openDialog->selectedFiles().value(0);
+        auto *view = new TfrmViewForm;
+        ui->mdiArea->addSubWindow(view)->show();
+        view->LoadFile(lastOpened);
+    }
+    UpdateChildren();
+}
+
+void TfrmMain::mnuSaveClick()
+{
+    if (TfrmViewForm *view = ActiveView())
+        view->SaveFile();
+    UpdateChildren();
+}
+
+void TfrmMain::mnuSaveAllClick()
+{
+    for (QMdiSubWindow *window : mostRecentlyActiveFirst())
+        if (auto *view = qobject_cast<TfrmViewForm *>(window->widget()))
+            view->SaveFile();
+}
+
+void TfrmMain::mnuCloseClick()
+{
+    if (ActiveView())
+        ui->mdiArea->currentSubWindow()->close();
+    UpdateChildren();
+}
+
+void TfrmMain::CloseForm()
+{
+    close();
+}
+
+void TfrmMain::ChangeFont()
+{
+    TfrmViewForm *view = ActiveView();
+    if (!view)
+        return;
+    fontDialog->setCurrentFont(chosenFont);
+    pendingColor = chosenColor;
+    if (fontDialog->exec() != QDialog::Accepted)
+        return;
+    chosenFont = fontDialog->currentFont();
+    chosenColor = pendingColor;
+    view->setFont(chosenFont);
+    QPalette palette = view->palette();
+    palette.setColor(QPalette::WindowText, chosenColor);
+    view->setPalette(palette);
+}
+
+void TfrmMain::mnuSelectAllClick()
+{
+    if (TfrmViewForm *view = ActiveView())
+        view->SelectAll();
+}
+
+void TfrmMain::CutText()
+{
+    if (TfrmViewForm *view = ActiveView())
+        view->Cut();
+}
+
+void TfrmMain::CopyText()
+{
+    if (TfrmViewForm *view = ActiveView())
+        view->Copy();
+}
+
+void TfrmMain::PasteText()
+{
+    if (TfrmViewForm *view = ActiveView())
+        view->Paste();
+}
+
+void TfrmMain::mnuAboutClick()
+{
+    QMessageBox box(QMessageBox::NoIcon, ApplicationTitle(),
+                    QStringLiteral("Valdrenn Biography Editor\r\n\r\n"
+                                   "written by the Valdrenn Bio Editor authors\r\n"
+                                   "bioedit@example.org"),
+                    QMessageBox::Ok, this);
+    box.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
+    box.exec();
+}
+
+void TfrmMain::Cascade1Click()
+{
+    ui->mdiArea->cascadeSubWindows();
+}
+
+// Each window as wide as the client area, one below the other.
+void TfrmMain::TileHorizontally1Click()
+{
+    QList<QMdiSubWindow *> windows = openSubWindows();
+    windows.removeIf([](QMdiSubWindow *window) { return window->isMinimized(); });
+    if (windows.isEmpty())
+        return;
+    const QRect area = ui->mdiArea->viewport()->rect();
+    const int height = area.height() / int(windows.size());
+    for (int i = 0; i < windows.size(); ++i) {
+        windows[i]->showNormal();
+        windows[i]->setGeometry(0, i * height, area.width(), height);
+    }
+}
+
+void TfrmMain::Previous1Click()
+{
+    ui->mdiArea->activateNextSubWindow();
+}
+
+void TfrmMain::Next1Click()
+{
+    ui->mdiArea->activatePreviousSubWindow();
+}
+
+// Lines the minimized windows up along the bottom of the client area.
+void TfrmMain::ArrangeIcons1Click()
+{
+    const int bottom = ui->mdiArea->viewport()->height();
+    int left = 0;
+    for (QMdiSubWindow *window : openSubWindows()) {
+        if (!window->isMinimized())
+            continue;
+        window->move(left, bottom - window->height());
+        left += window->width();
+    }
+}
+
+// Asks every view window that is open now to close, the most recently active
+// first; tells whether all of them did.
+bool TfrmMain::FormCloseQuery()
+{
+    const QList<QMdiSubWindow *> windows = mostRecentlyActiveFirst();
+    const QList<QPointer<QMdiSubWindow>> guarded(windows.begin(), windows.end());
+    for (const QPointer<QMdiSubWindow> &window : guarded)
+        if (window && !window->close())
+            return false;
+    return true;
+}
+
+void TfrmMain::rebuildWindowList()
+{
+    for (QAction *action : std::as_const(windowListActions)) {
+        ui->mnuWindows->removeAction(action);
+        delete action;
+    }
+    windowListActions.clear();
+    const QList<QMdiSubWindow *> windows = openSubWindows();
+    if (windows.isEmpty())
+        return;
+    windowListActions.append(ui->mnuWindows->addSeparator());
+    for (QMdiSubWindow *window : windows) {
+        QAction *action = ui->mnuWindows->addAction(window->windowTitle().replace(QLatin1Char('&'), QLatin1String("&&")));
+        action->setCheckable(true);
+        action->setChecked(window == ui->mdiArea->currentSubWindow());
+        connect(action, &QAction::triggered, this, [this, window = QPointer<QMdiSubWindow>(window)] {
+            if (window)
+                ui->mdiArea->setActiveSubWindow(window);
+        });
+        windowListActions.append(action);
+    }
+}
+
+bool TfrmMain::event(QEvent *event)
+{
+    if (event->type() == QEvent::WindowActivate)
+        UpdateChildren();
+    return QMainWindow::event(event);
+}
+
+// Ctrl+F4 closes the active view window, as the window system's own MDI
+// shortcut; only with none active does it reach Exit.
+bool TfrmMain::isCloseViewShortcut(QEvent *event) const
+{
+    if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress)
+        return false;
+    return static_cast<QKeyEvent *>(event)->keyCombination() == closeViewKey && isActiveWindow() &&
+           ui->mdiArea->activeSubWindow();
+}
+
+bool TfrmMain::eventFilter(QObject *watched, QEvent *event)
+{
+    if (!isCloseViewShortcut(event))
+        return QMainWindow::eventFilter(watched, event);
+    event->accept();
+    if (event->type() == QEvent::KeyPress)
+        RunReportingErrors(this, [this] { mnuCloseClick(); });
+    return true;
+}
+
+void TfrmMain::closeEvent(QCloseEvent *event)
+{
+    event->setAccepted(FormCloseQuery());
+}

@@ -1,0 +1,59 @@
+// Takes the README's screenshot: the editor with a record file and a plain
+// text file open, tiled. Run under an X server: scripts/screenshot.
+#include "biofile.h"
+#include "mainbio.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMdiArea>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTimer>
+
+namespace {
+
+void writeSamples(const QDir &folder)
+{
+    WriteBioLines(folder.filePath(QStringLiteral("bio.dat")),
+                  {"Aldric Venn, born in the winter of 1104 at Harrow Fen.<10>",
+                   "Served the Margrave of Valdrenn as<9>scribe<9>and cartographer.",
+                   "A note in the margin reads <60>12> in red ink.",
+                   "Died 1171<13><10>buried at St. Orm<233>'s."});
+    QFile notes(folder.filePath(QStringLiteral("notes.txt")));
+    notes.open(QIODevice::WriteOnly);
+    notes.write("Notes for the next edition\n\n- check the dates of the Fen records\n"
+                "- ask about the owl anecdote\n");
+}
+
+void openThroughDialog(TfrmMain *window, const QString &path)
+{
+    QTimer::singleShot(0, window, [window, path] {
+        window->OpenDialog1()->selectFile(path);
+        static_cast<QDialog *>(window->OpenDialog1())->accept();
+    });
+    window->LoadBio();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication application(argc, argv);
+    const QString output = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshot.png");
+    QTemporaryDir temporary;
+    const QDir dir(temporary.filePath(QStringLiteral("valdrenn")));
+    dir.mkpath(QStringLiteral("."));
+    writeSamples(dir);
+
+    TfrmMain window;
+    window.show();
+    openThroughDialog(&window, dir.filePath(QStringLiteral("bio.dat")));
+    openThroughDialog(&window, dir.filePath(QStringLiteral("notes.txt")));
+    window.TileHorizontally1Click();
+
+    QTimer::singleShot(500, &window, [&] {
+        window.grab().save(output);
+        application.quit();
+    });
+    return application.exec();
+}
