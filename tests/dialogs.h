@@ -8,6 +8,30 @@
 #include <QtTest>
 
 #include <functional>
+#include <memory>
+
+// Waits, inside the modal loop that the code under test is about to start,
+// for its dialog of type Dialog and hands it to `answer`.
+template <typename Dialog>
+void answerNextDialog(std::function<void(Dialog *)> answer)
+{
+    struct Poll
+    {
+        QDeadlineTimer deadline{5000};
+        std::function<void(Dialog *)> answer;
+        void operator()(std::shared_ptr<Poll> self)
+        {
+            auto *dialog = qobject_cast<Dialog *>(QApplication::activeModalWidget());
+            if (dialog && dialog->isVisible())
+                answer(dialog);
+            else if (!deadline.hasExpired())
+                QTimer::singleShot(10, [self] { (*self)(self); });
+        }
+    };
+    auto poll = std::make_shared<Poll>();
+    poll->answer = std::move(answer);
+    QTimer::singleShot(0, [poll] { (*poll)(poll); });
+}
 
 // What a test saw of a message box it answered.
 struct SeenBox
@@ -16,34 +40,25 @@ struct SeenBox
     QString title;
     QString text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
-    QWidget *activeWindowBehind = nullptr;
+    QStringList buttons;
 };
 
-// Waits, inside the modal loop that the code under test is about to start,
-// for its message box, notes what it shows and answers it with `answer`.
 inline void answerNextMessageBox(SeenBox *seen, std::function<void(QMessageBox *)> answer)
 {
-    auto deadline = std::make_shared<QDeadlineTimer>(5000);
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [=] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible()) {
-            if (!deadline->hasExpired())
-                QTimer::singleShot(10, *poll);
-            return;
-        }
+    answerNextDialog<QMessageBox>([seen, answer](QMessageBox *box) {
         seen->shown = true;
         seen->title = box->windowTitle();
         seen->text = box->text();
         seen->icon = box->icon();
+        for (QAbstractButton *button : box->buttons())
+            seen->buttons.append(button->text());
         answer(box);
-    };
-    QTimer::singleShot(0, *poll);
+    });
 }
 
-inline void pressKey(QMessageBox *box, Qt::Key key)
+inline void pressKey(QWidget *dialog, Qt::Key key)
 {
-    QTest::keyClick(box, key);
+    QTest::keyClick(dialog, key);
 }
 
 inline void clickButton(QMessageBox *box, const QString &text)

@@ -41,6 +41,17 @@ QIcon colorSwatch(const QColor &color)
 
 const QKeyCombination closeViewKey(Qt::CTRL, Qt::Key_F4);
 
+// The biography's folder, or the home folder while there is none.
+QString startFolder()
+{
+#ifdef Q_OS_WIN
+    const QDir valdrenn(QStringLiteral("c:\\valdrenn"));
+#else
+    const QDir valdrenn(QDir::home().filePath(QStringLiteral("valdrenn")));
+#endif
+    return valdrenn.exists() ? valdrenn.path() : QDir::homePath();
+}
+
 } // namespace
 
 TfrmMain::TfrmMain(QWidget *parent)
@@ -60,11 +71,7 @@ TfrmMain::TfrmMain(QWidget *parent)
     openDialog->setFileMode(QFileDialog::AnyFile);
     openDialog->setNameFilters({QStringLiteral("Bio Files ( bio.dat )"), QStringLiteral("All Files (*.*)")});
     openDialog->setDefaultSuffix(QStringLiteral("DAT"));
-#ifdef Q_OS_WIN
-    openDialog->setDirectory(QStringLiteral("c:\\valdrenn"));
-#else
-    openDialog->setDirectory(QDir::home().filePath(QStringLiteral("valdrenn")));
-#endif
+    openDialog->setDirectory(startFolder());
 
     setUpFontDialog();
     connectCommands();

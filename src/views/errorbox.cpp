@@ -4,10 +4,15 @@
 #include <QFileInfo>
 #include <QMessageBox>
 
+QString TitleOfProgram(const QString &programPath)
+{
+    const QString name = QFileInfo(programPath).completeBaseName();
+    return name.left(1) + name.mid(1).toLower();
+}
+
 QString ApplicationTitle()
 {
-    const QString name = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
-    return name.left(1) + name.mid(1).toLower();
+    return TitleOfProgram(QCoreApplication::applicationFilePath());
 }
 
 void ShowErrorBox(QWidget *parent, const QString &message)

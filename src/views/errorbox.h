@@ -8,6 +8,7 @@ class QWidget;
 
 // The program file's name without folder and extension, its first letter as
 // stored and the rest in lower case.
+QString TitleOfProgram(const QString &programPath);
 QString ApplicationTitle();
 
 // The error box: the message with a full stop, captioned with the

@@ -1,0 +1,614 @@
+#include "dialogs.h"
+#include "errorbox.h"
+#include "mainbio.h"
+#include "viewchld.h"
+
+#include <Qsci/qsciscintilla.h>
+
+#include <QClipboard>
+#include <QColorDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+QByteArray contentOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+void writeContent(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(content), content.size());
+}
+
+QByteArray editorText(TfrmViewForm *view)
+{
+    const int length = view->Memo1()->length();
+    QByteArray text(length + 1, '\0');
+    view->Memo1()->SendScintilla(QsciScintillaBase::SCI_GETTEXT, length + 1, text.data());
+    text.chop(1);
+    return text;
+}
+
+TfrmViewForm *viewOf(QMdiSubWindow *window)
+{
+    return window ? qobject_cast<TfrmViewForm *>(window->widget()) : nullptr;
+}
+
+QStringList captions(const QList<QMdiSubWindow *> &windows)
+{
+    QStringList result;
+    for (QMdiSubWindow *window : windows)
+        result.append(window->windowTitle());
+    return result;
+}
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void applicationTitle_data();
+    void applicationTitle();
+    void storedSettings();
+    void menu_data();
+    void menu();
+    void menuOrder();
+    void viewCommandsFollowWindows();
+    void openDialogSettings();
+    void cancelledOpen();
+    void sameFileTwice();
+    void failedLoad();
+    void saveActiveWindow();
+    void saveAllInOrderStoppingAtFailure();
+    void exitAsksEveryWindow();
+    void exitKeepsRunningWhenSaveFails();
+    void ctrlF4ClosesViewThenExits();
+    void editShortcutsRunOnce();
+    void changeFont();
+    void about();
+    void arrangement();
+    void arrangementWithoutWindows();
+
+private:
+    QAction *action(const char *name) const { return window->findChild<QAction *>(QLatin1String(name)); }
+    QMenu *menu(const char *name) const { return window->findChild<QMenu *>(QLatin1String(name)); }
+    QMdiArea *area() const { return window->findChild<QMdiArea *>(); }
+    QString file(const QString &name, const QByteArray &content);
+    TfrmViewForm *open(const QString &path);
+    void edit(TfrmViewForm *view, const QString &text);
+    void activate(TfrmViewForm *view);
+
+    QTemporaryDir dir;
+    std::unique_ptr<TfrmMain> window;
+};
+
+// The open dialog starts in a folder of the user's home: give the tests a
+// home of their own.
+void TestMainWindow::initTestCase()
+{
+    QVERIFY(dir.isValid());
+    const QString home = dir.filePath(QStringLiteral("home"));
+    QVERIFY(QDir().mkpath(home));
+    qputenv("HOME", QFile::encodeName(home));
+}
+
+void TestMainWindow::init()
+{
+    window = std::make_unique<TfrmMain>();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+}
+
+void TestMainWindow::cleanup()
+{
+    if (window)
+        for (QMdiSubWindow *subWindow : area()->subWindowList())
+            viewOf(subWindow)->Memo1()->setModified(false);
+    window.reset();
+}
+
+QString TestMainWindow::file(const QString &name, const QByteArray &content)
+{
+    const QString path = dir.filePath(name);
+    QDir().mkpath(QFileInfo(path).path());
+    writeContent(path, content);
+    return path;
+}
+
+// Opens a file as the user does: Ctrl+O, the name in the dialog, Enter.
+TfrmViewForm *TestMainWindow::open(const QString &path)
+{
+    const int before = area()->subWindowList().size();
+    answerNextDialog<QFileDialog>([path](QFileDialog *dialog) {
+        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        // Set rather than typed key by key, so that no completion list
+        // pops up over the dialog and takes the Enter.
+        name->setText(path);
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+    QTest::keyClick(window.get(), Qt::Key_O, Qt::ControlModifier);
+    if (area()->subWindowList().size() != before + 1)
+        return nullptr;
+    return viewOf(area()->subWindowList().constLast());
+}
+
+void TestMainWindow::edit(TfrmViewForm *view, const QString &text)
+{
+    activate(view);
+    view->Memo1()->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+    QTest::keyClicks(view->Memo1(), text);
+}
+
+void TestMainWindow::activate(TfrmViewForm *view)
+{
+    area()->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(view->parentWidget()));
+    view->Memo1()->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), view->Memo1());
+}
+
+void TestMainWindow::applicationTitle_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("lower case") << "/usr/bin/bioedit" << "bioedit";
+    QTest::newRow("mixed case") << "/opt/BioEdit" << "Bioedit";
+    QTest::newRow("extension") << "/games/BIOEDIT.EXE" << "Bioedit";
+    QTest::newRow("two dots") << "/bin/bio.edit.bin" << "bio.edit";
+}
+
+void TestMainWindow::applicationTitle()
+{
+    QFETCH(QString, program);
+    QFETCH(QString, title);
+    QCOMPARE(TitleOfProgram(program), title);
+}
+
+void TestMainWindow::storedSettings()
+{
+    TfrmMain unshown;
+    QCOMPARE(unshown.windowTitle(), QStringLiteral("Valdrenn Bio Editor"));
+    QCOMPARE(unshown.size(), QSize(630, 470));
+    QCOMPARE(unshown.font().family(), QStringLiteral("MS Sans Serif"));
+    QCOMPARE(unshown.font().pixelSize(), 11);
+    QVERIFY(!unshown.windowIcon().isNull());
+    auto *client = unshown.findChild<QMdiArea *>();
+    QCOMPARE(unshown.centralWidget(), client);
+    QCOMPARE(client->background().color(), unshown.palette().color(QPalette::Dark));
+    QCOMPARE(unshown.menuBar()->objectName(), QStringLiteral("MainMenu1"));
+}
+
+void TestMainWindow::menu_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("shortcut");
+    QTest::addColumn<bool>("storedOn");
+
+    const struct
+    {
+        const char *name, *caption, *shortcut;
+        bool on;
+    } items[] = {
+        {"mnuLoad", "&Open", "Ctrl+O", true},           {"mnuSave", "&Save", "Ctrl+S", false},
+        {"mnuSaveAll", "Save A&ll", "", false},         {"mnuClose", "&Close", "", false},
+        {"mnuFont", "Change View Font", "", true},      {"mnuAbout", "About", "", true},
+        {"Exit1", "E&xit", "Ctrl+F4", true},            {"mnuSelectAll", "Select &All", "Ctrl+A", true},
+        {"mnuCut", "Cut", "Ctrl+X", true},              {"mnuCopy", "Copy", "Ctrl+C", true},
+        {"mnuPaste", "Paste", "Ctrl+V", true},          {"Cascade1", "Cascade", "", true},
+        {"TileHorizontally1", "Tile", "", true},        {"Previous1", "Next", "", true},
+        {"Next1", "Previous", "", true},                {"ArrangeIcons1", "Arrange Icons", "", true},
+    };
+    for (const auto &item : items)
+        QTest::newRow(item.name) << item.name << item.caption << item.shortcut << item.on;
+}
+
+void TestMainWindow::menu()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, caption);
+    QFETCH(QString, shortcut);
+    QFETCH(bool, storedOn);
+
+    TfrmMain unshown;
+    auto *item = unshown.findChild<QAction *>(name);
+    QVERIFY(item);
+    QCOMPARE(item->text(), caption);
+    QCOMPARE(item->shortcut(), QKeySequence(shortcut));
+    QCOMPARE(item->isEnabled(), storedOn);
+}
+
+void TestMainWindow::menuOrder()
+{
+    const auto names = [](const QList<QAction *> &actions) {
+        QStringList result;
+        for (QAction *item : actions)
+            result.append(item->menu() ? item->menu()->objectName() : item->objectName());
+        return result;
+    };
+    QCOMPARE(names(window->menuBar()->actions()), (QStringList{"mnuFile", "mnuEdit", "mnuWindows"}));
+    QCOMPARE(names(menu("mnuFile")->actions()),
+             (QStringList{"mnuLoad", "mnuSave", "mnuSaveAll", "mnuClose", "N1", "mnuFont", "N2", "mnuAbout", "N3",
+                          "Exit1"}));
+    for (const char *separator : {"N1", "N2", "N3"})
+        QVERIFY(action(separator)->isSeparator());
+    QCOMPARE(names(menu("mnuEdit")->actions()), (QStringList{"mnuSelectAll", "mnuCut", "mnuCopy", "mnuPaste"}));
+    QCOMPARE(names(menu("mnuWindows")->actions()),
+             (QStringList{"Cascade1", "TileHorizontally1", "Previous1", "Next1", "ArrangeIcons1"}));
+    QCOMPARE(menu("mnuFile")->title(), QStringLiteral("&File"));
+    QCOMPARE(menu("mnuEdit")->title(), QStringLiteral("&Edit"));
+    QCOMPARE(menu("mnuWindows")->title(), QStringLiteral("Windows"));
+}
+
+void TestMainWindow::viewCommandsFollowWindows()
+{
+    const auto viewCommands = [this] {
+        return QList<QAction *>{action("mnuSave"), action("mnuSaveAll"), action("mnuClose"),
+                                menu("mnuEdit")->menuAction(), menu("mnuWindows")->menuAction(),
+                                action("mnuFont")};
+    };
+    const auto states = [&] {
+        QList<bool> result;
+        for (QAction *item : viewCommands())
+            result.append(item->isEnabled());
+        return result;
+    };
+    const QList<bool> allOff(6, false), allOn(6, true);
+    QCOMPARE(states(), allOff);
+    QVERIFY(action("mnuLoad")->isEnabled() && action("Exit1")->isEnabled() && action("mnuAbout")->isEnabled());
+
+    QVERIFY(open(file(QStringLiteral("one.txt"), "one")));
+    QCOMPARE(states(), allOn);
+    QVERIFY(open(file(QStringLiteral("two.txt"), "two")));
+    action("mnuClose")->trigger();
+    QCOMPARE(states(), allOn);
+    action("mnuClose")->trigger();
+    QCOMPARE(states(), allOff);
+    QCOMPARE(area()->subWindowList().size(), 0);
+}
+
+void TestMainWindow::openDialogSettings()
+{
+    QFileDialog *dialog = window->OpenDialog1();
+    QCOMPARE(dialog->objectName(), QStringLiteral("OpenDialog1"));
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("Load Bio.dat file"));
+    QCOMPARE(dialog->nameFilters(), (QStringList{"Bio Files ( bio.dat )", "All Files (*.*)"}));
+    QCOMPARE(dialog->selectedNameFilter(), QStringLiteral("Bio Files ( bio.dat )"));
+    QCOMPARE(dialog->defaultSuffix(), QStringLiteral("DAT"));
+    QVERIFY(dialog->testOption(QFileDialog::DontUseNativeDialog));
+    QCOMPARE(dialog->directory().absolutePath(), QDir::homePath());
+    QVERIFY(QDir::home().mkdir(QStringLiteral("valdrenn")));
+    QCOMPARE(TfrmMain().OpenDialog1()->directory().absolutePath(), QDir::home().filePath(QStringLiteral("valdrenn")));
+
+    // A typed name without extension gets the default one, and a later run
+    // starts from the path chosen last.
+    const QString typed = dir.filePath(QStringLiteral("folder/newfile"));
+    QDir().mkpath(dir.filePath(QStringLiteral("folder")));
+    SeenBox error;
+    answerNextMessageBox(&error, [](QMessageBox *box) { pressKey(box, Qt::Key_Return); });
+    TfrmViewForm *view = open(typed);
+    QVERIFY(view);
+    QCOMPARE(view->FileName(), typed + QStringLiteral(".DAT"));
+    QString startedIn;
+    answerNextDialog<QFileDialog>([&](QFileDialog *again) {
+        startedIn = again->selectedFiles().value(0);
+        again->reject();
+    });
+    action("mnuLoad")->trigger();
+    QCOMPARE(startedIn, typed + QStringLiteral(".DAT"));
+}
+
+void TestMainWindow::cancelledOpen()
+{
+    action("mnuSave")->setEnabled(true);
+    answerNextDialog<QFileDialog>([](QFileDialog *dialog) { pressKey(dialog, Qt::Key_Escape); });
+    QTest::keyClick(window.get(), Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(area()->subWindowList().size(), 0);
+    QVERIFY(!action("mnuSave")->isEnabled());
+}
+
+void TestMainWindow::sameFileTwice()
+{
+    const QString path = file(QStringLiteral("twice/bio.dat"), QByteArray("same\0\0", 6));
+    TfrmViewForm *first = open(path);
+    TfrmViewForm *second = open(path);
+    QVERIFY(first && second && first != second);
+    QCOMPARE(captions(area()->subWindowList()), (QStringList{path, path}));
+
+    QMenu *windows = menu("mnuWindows");
+    emit windows->aboutToShow();
+    QList<QAction *> listed;
+    for (QAction *item : windows->actions())
+        if (item->text() == path)
+            listed.append(item);
+    QCOMPARE(listed.size(), 2);
+    QVERIFY(!listed[0]->isChecked() && listed[1]->isChecked());
+    listed[0]->trigger();
+    QCOMPARE(viewOf(area()->currentSubWindow()), first);
+
+    emit windows->aboutToShow();
+    int stillListed = 0;
+    for (QAction *item : windows->actions())
+        stillListed += item->text() == path;
+    QCOMPARE(stillListed, 2);
+}
+
+void TestMainWindow::failedLoad()
+{
+    const QString path = dir.filePath(QStringLiteral("nowhere/bio.dat"));
+    QDir().mkpath(dir.filePath(QStringLiteral("nowhere")));
+    SeenBox error;
+    answerNextMessageBox(&error, [](QMessageBox *box) { pressKey(box, Qt::Key_Return); });
+    TfrmViewForm *view = open(path);
+
+    QVERIFY(error.shown);
+    QCOMPARE(error.title, ApplicationTitle());
+    QCOMPARE(error.icon, QMessageBox::Critical);
+    QCOMPARE(error.text, QStringLiteral("Cannot open file %1.").arg(path));
+    QVERIFY(view);
+    QCOMPARE(view->windowTitle(), path);
+    QCOMPARE(view->Memo1()->length(), 0);
+    QVERIFY(!view->Memo1()->isModified());
+    QVERIFY(window->isVisible());
+}
+
+void TestMainWindow::saveActiveWindow()
+{
+    const QString first = file(QStringLiteral("save/first.txt"), "first");
+    const QString second = file(QStringLiteral("save/second.txt"), "second");
+    TfrmViewForm *firstView = open(first);
+    TfrmViewForm *secondView = open(second);
+    edit(firstView, QStringLiteral("!"));
+    edit(secondView, QStringLiteral("?"));
+    activate(firstView);
+    QTest::keyClick(firstView->Memo1(), Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(contentOf(first), QByteArray("first!"));
+    QCOMPARE(contentOf(second), QByteArray("second"));
+}
+
+void TestMainWindow::saveAllInOrderStoppingAtFailure()
+{
+    const QString a = file(QStringLiteral("all/a.txt"), "a");
+    const QString b = file(QStringLiteral("all/gone/b.txt"), "b");
+    const QString c = file(QStringLiteral("all/c.txt"), "c");
+    TfrmViewForm *viewA = open(a);
+    TfrmViewForm *viewB = open(b);
+    TfrmViewForm *viewC = open(c);
+    edit(viewA, QStringLiteral("1"));
+    edit(viewB, QStringLiteral("2"));
+    edit(viewC, QStringLiteral("3"));
+    QVERIFY(QDir(dir.filePath(QStringLiteral("all/gone"))).removeRecursively());
+
+    SeenBox error;
+    answerNextMessageBox(&error, [](QMessageBox *box) { pressKey(box, Qt::Key_Return); });
+    action("mnuSaveAll")->trigger();
+
+    QCOMPARE(contentOf(c), QByteArray("c3"));
+    QCOMPARE(error.text, QStringLiteral("Cannot create file %1.").arg(b));
+    QCOMPARE(contentOf(a), QByteArray("a"));
+}
+
+void TestMainWindow::exitAsksEveryWindow()
+{
+    QList<TfrmViewForm *> views;
+    for (const char *name : {"exit/a.txt", "exit/b.txt", "exit/c.txt"}) {
+        views.append(open(file(QLatin1String(name), "x")));
+        edit(views.last(), QStringLiteral("y"));
+    }
+    activate(views[0]);
+    activate(views[2]);
+    activate(views[1]);
+
+    QStringList asked, frontmost;
+    std::function<void(QMessageBox *)> answerNo = [&](QMessageBox *box) {
+        asked.append(box->text().section(QLatin1Char('\''), 1, 1));
+        frontmost.append(area()->currentSubWindow()->windowTitle());
+        if (asked.size() < 3)
+            answerNextMessageBox(new SeenBox, answerNo);
+        clickButton(box, QStringLiteral("&No"));
+    };
+    answerNextMessageBox(new SeenBox, answerNo);
+    action("Exit1")->trigger();
+
+    const QStringList expected{views[1]->FileName(), views[2]->FileName(), views[0]->FileName()};
+    QCOMPARE(asked, expected);
+    QCOMPARE(frontmost, expected);
+    QTRY_VERIFY(!window->isVisible());
+    QTRY_COMPARE(area()->subWindowList().size(), 0);
+}
+
+void TestMainWindow::exitKeepsRunningWhenSaveFails()
+{
+    TfrmViewForm *kept = open(file(QStringLiteral("fail/kept.txt"), "k"));
+    TfrmViewForm *failing = open(file(QStringLiteral("fail/gone/failing.txt"), "f"));
+    QPointer<TfrmViewForm> closed = open(file(QStringLiteral("fail/closed.txt"), "c"));
+    for (TfrmViewForm *view : {kept, failing, closed.data()})
+        edit(view, QStringLiteral("!"));
+    QVERIFY(QDir(dir.filePath(QStringLiteral("fail/gone"))).removeRecursively());
+
+    SeenBox error;
+    answerNextMessageBox(new SeenBox, [&](QMessageBox *first) {
+        answerNextMessageBox(new SeenBox, [&](QMessageBox *second) {
+            answerNextMessageBox(&error, [](QMessageBox *box) { pressKey(box, Qt::Key_Return); });
+            pressKey(second, Qt::Key_Return);
+        });
+        clickButton(first, QStringLiteral("&No"));
+    });
+    action("Exit1")->trigger();
+
+    QVERIFY(error.shown);
+    QCOMPARE(error.text, QStringLiteral("Cannot create file %1.").arg(failing->FileName()));
+    QVERIFY(window->isVisible());
+    QTRY_VERIFY(closed.isNull());
+    QCOMPARE(captions(area()->subWindowList()), (QStringList{kept->FileName(), failing->FileName()}));
+}
+
+void TestMainWindow::ctrlF4ClosesViewThenExits()
+{
+    QPointer<TfrmViewForm> first = open(file(QStringLiteral("f4/first.txt"), "1"));
+    QPointer<TfrmViewForm> second = open(file(QStringLiteral("f4/second.txt"), "2"));
+    activate(second);
+    QTest::keyClick(second->Memo1(), Qt::Key_F4, Qt::ControlModifier);
+    QTRY_VERIFY(second.isNull());
+    QVERIFY(!first.isNull());
+    QVERIFY(window->isVisible());
+
+    activate(first);
+    QTest::keyClick(first->Memo1(), Qt::Key_F4, Qt::ControlModifier);
+    QTRY_VERIFY(first.isNull());
+    QVERIFY(window->isVisible());
+
+    QTRY_VERIFY(window->isActiveWindow());
+    QTest::keyClick(window.get(), Qt::Key_F4, Qt::ControlModifier);
+    QTRY_VERIFY(!window->isVisible());
+}
+
+void TestMainWindow::editShortcutsRunOnce()
+{
+    TfrmViewForm *view = open(file(QStringLiteral("keys/text.txt"), "word"));
+    activate(view);
+    QsciScintilla *memo = view->Memo1();
+    QTest::keyClick(memo, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(memo, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("word"));
+    memo->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+    QTest::keyClick(memo, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(editorText(view), QByteArray("wordword"));
+    QTest::keyClick(memo, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(memo, Qt::Key_X, Qt::ControlModifier);
+    QCOMPARE(editorText(view), QByteArray());
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("wordword"));
+}
+
+void TestMainWindow::changeFont()
+{
+    TfrmViewForm *first = open(file(QStringLiteral("font/first.txt"), "1"));
+    TfrmViewForm *second = open(file(QStringLiteral("font/second.txt"), "2"));
+    const QFont before = second->font();
+    const QColor colourBefore = second->palette().color(QPalette::WindowText);
+
+    QFont offered;
+    answerNextDialog<QFontDialog>([&](QFontDialog *dialog) {
+        offered = dialog->currentFont();
+        dialog->setCurrentFont(QFont(QStringLiteral("DejaVu Serif"), 20));
+        pressKey(dialog, Qt::Key_Escape);
+    });
+    action("mnuFont")->trigger();
+    QVERIFY(!offered.bold() && !offered.italic() && !offered.underline() && !offered.strikeOut());
+    QCOMPARE(second->font(), before);
+
+    answerNextDialog<QFontDialog>([&](QFontDialog *dialog) {
+        QFont chosen(QStringLiteral("DejaVu Serif"), 20);
+        chosen.setBold(true);
+        dialog->setCurrentFont(chosen);
+        answerNextDialog<QColorDialog>([](QColorDialog *colours) {
+            colours->setCurrentColor(Qt::darkRed);
+            colours->accept();
+        });
+        dialog->findChild<QPushButton *>(QStringLiteral("colorButton"))->click();
+        dialog->accept();
+    });
+    action("mnuFont")->trigger();
+    QCOMPARE(second->font().family(), QStringLiteral("DejaVu Serif"));
+    QVERIFY(second->font().bold());
+    QCOMPARE(second->palette().color(QPalette::WindowText), QColor(Qt::darkRed));
+    QCOMPARE(second->Memo1()->color(), QColor(Qt::darkRed));
+    QCOMPARE(first->font().family(), QStringLiteral("MS Sans Serif"));
+    QCOMPARE(first->palette().color(QPalette::WindowText), colourBefore);
+
+    activate(first);
+    answerNextDialog<QFontDialog>([&](QFontDialog *dialog) {
+        offered = dialog->currentFont();
+        dialog->reject();
+    });
+    action("mnuFont")->trigger();
+    QCOMPARE(offered.family(), QStringLiteral("DejaVu Serif"));
+    QVERIFY(offered.bold());
+    QCOMPARE(first->font().family(), QStringLiteral("MS Sans Serif"));
+}
+
+void TestMainWindow::about()
+{
+    SeenBox seen;
+    answerNextMessageBox(&seen, [](QMessageBox *box) { pressKey(box, Qt::Key_Return); });
+    action("mnuAbout")->trigger();
+    QVERIFY(seen.shown);
+    QCOMPARE(seen.title, ApplicationTitle());
+    QCOMPARE(seen.icon, QMessageBox::NoIcon);
+    QCOMPARE(seen.buttons, QStringList{"OK"});
+    const QStringList lines = seen.text.split(QStringLiteral("\r\n"));
+    QCOMPARE(lines.size(), 4);
+    QCOMPARE(lines[0], QStringLiteral("Valdrenn Biography Editor"));
+    QCOMPARE(lines[1], QString());
+    QVERIFY(lines[2].startsWith(QStringLiteral("written by ")));
+    QVERIFY(lines[3].endsWith(QStringLiteral("@example.org")));
+}
+
+void TestMainWindow::arrangement()
+{
+    QList<TfrmViewForm *> views;
+    for (const char *name : {"arrange/a.txt", "arrange/b.txt", "arrange/c.txt"})
+        views.append(open(file(QLatin1String(name), "x")));
+    const QList<QMdiSubWindow *> windows = area()->subWindowList();
+    const QRect client = area()->viewport()->rect();
+
+    action("Cascade1")->trigger();
+    QVERIFY(windows[0]->pos().x() < windows[1]->pos().x() && windows[1]->pos().x() < windows[2]->pos().x());
+    QVERIFY(windows[0]->pos().y() < windows[1]->pos().y() && windows[1]->pos().y() < windows[2]->pos().y());
+
+    action("TileHorizontally1")->trigger();
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(windows[i]->geometry().width(), client.width());
+        QCOMPARE(windows[i]->geometry().top(), i * (client.height() / 3));
+    }
+
+    area()->setActiveSubWindow(windows[0]);
+    action("Previous1")->trigger();
+    QCOMPARE(area()->currentSubWindow(), windows[1]);
+    action("Next1")->trigger();
+    QCOMPARE(area()->currentSubWindow(), windows[0]);
+    action("Next1")->trigger();
+    QCOMPARE(area()->currentSubWindow(), windows[2]);
+
+    windows[0]->showMinimized();
+    windows[2]->showMinimized();
+    windows[0]->move(200, 40);
+    windows[2]->move(10, 10);
+    action("ArrangeIcons1")->trigger();
+    QCOMPARE(windows[0]->geometry().bottom(), client.bottom());
+    QCOMPARE(windows[2]->geometry().bottom(), client.bottom());
+    QCOMPARE(windows[0]->x(), 0);
+    QCOMPARE(windows[2]->x(), windows[0]->width());
+    QVERIFY(!windows[1]->isMinimized());
+}
+
+void TestMainWindow::arrangementWithoutWindows()
+{
+    for (const char *name : {"Cascade1", "TileHorizontally1", "Previous1", "Next1", "ArrangeIcons1"})
+        action(name)->trigger();
+    QCOMPARE(area()->subWindowList().size(), 0);
+    QVERIFY(window->isVisible());
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainbio.moc"
