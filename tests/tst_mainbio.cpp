@@ -1,5 +1,7 @@
 #include "dialogs.h"
+#include "editortext.h"
 #include "errorbox.h"
+#include "testfiles.h"
 #include "mainbio.h"
 #include "viewchld.h"
 
@@ -21,28 +23,6 @@
 #include <QtTest>
 
 namespace {
-
-QByteArray contentOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-void writeContent(const QString &path, const QByteArray &content)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(content), content.size());
-}
-
-QByteArray editorText(TfrmViewForm *view)
-{
-    const int length = view->Memo1()->length();
-    QByteArray text(length + 1, '\0');
-    view->Memo1()->SendScintilla(QsciScintillaBase::SCI_GETTEXT, length + 1, text.data());
-    text.chop(1);
-    return text;
-}
 
 TfrmViewForm *viewOf(QMdiSubWindow *window)
 {
@@ -156,8 +136,7 @@ TfrmViewForm *TestMainWindow::open(const QString &path)
 void TestMainWindow::edit(TfrmViewForm *view, const QString &text)
 {
     activate(view);
-    view->Memo1()->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
-    QTest::keyClicks(view->Memo1(), text);
+    typeAtEnd(view, text);
 }
 
 void TestMainWindow::activate(TfrmViewForm *view)

@@ -1,5 +1,7 @@
 #include "biofile.h"
 #include "dialogs.h"
+#include "editortext.h"
+#include "testfiles.h"
 #include "viewchld.h"
 
 #include <Qsci/qsciscintilla.h>
@@ -11,55 +13,6 @@
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QtTest>
-
-namespace {
-
-QByteArray contentOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-void writeContent(const QString &path, const QByteArray &content)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(content), content.size());
-}
-
-QString errorOf(const std::function<void()> &operation)
-{
-    try {
-        operation();
-    } catch (const FileError &error) {
-        return QString::fromUtf8(error.what());
-    }
-    return QStringLiteral("<no error>");
-}
-
-QByteArray editorText(TfrmViewForm *view)
-{
-    const int length = view->Memo1()->length();
-    QByteArray text(length + 1, '\0');
-    view->Memo1()->SendScintilla(QsciScintillaBase::SCI_GETTEXT, length + 1, text.data());
-    text.chop(1);
-    return text;
-}
-
-void typeAtEnd(TfrmViewForm *view, const QString &text)
-{
-    QsciScintilla *memo = view->Memo1();
-    memo->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
-    memo->setFocus();
-    // Key events carry the text as a keyboard would send it, also for
-    // characters that have no key of their own.
-    for (QChar character : text) {
-        QTest::sendKeyEvent(QTest::Press, memo, Qt::Key_unknown, QString(character), Qt::NoModifier);
-        QTest::sendKeyEvent(QTest::Release, memo, Qt::Key_unknown, QString(character), Qt::NoModifier);
-    }
-}
-
-} // namespace
 
 class TestViewWindow : public QObject
 {
