@@ -103,19 +103,20 @@ void TfrmMain::setUpFontDialog()
     chosenFont = storedFont(QFont(QStringLiteral("MS Sans Serif")));
     chosenColor = palette().color(QPalette::WindowText);
     auto *buttons = fontDialog->findChild<QDialogButtonBox *>();
-    QPushButton *colorButton = buttons->addButton(QStringLiteral("&Color..."), QDialogButtonBox::ActionRole);
+    colorButton = buttons->addButton(QStringLiteral("&Color..."), QDialogButtonBox::ActionRole);
     colorButton->setObjectName(QStringLiteral("colorButton"));
-    connect(fontDialog, &QDialog::finished, colorButton, [this, colorButton] {
-        colorButton->setIcon(colorSwatch(chosenColor));
+    connect(colorButton, &QPushButton::clicked, fontDialog, [this] {
+        const QColor color = QColorDialog::getColor(pendingColor, fontDialog, QStringLiteral("Color"),
+                                                    QColorDialog::DontUseNativeDialog);
+        if (color.isValid())
+            offerColor(color);
     });
-    connect(colorButton, &QPushButton::clicked, fontDialog, [this, colorButton] {
-        const QColor color = QColorDialog::getColor(pendingColor, fontDialog, QStringLiteral("Color"));
-        if (color.isValid()) {
-            pendingColor = color;
-            colorButton->setIcon(colorSwatch(color));
-        }
-    });
-    colorButton->setIcon(colorSwatch(chosenColor));
+}
+
+void TfrmMain::offerColor(const QColor &color)
+{
+    pendingColor = color;
+    colorButton->setIcon(colorSwatch(color));
 }
 
 void TfrmMain::connectCommands()
@@ -151,17 +152,17 @@ void TfrmMain::centreOnScreen()
     move(available.center() - rect().center());
 }
 
-QList<QMdiSubWindow *> TfrmMain::openSubWindows() const
+// A closing window is hidden at once and deleted later: it no longer counts.
+QList<QMdiSubWindow *> TfrmMain::openSubWindows(QMdiArea::WindowOrder order) const
 {
-    QList<QMdiSubWindow *> windows = ui->mdiArea->subWindowList();
+    QList<QMdiSubWindow *> windows = ui->mdiArea->subWindowList(order);
     windows.removeIf([](QMdiSubWindow *window) { return window->isHidden(); });
     return windows;
 }
 
 QList<QMdiSubWindow *> TfrmMain::mostRecentlyActiveFirst() const
 {
-    QList<QMdiSubWindow *> windows = ui->mdiArea->subWindowList(QMdiArea::ActivationHistoryOrder);
-    windows.removeIf([](QMdiSubWindow *window) { return window->isHidden(); });
+    QList<QMdiSubWindow *> windows = openSubWindows(QMdiArea::ActivationHistoryOrder);
     std::reverse(windows.begin(), windows.end());
     return windows;
 }
@@ -225,7 +226,7 @@ void TfrmMain::ChangeFont()
     if (!view)
         return;
     fontDialog->setCurrentFont(chosenFont);
-    pendingColor = chosenColor;
+    offerColor(chosenColor);
     if (fontDialog->exec() != QDialog::Accepted)
         return;
     chosenFont = fontDialog->currentFont();

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QFont>
 #include <QMainWindow>
+#include <QMdiArea>
 #include <QString>
 
 #include <memory>
@@ -10,6 +11,7 @@
 class QFileDialog;
 class QFontDialog;
 class QMdiSubWindow;
+class QPushButton;
 class TfrmViewForm;
 namespace Ui {
 class frmMain;
@@ -57,14 +59,16 @@ private:
     void centreOnScreen();
     void rebuildWindowList();
     TfrmViewForm *ActiveView() const;
-    QList<QMdiSubWindow *> openSubWindows() const;
+    QList<QMdiSubWindow *> openSubWindows(QMdiArea::WindowOrder order = QMdiArea::CreationOrder) const;
     QList<QMdiSubWindow *> mostRecentlyActiveFirst() const;
     bool isCloseViewShortcut(QEvent *event) const;
     void setUpFontDialog();
+    void offerColor(const QColor &color);
 
     std::unique_ptr<Ui::frmMain> ui;
     QFileDialog *openDialog;
     QFontDialog *fontDialog;
+    QPushButton *colorButton = nullptr;
     QString lastOpened;
     QFont chosenFont;
     QColor chosenColor;

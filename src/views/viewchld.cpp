@@ -65,20 +65,33 @@ void configureEditor(QsciScintilla *editor)
 }
 
 // Replaces the editor's document with a fresh one that has room for the given
-// number of bytes. It keeps no styles: without a lexer all text has the
-// default style, and the style bytes would double the memory a file takes.
-void replaceDocument(QsciScintilla *editor, qsizetype bytes)
+// number of bytes; false when there is no memory for it. It keeps no styles:
+// without a lexer all text has the default style, and the style bytes would
+// double the memory a file takes.
+bool replaceDocument(QsciScintilla *editor, qsizetype bytes) noexcept
 {
     void *document = reinterpret_cast<void *>(editor->SendScintilla(
         Sci::SCI_CREATEDOCUMENT, static_cast<unsigned long>(bytes), long(Sci::SC_DOCUMENTOPTION_STYLES_NONE)));
     if (!document)
-        failCapacity();
+        return false;
     // Setting the document takes a reference of its own and resets the
     // document's settings.
     editor->SendScintilla(Sci::SCI_SETDOCPOINTER, 0, document);
     editor->SendScintilla(Sci::SCI_RELEASEDOCUMENT, 0, document);
     editor->setUtf8(false);
     editor->setEolMode(QsciScintilla::EolWindows);
+    return true;
+}
+
+// Leaves the editor empty and unmodified, with no undo history, and gives
+// back the memory of its text where a fresh document can be had.
+void emptyEditor(QsciScintilla *editor) noexcept
+{
+    if (replaceDocument(editor, 0))
+        return;
+    editor->SendScintilla(Sci::SCI_CLEARALL);
+    editor->SendScintilla(Sci::SCI_EMPTYUNDOBUFFER);
+    editor->SendScintilla(Sci::SCI_SETSAVEPOINT);
 }
 
 // Fills an editor with a text of known length, handed over in large chunks,
@@ -95,9 +108,8 @@ public:
     EditorFiller(QsciScintilla *editor, qsizetype length)
         : editor(editor), eventMask(editor->SendScintilla(Sci::SCI_GETMODEVENTMASK))
     {
-        if (length > memoCapacity)
+        if (length > memoCapacity || !replaceDocument(editor, length))
             failCapacity();
-        replaceDocument(editor, length);
         editor->SendScintilla(Sci::SCI_SETUNDOCOLLECTION, 0);
         editor->SendScintilla(Sci::SCI_SETMODEVENTMASK, 0);
         chunk.reserve(appendChunk);
@@ -107,7 +119,7 @@ public:
     {
         editor->SendScintilla(Sci::SCI_SETMODEVENTMASK, eventMask);
         if (!finished)
-            replaceDocument(editor, 0);
+            emptyEditor(editor);
     }
 
     void append(const char *data, qsizetype size)
@@ -220,7 +232,6 @@ TfrmViewForm::TfrmViewForm(QWidget *parent) : QWidget(parent), ui(std::make_uniq
     storedFont.setPixelSize(11);
     setFont(storedFont);
     configureEditor(ui->Memo1);
-    replaceDocument(ui->Memo1, 0);
     ApplyFontToEditor();
 }
 
@@ -240,7 +251,7 @@ void TfrmViewForm::LoadFile(const QString &path)
 {
     fileName = path;
     setWindowTitle(path);
-    replaceDocument(ui->Memo1, 0);
+    emptyEditor(ui->Memo1);
     // No file shows as less text than its size less its closing 0 byte, so
     // a file too large for the editor is refused before it is read.
     if (QFileInfo(path).size() - 1 > memoCapacity)
