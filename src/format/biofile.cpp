@@ -3,11 +3,12 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <array>
 #include <cstring>
 
 namespace {
 
-bool isPrintable(unsigned char byte)
+constexpr bool isPrintable(unsigned char byte)
 {
     return byte >= 32 && byte <= 126;
 }
@@ -64,16 +65,38 @@ char *appendEscape(char *out, unsigned char byte)
     return out;
 }
 
-// The display form of one record; scratch is reused between records so that
-// each line is allocated once, at its final size.
-QByteArray lineFromRecord(const char *begin, const char *end, QByteArray &scratch)
+constexpr qsizetype escapeLength(unsigned char byte)
 {
-    constexpr qsizetype widestEscape = 5;
-    const qsizetype size = end - begin;
-    if (scratch.size() < size * widestEscape)
-        scratch.resize(size * widestEscape);
-    char *const first = scratch.data();
-    char *out = first;
+    return byte >= 100 ? 5 : byte >= 10 ? 4 : 3;
+}
+
+// How many more characters than bytes each byte takes when shown; "<" is
+// counted apart, as it depends on what follows it.
+constexpr std::array<unsigned char, 256> extraWidths = [] {
+    std::array<unsigned char, 256> widths{};
+    for (int byte = 0; byte < 256; ++byte)
+        if (!isPrintable(static_cast<unsigned char>(byte)))
+            widths[byte] = static_cast<unsigned char>(escapeLength(static_cast<unsigned char>(byte)) - 1);
+    return widths;
+}();
+
+qsizetype displayLength(const char *begin, const char *end)
+{
+    qsizetype length = end - begin;
+    for (const char *p = begin; p != end; ++p) {
+        const auto byte = static_cast<unsigned char>(*p);
+        length += extraWidths[byte];
+        if (byte == '<' && startsEscape(p, end))
+            length += escapeLength(byte) - 1;
+    }
+    return length;
+}
+
+// The display form of one record, allocated once at its final size.
+QByteArray lineFromRecord(const char *begin, const char *end)
+{
+    QByteArray line(displayLength(begin, end), Qt::Uninitialized);
+    char *out = line.data();
     for (const char *p = begin; p != end;) {
         const char *run = p;
         while (p != end && isPlain(static_cast<unsigned char>(*p)))
@@ -89,7 +112,7 @@ QByteArray lineFromRecord(const char *begin, const char *end, QByteArray &scratc
             out = appendEscape(out, byte);
         ++p;
     }
-    return QByteArray(first, out - first);
+    return line;
 }
 
 // Writes the record of one line at out; returns the end of what was written.
@@ -141,13 +164,12 @@ QString cannotOpen(const QString &path)
 QByteArrayList BioLinesFromBytes(QByteArrayView bytes)
 {
     QByteArrayList lines;
-    QByteArray scratch;
     const char *p = bytes.data();
     const char *const end = p + recordsLength(bytes);
     while (p != end) {
         const char *zero = static_cast<const char *>(std::memchr(p, '\0', end - p));
         const char *recordEnd = zero ? zero : end;
-        lines.append(lineFromRecord(p, recordEnd, scratch));
+        lines.append(lineFromRecord(p, recordEnd));
         p = zero ? zero + 1 : end;
     }
     return lines;
