@@ -477,6 +477,15 @@ void TestMainWindow::editShortcutsRunOnce()
     QTest::keyClick(memo, Qt::Key_X, Qt::ControlModifier);
     QCOMPARE(editorText(view), QByteArray());
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("wordword"));
+
+    int dialogs = 0;
+    answerNextDialog<QFileDialog>([&](QFileDialog *dialog) {
+        ++dialogs;
+        dialog->reject();
+    });
+    QTest::keyClick(memo, Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(dialogs, 1);
+    QCOMPARE(area()->subWindowList().size(), 1);
 }
 
 void TestMainWindow::changeFont()
