@@ -173,6 +173,13 @@ TfrmViewForm *TfrmMain::ActiveView() const
     return window && !window->isHidden() ? qobject_cast<TfrmViewForm *>(window->widget()) : nullptr;
 }
 
+// Commands on the active view window do nothing while there is none.
+void TfrmMain::onActiveView(void (TfrmViewForm::*operation)())
+{
+    if (TfrmViewForm *view = ActiveView())
+        (view->*operation)();
+}
+
 void TfrmMain::UpdateChildren()
 {
     const bool anyView = !openSubWindows().isEmpty();
@@ -196,8 +203,7 @@ void TfrmMain::LoadBio()
 
 void TfrmMain::mnuSaveClick()
 {
-    if (TfrmViewForm *view = ActiveView())
-        view->SaveFile();
+    onActiveView(&TfrmViewForm::SaveFile);
     UpdateChildren();
 }
 
@@ -239,26 +245,22 @@ void TfrmMain::ChangeFont()
 
 void TfrmMain::mnuSelectAllClick()
 {
-    if (TfrmViewForm *view = ActiveView())
-        view->SelectAll();
+    onActiveView(&TfrmViewForm::SelectAll);
 }
 
 void TfrmMain::CutText()
 {
-    if (TfrmViewForm *view = ActiveView())
-        view->Cut();
+    onActiveView(&TfrmViewForm::Cut);
 }
 
 void TfrmMain::CopyText()
 {
-    if (TfrmViewForm *view = ActiveView())
-        view->Copy();
+    onActiveView(&TfrmViewForm::Copy);
 }
 
 void TfrmMain::PasteText()
 {
-    if (TfrmViewForm *view = ActiveView())
-        view->Paste();
+    onActiveView(&TfrmViewForm::Paste);
 }
 
 void TfrmMain::mnuAboutClick()

@@ -59,6 +59,7 @@ private:
     void centreOnScreen();
     void rebuildWindowList();
     TfrmViewForm *ActiveView() const;
+    void onActiveView(void (TfrmViewForm::*operation)());
     QList<QMdiSubWindow *> openSubWindows(QMdiArea::WindowOrder order = QMdiArea::CreationOrder) const;
     QList<QMdiSubWindow *> mostRecentlyActiveFirst() const;
     bool isCloseViewShortcut(QEvent *event) const;
