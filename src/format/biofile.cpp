@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr bool isPrintable(unsigned char byte)
+constexpr bool isPrintable(int byte)
 {
     return byte >= 32 && byte <= 126;
 }
@@ -22,34 +22,79 @@ constexpr bool isDigit(char c)
     return c >= '0' && c <= '9';
 }
 
-constexpr qsizetype escapeLength(unsigned char byte)
-{
-    return byte >= 100 ? 5 : byte >= 10 ? 4 : 3;
-}
-
 constexpr qsizetype crlfLength = 2;
 
-// Bytes that stand for themselves both ways: in a record and in its line.
-constexpr std::array<bool, 256> plainBytes = [] {
-    std::array<bool, 256> plain{};
+// How a byte is shown in a line: itself, or "<", its value in decimal and
+// ">". The text is padded so that it is copied as one word.
+struct Shown
+{
+    char text[8];
+    qsizetype length;
+};
+
+constexpr Shown escapeOf(int byte)
+{
+    Shown shown{};
+    qsizetype n = 0;
+    shown.text[n++] = '<';
+    if (byte >= 100)
+        shown.text[n++] = char('0' + byte / 100);
+    if (byte >= 10)
+        shown.text[n++] = char('0' + byte / 10 % 10);
+    shown.text[n++] = char('0' + byte % 10);
+    shown.text[n++] = '>';
+    shown.length = n;
+    return shown;
+}
+
+// Every byte of a record as shown, "<" as itself: whether a "<" would start
+// an escape depends on what follows it.
+constexpr std::array<Shown, 256> shownBytes = [] {
+    std::array<Shown, 256> table{};
     for (int byte = 0; byte < 256; ++byte)
-        plain[byte] = isPrintable(static_cast<unsigned char>(byte)) && byte != '<';
-    return plain;
+        table[byte] = isPrintable(byte) ? Shown{{char(byte)}, 1} : escapeOf(byte);
+    return table;
 }();
 
-// Bytes that end a run of plain text in the editor's text of a record file.
-constexpr std::array<bool, 256> textStops = [] {
+constexpr Shown lessThanEscape = escapeOf('<');
+constexpr qsizetype shownSlack = sizeof(Shown::text);
+
+// Where the scan of a record's bytes has to look closer: the end of the
+// record and a "<".
+constexpr std::array<bool, 256> recordStops = [] {
+    std::array<bool, 256> stops{};
+    stops[0] = stops['<'] = true;
+    return stops;
+}();
+
+// Where the scan of the editor's text has to look closer: a "<" and the
+// line breaks.
+constexpr std::array<bool, 256> editorTextStops = [] {
     std::array<bool, 256> stops{};
     stops['<'] = stops['\r'] = stops['\n'] = true;
     return stops;
 }();
 
-template <const std::array<bool, 256> &table, bool value>
-const char *skipWhile(const char *p, const char *end)
+// The first line break at or after p, or end. Lines of plain text are long
+// runs: eight bytes are tested at once, and only a word that may hold a
+// line break is looked at byte by byte.
+const char *nextLineBreak(const char *p, const char *end)
 {
-    while (p != end && table[static_cast<unsigned char>(*p)] == value)
-        ++p;
-    return p;
+    constexpr quint64 eachByte = 0x0101010101010101;
+    constexpr quint64 highBits = 0x8080808080808080;
+    const auto anyZero = [](quint64 word) { return (word - eachByte) & ~word & highBits; };
+    constexpr qsizetype wordSize = sizeof(quint64);
+    for (;;) {
+        quint64 word;
+        while (end - p >= wordSize && (std::memcpy(&word, p, wordSize),
+                                       !(anyZero(word ^ (eachByte * '\r')) | anyZero(word ^ (eachByte * '\n')))))
+            p += wordSize;
+        const char *const wordEnd = std::min(end, p + wordSize);
+        while (p != wordEnd && *p != '\r' && *p != '\n')
+            ++p;
+        if (p != wordEnd || p == end)
+            return p;
+    }
 }
 
 // What starts at a "<": an escape ("<" 1 to 3 digits without a leading zero
@@ -106,50 +151,65 @@ void scanPiece(PieceScan &state, QByteArrayView piece, bool last, ScanBytes scan
     std::memcpy(state.carried.data(), piece.data() + scanned, state.carriedSize);
 }
 
-// File bytes to the editor's text. Output takes text(data, size),
-// escape(byte) and lineBreak().
+// Calls step(byte) for each byte from p up to the next stop, and gives that
+// stop or end.
+template <const std::array<bool, 256> &stops, typename Step>
+const unsigned char *forEachUntilStop(const unsigned char *p, const unsigned char *end, Step step)
+{
+    while (p != end && !stops[*p])
+        step(*p++);
+    return p;
+}
+
+// File bytes to the editor's text. Output takes shownRun(p, end), which
+// shows each byte up to the next 0 or "<" and gives where it stopped,
+// lessThan(startsEscape), text(data, size) for plain text and lineBreak().
+//
+// Plain and escaped bytes take the same step, so that the scan branches
+// only at the few "<" and 0 bytes; the outputs keep what they change in
+// locals while they step, as a byte written through a pointer could be
+// any of their members.
 template <typename Output>
 qsizetype scanRecordBytes(PieceScan &state, QByteArrayView bytes, bool last, Output &out)
 {
-    const char *const begin = bytes.data();
-    const char *const end = begin + bytes.size();
-    const char *p = begin;
+    const auto *const begin = reinterpret_cast<const unsigned char *>(bytes.data());
+    const auto *const end = begin + bytes.size();
+    const unsigned char *p = begin;
+    bool lineOpen = state.lineOpen;
+    bool emptyRecordPending = state.emptyRecordPending;
+    const auto stopAt = [&](const unsigned char *stop) {
+        state.lineOpen = lineOpen;
+        state.emptyRecordPending = emptyRecordPending;
+        return stop - begin;
+    };
     while (p != end) {
-        if (*p == '\0') {
+        if (*p == 0) {
             // An empty record is shown once something follows it: the last
             // one may be the closing 0 byte.
-            if (state.lineOpen || state.emptyRecordPending)
+            if (lineOpen || emptyRecordPending)
                 out.lineBreak();
-            state.emptyRecordPending = !state.lineOpen;
-            state.lineOpen = false;
+            emptyRecordPending = !lineOpen;
+            lineOpen = false;
             ++p;
             continue;
         }
-        if (state.emptyRecordPending)
+        if (emptyRecordPending)
             out.lineBreak();
-        state.emptyRecordPending = false;
-        state.lineOpen = true;
-        const char *run = p;
-        p = skipWhile<plainBytes, true>(p, end);
-        if (p != run)
-            out.text(run, p - run);
-        if (p == end || *p == '\0')
-            continue;
-        const auto byte = static_cast<unsigned char>(*p);
-        if (byte == '<') {
-            const Escape escape = escapeAt(p, end, last);
+        emptyRecordPending = false;
+        lineOpen = true;
+        // The rest of the record, or of the piece.
+        for (;;) {
+            p = out.shownRun(p, end);
+            if (p == end || *p == 0)
+                break;
+            const Escape escape = escapeAt(reinterpret_cast<const char *>(p), reinterpret_cast<const char *>(end), last);
             if (escape.kind == Escape::NeedMore)
-                return p - begin;
-            if (escape.kind == Escape::Found)
-                out.escape(byte);
-            else
-                out.text(p, 1);
-        } else {
-            out.escape(byte);
+                return stopAt(p);
+            out.lessThan(escape.kind == Escape::Found);
+            ++p;
         }
-        ++p;
     }
-    return p - begin;
+    return stopAt(p);
 }
 
 template <typename Output>
@@ -160,8 +220,7 @@ qsizetype scanPlainBytes(QByteArrayView bytes, bool last, Output &out)
     const char *p = begin;
     while (p != end) {
         const char *run = p;
-        while (p != end && *p != '\r' && *p != '\n')
-            ++p;
+        p = nextLineBreak(p, end);
         if (p != run)
             out.text(run, p - run);
         if (p == end)
@@ -192,43 +251,46 @@ void scanFileBytes(TextFormat format, PieceScan &state, QByteArrayView piece, bo
     }
 }
 
-// The editor's text to record bytes. Output takes bytes(data, size) and
-// byte(value).
+// The editor's text to record bytes, as far as it can be decided. Output
+// takes bytesRun(p, end), which passes on each byte up to the next "<" or
+// line break and gives where it stopped, and byte(value).
 template <typename Output>
 qsizetype scanEditorTextPiece(PieceScan &state, QByteArrayView text, bool last, Output &out)
 {
-    const char *const begin = text.data();
-    const char *const end = begin + text.size();
-    const char *p = begin;
+    const auto *const begin = reinterpret_cast<const unsigned char *>(text.data());
+    const auto *const end = begin + text.size();
+    const unsigned char *p = begin;
+    bool lineOpen = state.lineOpen;
+    const auto stopAt = [&](const unsigned char *stop) {
+        state.lineOpen = lineOpen;
+        return stop - begin;
+    };
     while (p != end) {
-        const char *run = p;
-        p = skipWhile<textStops, false>(p, end);
-        if (p != run) {
-            out.bytes(run, p - run);
-            state.lineOpen = true;
+        if (!editorTextStops[*p]) {
+            p = out.bytesRun(p, end);
+            lineOpen = true;
+            continue;
         }
-        if (p == end)
-            break;
         if (*p == '<') {
-            const Escape escape = escapeAt(p, end, last);
+            const Escape escape = escapeAt(reinterpret_cast<const char *>(p), reinterpret_cast<const char *>(end), last);
             if (escape.kind == Escape::NeedMore)
-                return p - begin;
+                return stopAt(p);
             out.byte(escape.kind == Escape::Found ? escape.byte : '<');
             p += escape.kind == Escape::Found ? escape.length : 1;
-            state.lineOpen = true;
+            lineOpen = true;
             continue;
         }
         if (*p == '\r') {
             if (p + 1 == end && !last)
-                return p - begin;
+                return stopAt(p);
             p += p + 1 != end && p[1] == '\n' ? crlfLength : 1;
         } else {
             ++p;
         }
         out.byte('\0');
-        state.lineOpen = false;
+        lineOpen = false;
     }
-    return p - begin;
+    return stopAt(p);
 }
 
 template <typename Output>
@@ -245,29 +307,49 @@ void scanEditorText(PieceScan &state, QByteArrayView piece, bool last, Output &o
     state.lineOpen = false;
 }
 
-char *writeEscape(char *out, unsigned char byte)
+// Lines of a list are lines of the editor's text: what ends one ends every
+// escape that is not complete, as its line break would.
+template <typename Output>
+void scanLines(const QByteArrayList &lines, Output &out)
 {
-    *out++ = '<';
-    if (byte >= 100)
-        *out++ = char('0' + byte / 100);
-    if (byte >= 10)
-        *out++ = char('0' + byte / 10 % 10);
-    *out++ = char('0' + byte % 10);
-    *out++ = '>';
-    return out;
+    PieceScan state;
+    for (const QByteArray &line : lines) {
+        scanEditorTextPiece(state, line, true, out);
+        out.byte('\0');
+    }
+    out.byte('\0');
 }
 
+// Writes into room made beforehand, with shownSlack bytes to spare.
 struct TextWriter
 {
-    QByteArray &out;
+    char *out;
 
-    void text(const char *data, qsizetype size) { out.append(data, size); }
-    void escape(unsigned char byte)
+    const unsigned char *shownRun(const unsigned char *p, const unsigned char *end)
     {
-        char spelled[5];
-        out.append(spelled, writeEscape(spelled, byte) - spelled);
+        char *o = out;
+        p = forEachUntilStop<recordStops>(p, end, [&o](unsigned char byte) { o = write(o, shownBytes[byte]); });
+        out = o;
+        return p;
     }
-    void lineBreak() { out.append("\r\n", crlfLength); }
+    void lessThan(bool startsEscape) { out = write(out, startsEscape ? lessThanEscape : shownBytes['<']); }
+    void text(const char *data, qsizetype size)
+    {
+        std::memcpy(out, data, size);
+        out += size;
+    }
+    void lineBreak()
+    {
+        *out++ = '\r';
+        *out++ = '\n';
+    }
+
+private:
+    static char *write(char *o, const Shown &shown)
+    {
+        std::memcpy(o, shown.text, shownSlack);
+        return o + shown.length;
+    }
 };
 
 struct TextCounter
@@ -275,8 +357,15 @@ struct TextCounter
     TextMeasure &measure;
     qint64 &lineLength;
 
+    const unsigned char *shownRun(const unsigned char *p, const unsigned char *end)
+    {
+        qint64 length = lineLength;
+        p = forEachUntilStop<recordStops>(p, end, [&length](unsigned char byte) { length += shownBytes[byte].length; });
+        lineLength = length;
+        return p;
+    }
+    void lessThan(bool startsEscape) { lineLength += startsEscape ? lessThanEscape.length : 1; }
     void text(const char *, qsizetype size) { lineLength += size; }
-    void escape(unsigned char byte) { lineLength += escapeLength(byte); }
     void lineBreak()
     {
         measure.longestLine = std::max(measure.longestLine, lineLength);
@@ -285,55 +374,112 @@ struct TextCounter
     }
 };
 
-// Each line copied at its exact size out of a buffer that is reused.
-struct LineCollector
+// Each line is copied at its exact size out of a buffer that is reused.
+class LineCollector
 {
-    QByteArrayList &lines;
-    QByteArray line;
+public:
+    explicit LineCollector(QByteArrayList &lines) : lines(lines) { grow(); }
 
-    void text(const char *data, qsizetype size) { line.append(data, size); }
-    void escape(unsigned char byte)
+    const unsigned char *shownRun(const unsigned char *p, const unsigned char *end)
     {
-        char spelled[5];
-        line.append(spelled, writeEscape(spelled, byte) - spelled);
+        // A run is shown a stretch at a time, with room for the stretch
+        // at its widest.
+        constexpr qsizetype stretch = 4096;
+        while (p != end && !recordStops[*p]) {
+            const unsigned char *stretchEnd = p + std::min<qsizetype>(end - p, stretch);
+            makeRoom(stretch * lessThanEscape.length + shownSlack);
+            TextWriter writer{line.data() + length};
+            p = writer.shownRun(p, stretchEnd);
+            length = writer.out - line.constData();
+        }
+        return p;
+    }
+    void lessThan(bool startsEscape) { write(startsEscape ? lessThanEscape : shownBytes['<']); }
+    void text(const char *data, qsizetype size)
+    {
+        makeRoom(size);
+        std::memcpy(line.data() + length, data, size);
+        length += size;
     }
     void lineBreak()
     {
-        lines.append(QByteArray(line.constData(), line.size()));
-        line.resize(0);
+        lines.append(QByteArray(line.constData(), length));
+        length = 0;
     }
+
+private:
+    void write(const Shown &shown)
+    {
+        makeRoom(shownSlack);
+        std::memcpy(line.data() + length, shown.text, shownSlack);
+        length += shown.length;
+    }
+    void makeRoom(qsizetype size)
+    {
+        if (line.size() - length < size)
+            grow(size);
+    }
+    void grow(qsizetype size = 0) { line.resize(std::max<qsizetype>(256, 2 * (line.size() + size))); }
+
+    QByteArrayList &lines;
+    QByteArray line;
+    qsizetype length = 0;
 };
 
-struct ByteAppender
+// Writes into room made beforehand.
+struct ByteWriter
 {
-    QByteArray &out;
+    char *out;
 
-    void bytes(const char *data, qsizetype size) { out.append(data, size); }
-    void byte(unsigned char value) { out.append(char(value)); }
+    const unsigned char *bytesRun(const unsigned char *p, const unsigned char *end)
+    {
+        char *o = out;
+        p = forEachUntilStop<editorTextStops>(p, end, [&o](unsigned char byte) { *o++ = char(byte); });
+        out = o;
+        return p;
+    }
+    void byte(unsigned char value) { *out++ = char(value); }
 };
 
 struct ByteCounter
 {
     qint64 &size;
 
-    void bytes(const char *, qsizetype count) { size += count; }
+    const unsigned char *bytesRun(const unsigned char *p, const unsigned char *end)
+    {
+        const unsigned char *stop = forEachUntilStop<editorTextStops>(p, end, [](unsigned char) {});
+        size += stop - p;
+        return stop;
+    }
     void byte(unsigned char) { ++size; }
 };
 
+template <typename Scan>
+void writeText(QByteArray &text, qsizetype pieceSize, Scan scan)
+{
+    const qsizetype start = text.size();
+    text.resize(start + TextDecoder::MaxTextOf(pieceSize) + shownSlack);
+    TextWriter writer{text.data() + start};
+    scan(writer);
+    text.resize(writer.out - text.constData());
+}
+
+// The bytes of the editor's text that can be encoded at once; with what is
+// carried over and a last line's 0 and the closing 0, they give at most this
+// many bytes and a few.
 constexpr qsizetype encodedPiece = 1 << 20;
+constexpr qsizetype encodedSlack = sizeof(PieceScan::carried) + 2;
 
 } // namespace
 
 void TextDecoder::decode(QByteArrayView piece, QByteArray &text)
 {
-    TextWriter writer{text};
-    scanFileBytes(format, state, piece, false, writer);
+    writeText(text, piece.size(), [&](TextWriter &writer) { scanFileBytes(format, state, piece, false, writer); });
 }
 
 void TextDecoder::finish(QByteArray &text)
 {
-    TextWriter writer{text};
-    scanFileBytes(format, state, {}, true, writer);
+    writeText(text, 0, [&](TextWriter &writer) { scanFileBytes(format, state, {}, true, writer); });
 }
 
 void TextMeasurer::add(QByteArrayView piece)
@@ -355,37 +501,37 @@ TextMeasure TextMeasurer::finish()
 
 RecordEncoder::RecordEncoder(ByteSink sink) : sink(std::move(sink))
 {
-    buffer.reserve(encodedPiece + 8);
+    buffer.reserve(2 * encodedPiece + encodedSlack);
 }
 
 void RecordEncoder::encode(QByteArrayView piece)
 {
-    // Pieces of the editor's text are cut to a megabyte, so that the
-    // buffer is passed on before it grows much past one.
     while (!piece.isEmpty()) {
         const QByteArrayView part = piece.first(std::min(piece.size(), encodedPiece));
-        ByteAppender appender{buffer};
-        scanEditorText(state, part, false, appender);
-        flushIfFull();
+        encodePart(part, false);
+        if (buffer.size() >= encodedPiece) {
+            sink(buffer);
+            buffer.resize(0);
+        }
         piece = piece.sliced(part.size());
     }
 }
 
 void RecordEncoder::finish()
 {
-    ByteAppender appender{buffer};
-    scanEditorText(state, {}, true, appender);
+    encodePart({}, true);
     if (!buffer.isEmpty())
         sink(buffer);
     buffer.resize(0);
 }
 
-void RecordEncoder::flushIfFull()
+void RecordEncoder::encodePart(QByteArrayView part, bool last)
 {
-    if (buffer.size() < encodedPiece)
-        return;
-    sink(buffer);
-    buffer.resize(0);
+    const qsizetype start = buffer.size();
+    buffer.resize(start + part.size() + encodedSlack);
+    ByteWriter writer{buffer.data() + start};
+    scanEditorText(state, part, last, writer);
+    buffer.resize(writer.out - buffer.constData());
 }
 
 void RecordMeasurer::add(QByteArrayView piece)
@@ -404,36 +550,20 @@ qint64 RecordMeasurer::finish()
 QByteArrayList BioLinesFromBytes(QByteArrayView bytes)
 {
     QByteArrayList lines;
-    LineCollector collector{lines, {}};
+    LineCollector collector(lines);
     PieceScan state;
     scanFileBytes(TextFormat::Records, state, bytes, true, collector);
     return lines;
 }
-
-namespace {
-
-template <typename Output>
-void scanLines(const QByteArrayList &lines, Output &out)
-{
-    PieceScan state;
-    for (const QByteArray &line : lines) {
-        scanEditorText(state, line, false, out);
-        scanEditorText(state, "\r\n", false, out);
-    }
-    scanEditorText(state, {}, true, out);
-}
-
-} // namespace
 
 QByteArray BioBytesFromLines(const QByteArrayList &lines)
 {
     qint64 size = 0;
     ByteCounter counter{size};
     scanLines(lines, counter);
-    QByteArray bytes;
-    bytes.reserve(size);
-    ByteAppender appender{bytes};
-    scanLines(lines, appender);
+    QByteArray bytes(size, Qt::Uninitialized);
+    ByteWriter writer{bytes.data()};
+    scanLines(lines, writer);
     return bytes;
 }
 
@@ -444,15 +574,5 @@ QByteArrayList ReadBioLines(const QString &path)
 
 void WriteBioLines(const QString &path, const QByteArrayList &lines)
 {
-    qint64 size = 0;
-    ByteCounter counter{size};
-    scanLines(lines, counter);
-    ReplaceFileContent(path, size, [&lines](const ByteSink &sink) {
-        RecordEncoder encoder(sink);
-        for (const QByteArray &line : lines) {
-            encoder.encode(line);
-            encoder.encode("\r\n");
-        }
-        encoder.finish();
-    });
+    ReplaceFileContent(path, BioBytesFromLines(lines));
 }

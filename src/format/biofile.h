@@ -130,8 +130,12 @@ class TextDecoder
 public:
     explicit TextDecoder(TextFormat format) : format(format) {}
 
-    // The most text that a piece of the given size adds.
-    static constexpr qsizetype MaxTextOf(qsizetype bytes) { return 5 * (bytes + qsizetype(sizeof(PieceScan::carried))) + 2; }
+    // The most text that a piece of the given size adds, with what was
+    // carried over to it and the line breaks that finishing may add.
+    static constexpr qsizetype MaxTextOf(qsizetype bytes)
+    {
+        return 5 * (bytes + qsizetype(sizeof(PieceScan::carried))) + 4;
+    }
 
     void decode(QByteArrayView piece, QByteArray &text);
     void finish(QByteArray &text);
@@ -181,7 +185,7 @@ public:
     void finish();
 
 private:
-    void flushIfFull();
+    void encodePart(QByteArrayView part, bool last);
 
     ByteSink sink;
     PieceScan state;

@@ -203,14 +203,16 @@ void TfrmMain::LoadBio()
 
 void TfrmMain::mnuSaveClick()
 {
-    onActiveView(&TfrmViewForm::SaveFile);
+    if (TfrmViewForm *view = ActiveView())
+        view->SaveFile();
     UpdateChildren();
 }
 
+// A window whose file could not be loaded has nothing to save.
 void TfrmMain::mnuSaveAllClick()
 {
     for (QMdiSubWindow *window : mostRecentlyActiveFirst())
-        if (auto *view = qobject_cast<TfrmViewForm *>(window->widget()))
+        if (auto *view = qobject_cast<TfrmViewForm *>(window->widget()); view && view->IsLoaded())
             view->SaveFile();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "biofile.h"
+
 #include <QByteArrayList>
 #include <QWidget>
 
@@ -26,10 +28,20 @@ public:
     static bool IsRecordFile(const QString &path);
 
     QString FileName() const { return fileName; }
+    TextFormat Format() const;
     QsciScintilla *Memo1() const;
 
+    // A window whose file exists but could not be read (or whose load was
+    // cancelled) stays empty and read-only, and never writes to its file.
+    bool IsLoaded() const;
+
     void LoadFile(const QString &path);
-    void SaveFile();
+    // Tells whether the file was written: a file that another program
+    // changed since this window read or wrote it is written only if the
+    // user agrees.
+    bool SaveFile();
+    // Ends a load under way as a load that failed.
+    void CancelLoad();
 
     // The editor's lines, a last empty row after a final line break not
     // counted. They point into the editor's text and are valid until it changes.
@@ -40,19 +52,27 @@ public:
     void Copy();
     void Paste();
 
+signals:
+    // While a file loads: the percent of it read so far.
+    void loadProgress(int percent);
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
-    void FormClose();
+    enum class LoadState { Loaded, NewFile, NotLoaded, Loading };
+
+    bool FormClose();
     void BringToFront();
     bool AskToSave();
-    void LoadRecords();
-    void LoadPlainText();
-    QByteArrayView Text() const;
+    bool MayOverwrite();
+    bool ReportLoadProgress(int percent);
     void ApplyFontToEditor();
 
     std::unique_ptr<Ui::frmViewForm> ui;
     QString fileName;
+    LoadState loadState = LoadState::NewFile;
+    bool cancelRequested = false;
+    FileStamp diskStamp;
 };

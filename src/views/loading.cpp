@@ -1,0 +1,164 @@
+#include "loading.h"
+
+#include "longlines.h"
+#include "memo.h"
+
+#include <Qsci/qsciscintilla.h>
+
+#include <memory>
+
+namespace {
+
+using Sci = QsciScintillaBase;
+
+qsizetype pieceSize = 1 << 20;
+
+// Scintilla grows its text by copying it whole: a document made with a
+// little room beyond the text never needs to, and has the free byte that
+// taking a pointer to the whole text needs.
+constexpr qint64 documentSlack = 64 * 1024;
+
+// Reports the percent of the file read; the measuring pass is the first
+// tenth of the work, decoding the rest.
+class ProgressReport
+{
+public:
+    ProgressReport(const LoadProgress &progress, qint64 size) : progress(progress), size(std::max<qint64>(size, 1)) {}
+
+    void measured(qint64 bytes) { report(bytes * measureShare / size); }
+    void decoded(qint64 bytes) { report(measureShare + bytes * (100 - measureShare) / size); }
+
+private:
+    static constexpr int measureShare = 10;
+
+    void report(qint64 percent)
+    {
+        if (progress && !progress(int(percent)))
+            throw LoadCancelled();
+    }
+
+    const LoadProgress &progress;
+    qint64 size;
+};
+
+// Fills an editor with a text of known length, without undo history and
+// without modification events; the editor ends up unmodified. Unless
+// finished, the editor is left empty.
+//
+// While filling, the editor reports no modifications: for each one QScintilla
+// tells accessibility clients the inserted text and its character offset,
+// which it counts from the start of the text, so that loading in pieces would
+// take time quadratic in the file's size.
+class EditorFiller
+{
+public:
+    EditorFiller(QsciScintilla *editor, const TextMeasure &measure)
+        : editor(editor), eventMask(editor->SendScintilla(Sci::SCI_GETMODEVENTMASK)), length(measure.length)
+    {
+        if (length > memoCapacity ||
+            !replaceDocument(editor, length + documentSlack, needsLongLineLayout(measure.longestLine)))
+            failMemoCapacity();
+        useLayoutFor(editor, measure.longestLine);
+        editor->SendScintilla(Sci::SCI_SETUNDOCOLLECTION, 0);
+        editor->SendScintilla(Sci::SCI_SETMODEVENTMASK, 0);
+    }
+
+    ~EditorFiller()
+    {
+        editor->SendScintilla(Sci::SCI_SETMODEVENTMASK, eventMask);
+        if (!finished)
+            emptyEditor(editor);
+    }
+
+    // Both false when the text comes out of another length than measured:
+    // the file changed between the two passes.
+    bool append(const QByteArray &text)
+    {
+        appended += text.size();
+        if (appended > length)
+            return false;
+        editor->SendScintilla(Sci::SCI_APPENDTEXT, static_cast<uintptr_t>(text.size()), text.constData());
+        return true;
+    }
+
+    bool finish()
+    {
+        if (editor->SendScintilla(Sci::SCI_GETSTATUS) != Sci::SC_STATUS_OK)
+            failMemoCapacity();
+        if (appended != length)
+            return false;
+        editor->SendScintilla(Sci::SCI_SETUNDOCOLLECTION, 1);
+        editor->SendScintilla(Sci::SCI_EMPTYUNDOBUFFER);
+        editor->SendScintilla(Sci::SCI_SETSAVEPOINT);
+        finished = true;
+        return true;
+    }
+
+private:
+    QsciScintilla *editor;
+    const long eventMask;
+    const qint64 length;
+    qint64 appended = 0;
+    bool finished = false;
+};
+
+// Every byte gives at least one byte of text but the closing 0 byte of a
+// record file, whose 0 before it gives two: a file larger than the editor
+// holds needs no reading to be refused.
+void refuseIfTooLarge(qint64 size)
+{
+    if (size > memoCapacity)
+        failMemoCapacity();
+}
+
+TextMeasure measureText(RegularFileReader &reader, TextFormat format, char *buffer, ProgressReport &report)
+{
+    TextMeasurer measurer(format);
+    qint64 read = 0;
+    for (QByteArrayView piece; !(piece = reader.read(buffer, pieceSize)).isEmpty();) {
+        measurer.add(piece);
+        if (measurer.lengthSoFar() > memoCapacity)
+            failMemoCapacity();
+        report.measured(read += piece.size());
+    }
+    return measurer.finish();
+}
+
+} // namespace
+
+FileStamp loadFileIntoEditor(QsciScintilla *editor, const QString &path, TextFormat format,
+                             const LoadProgress &progress)
+{
+    emptyEditor(editor);
+    RegularFileReader reader(path);
+    refuseIfTooLarge(reader.size());
+    ProgressReport report(progress, reader.size());
+    const auto buffer = std::make_unique<char[]>(pieceSize);
+    const TextMeasure measure = measureText(reader, format, buffer.get(), report);
+
+    EditorFiller filler(editor, measure);
+    reader.rewind();
+    TextDecoder decoder(format);
+    QByteArray text;
+    text.reserve(TextDecoder::MaxTextOf(pieceSize));
+    const auto changedWhileRead = [&path] {
+        throw FileError(QStringLiteral("Cannot open file %1").arg(path).toStdString());
+    };
+    qint64 read = 0;
+    for (QByteArrayView piece; !(piece = reader.read(buffer.get(), pieceSize)).isEmpty();) {
+        decoder.decode(piece, text);
+        if (!filler.append(text))
+            changedWhileRead();
+        text.resize(0);
+        report.decoded(read += piece.size());
+    }
+    decoder.finish(text);
+    if (!filler.append(text) || !filler.finish())
+        changedWhileRead();
+    return reader.stamp();
+}
+
+void setLoadPieceSize(qsizetype bytes)
+{
+    pieceSize = bytes;
+}

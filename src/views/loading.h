@@ -1,0 +1,27 @@
+#pragma once
+
+#include "biofile.h"
+
+#include <functional>
+
+class QsciScintilla;
+
+// Told how much of the file has been read, in percent; gives false to cancel
+// the load.
+using LoadProgress = std::function<bool(int percent)>;
+
+// Thrown when a load is cancelled through its progress.
+struct LoadCancelled
+{
+};
+
+// Fills the editor with the text of the file at path, in one pass that
+// measures the text and one that decodes the file piece by piece straight
+// into the editor. The editor ends unmodified, without undo history. On any
+// failure it is left empty: "Cannot open file <path>", "Text exceeds memo
+// capacity", LoadCancelled. Gives the stamp of the file as it was read.
+FileStamp loadFileIntoEditor(QsciScintilla *editor, const QString &path, TextFormat format,
+                             const LoadProgress &progress);
+
+// The size of the pieces a file is read in; tests make it small.
+void setLoadPieceSize(qsizetype bytes);

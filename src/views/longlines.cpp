@@ -1,0 +1,10 @@
+#include "longlines.h"
+
+bool needsLongLineLayout(long long)
+{
+    return false;
+}
+
+void useLayoutFor(QsciScintilla *, long long)
+{
+}

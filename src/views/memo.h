@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QByteArrayView>
+
+class QsciScintilla;
+
+// Scintilla keeps positions in an int.
+constexpr qint64 memoCapacity = 0x7fffffff;
+
+[[noreturn]] void failMemoCapacity();
+
+// Settings of the editor of a view window: 8-bit text with CR LF line
+// breaks, never wrapped, no margins, and the window's commands keep their keys.
+void configureEditor(QsciScintilla *editor);
+
+// Replaces the editor's document with a fresh, empty one that has room for
+// the given number of bytes; false when there is no memory for it. Without
+// `styled` it keeps no styles: with no lexer all text has the default style,
+// and the style bytes would double the memory a file takes.
+bool replaceDocument(QsciScintilla *editor, qint64 bytes, bool styled) noexcept;
+
+// Leaves the editor empty and unmodified, with no undo history, and gives
+// back the memory of its text where a fresh document can be had.
+void emptyEditor(QsciScintilla *editor) noexcept;
+
+// The editor's text as it lies in memory: the part before its gap and the
+// part after it. Taken this way the text is neither moved nor copied.
+struct EditorText
+{
+    QByteArrayView beforeGap;
+    QByteArrayView afterGap;
+};
+EditorText editorText(QsciScintilla *editor);
