@@ -1,5 +1,6 @@
 // Round trips of the record format on arbitrary input, both ways:
-// the input as a file's bytes, and the input as the lines of an editor.
+// the input as a file's bytes, and the input as the lines of an editor;
+// whole and in pieces.
 #include "biofile.h"
 #include "rewritten.h"
 
@@ -22,6 +23,37 @@ bool isDisplayForm(const QByteArray &line)
     return true;
 }
 
+// The input cut in three at places that the input itself chooses.
+QList<QByteArrayView> piecesOf(const QByteArray &bytes)
+{
+    const qsizetype size = bytes.size();
+    const qsizetype first = size ? static_cast<unsigned char>(bytes[0]) % (size + 1) : 0;
+    const qsizetype second = first + (size - first) / 2;
+    const QByteArrayView all(bytes);
+    return {all.first(first), all.sliced(first, second - first), all.sliced(second)};
+}
+
+void checkPieces(const QByteArray &file, const QByteArrayList &lines, const QByteArray &written)
+{
+    QByteArray text;
+    TextDecoder decoder(TextFormat::Records);
+    TextMeasurer measurer(TextFormat::Records);
+    for (QByteArrayView piece : piecesOf(file)) {
+        decoder.decode(piece, text);
+        measurer.add(piece);
+    }
+    decoder.finish(text);
+    check(lines.isEmpty() ? text.isEmpty() : text == lines.join("\r\n") + "\r\n");
+    check(measurer.finish().length == text.size());
+
+    QByteArray encoded;
+    RecordEncoder encoder([&encoded](QByteArrayView piece) { encoded += piece; });
+    for (QByteArrayView piece : piecesOf(text))
+        encoder.encode(piece);
+    encoder.finish();
+    check(encoded == written);
+}
+
 void checkFile(const QByteArray &file)
 {
     const QByteArrayList lines = BioLinesFromBytes(file);
@@ -30,6 +62,7 @@ void checkFile(const QByteArray &file)
     const QByteArray written = BioBytesFromLines(lines);
     check(written == rewrittenRecordFile(file));
     check(BioLinesFromBytes(written) == lines);
+    checkPieces(file, lines, written);
 }
 
 QByteArrayList linesOf(const QByteArray &text)

@@ -2,13 +2,19 @@
 #include "rewritten.h"
 #include "testfiles.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+Q_DECLARE_METATYPE(TextFormat)
 
 namespace {
 
@@ -40,6 +46,90 @@ QByteArray randomRecordFile(QRandomGenerator &random)
     return file;
 }
 
+// The text of a record file as the whole-file conversion gives it.
+QByteArray recordText(const QByteArray &file)
+{
+    QByteArray text;
+    for (const QByteArray &line : BioLinesFromBytes(file))
+        text += line + "\r\n";
+    return text;
+}
+
+// Plain text with every line break made CR LF, byte by byte.
+QByteArray plainText(const QByteArray &file)
+{
+    QByteArray text;
+    for (qsizetype i = 0; i < file.size(); ++i) {
+        if (file[i] == '\r' || file[i] == '\n') {
+            text += "\r\n";
+            i += file[i] == '\r' && i + 1 < file.size() && file[i + 1] == '\n';
+        } else {
+            text += file[i];
+        }
+    }
+    return text;
+}
+
+qint64 longestLine(const QByteArray &text)
+{
+    qint64 longest = 0;
+    for (const QByteArray &line : text.split('\n'))
+        longest = std::max<qint64>(longest, line.size() - line.endsWith('\r'));
+    return longest;
+}
+
+// The pieces of bytes cut at the given positions.
+QList<QByteArrayView> cut(const QByteArray &bytes, const QList<qsizetype> &cuts)
+{
+    QList<QByteArrayView> pieces;
+    qsizetype start = 0;
+    for (qsizetype at : cuts) {
+        pieces.append(QByteArrayView(bytes).sliced(start, at - start));
+        start = at;
+    }
+    pieces.append(QByteArrayView(bytes).sliced(start));
+    return pieces;
+}
+
+// Every way of cutting bytes in two, and in pieces of one byte.
+QList<QList<qsizetype>> cutsOf(qsizetype size)
+{
+    QList<QList<qsizetype>> all;
+    for (qsizetype at = 0; at <= size; ++at)
+        all.append(QList<qsizetype>{at});
+    QList<qsizetype> everyByte;
+    for (qsizetype at = 1; at < size; ++at)
+        everyByte.append(at);
+    all.append(everyByte);
+    return all;
+}
+
+QString describe(const QList<qsizetype> &cuts)
+{
+    QStringList positions;
+    for (qsizetype at : cuts)
+        positions.append(QString::number(at));
+    return QStringLiteral("cut at ") + positions.join(QLatin1Char(','));
+}
+
+// Lines of the editor's text, each line break ending one, a last empty row
+// not counted: as the editor counts them.
+QByteArrayList linesOfText(const QByteArray &text)
+{
+    QByteArrayList lines{QByteArray()};
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' || text[i] == '\n') {
+            i += text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n';
+            lines.append(QByteArray());
+        } else {
+            lines.last() += text[i];
+        }
+    }
+    if (lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
 } // namespace
 
 class TestBioFile : public QObject
@@ -61,6 +151,13 @@ private slots:
     void savesInAReadOnlyFolder();
     void errors_data();
     void errors();
+    void decodingAcrossPieces_data();
+    void decodingAcrossPieces();
+    void encodingAcrossPieces_data();
+    void encodingAcrossPieces();
+    void readsOnlyRegularFiles_data();
+    void readsOnlyRegularFiles();
+    void fileThatGrowsWhileReadFails();
     void fullDiskLeavesOldFile();
 
 private:
@@ -277,6 +374,138 @@ void TestBioFile::fullDiskLeavesOldFile()
              QStringLiteral("Stream write error"));
     QCOMPARE(contentOf(path), old);
     QCOMPARE(QDir(mountPoint).entryList(QDir::Files), QStringList{"bio.dat"});
+}
+
+void TestBioFile::decodingAcrossPieces_data()
+{
+    QTest::addColumn<TextFormat>("format");
+    QTest::addColumn<QByteArray>("file");
+
+    const auto records = [](const char *name, const QByteArray &file) {
+        QTest::newRow(name) << TextFormat::Records << file;
+    };
+    records("escape", QByteArray("a\x0a" "b\0", 4));
+    records("three-digit escape", QByteArray("\xff\xe9\0\0", 4));
+    records("< before an escape's text", QByteArray("x<10>y<255>\0", 13));
+    records("< before what is no escape", QByteArray("<1<01<256<0<9a<\0<", 19));
+    records("< ending a record", QByteArray("ab<\0<12\0\0", 10));
+    records("closing 0", QByteArray("A\0B\0\0", 5));
+    records("empty last record", QByteArray("A\0\0\0", 4));
+    records("empty records only", QByteArray("\0\0\0\0", 4));
+    records("no closing 0", QByteArray("A\0BC", 4));
+    records("CR and LF in records", QByteArray("\r\n\r\0\n\0\0", 7));
+
+    const auto plain = [](const char *name, const QByteArray &file) {
+        QTest::newRow(name) << TextFormat::PlainText << file;
+    };
+    plain("CR LF", QByteArray("one\r\ntwo\r\n"));
+    plain("lone CR", QByteArray("a\rb\r"));
+    plain("lone LF", QByteArray("a\nb"));
+    plain("CR at the end", QByteArray("text\r"));
+    plain("CR CR LF", QByteArray("\r\r\n\n\r"));
+    plain("0 and 8-bit bytes", QByteArray("a\0\xff<10>\r\n\0", 10));
+}
+
+// Wherever the pieces of a file are cut, decoding gives the text that the
+// whole file gives, and measuring gives its length and longest line.
+void TestBioFile::decodingAcrossPieces()
+{
+    QFETCH(TextFormat, format);
+    QFETCH(QByteArray, file);
+    const QByteArray expected = format == TextFormat::Records ? recordText(file) : plainText(file);
+    for (const QList<qsizetype> &cuts : cutsOf(file.size())) {
+        TextDecoder decoder(format);
+        TextMeasurer measurer(format);
+        QByteArray text;
+        for (QByteArrayView piece : cut(file, cuts)) {
+            decoder.decode(piece, text);
+            measurer.add(piece);
+        }
+        decoder.finish(text);
+        const TextMeasure measure = measurer.finish();
+        QVERIFY2(text == expected, qPrintable(describe(cuts) + ": " + text.toHex(' ')));
+        QVERIFY2(measure.length == text.size(), qPrintable(describe(cuts)));
+        QVERIFY2(measure.longestLine == longestLine(text), qPrintable(describe(cuts)));
+    }
+}
+
+void TestBioFile::encodingAcrossPieces_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::newRow("escapes") << QByteArray("a<10>b<255>c<1>\r\n");
+    QTest::newRow("escape of <") << QByteArray("<60>10>\r\n");
+    QTest::newRow("what is no escape") << QByteArray("<010><0><256><65><1<12\r\n<");
+    QTest::newRow("< before a line break") << QByteArray("ab<\r\n<1\r<12\n");
+    QTest::newRow("lone CR and LF") << QByteArray("a\rb\nc\r\n");
+    QTest::newRow("no final break") << QByteArray("a\r\nlast<9>");
+    QTest::newRow("empty lines") << QByteArray("\r\n\r\n");
+    QTest::newRow("empty") << QByteArray();
+}
+
+// Wherever the editor's text is cut, encoding gives the bytes that its
+// lines give, and measuring gives their number.
+void TestBioFile::encodingAcrossPieces()
+{
+    QFETCH(QByteArray, text);
+    const QByteArray expected = BioBytesFromLines(linesOfText(text));
+    for (const QList<qsizetype> &cuts : cutsOf(text.size())) {
+        QByteArray bytes;
+        RecordEncoder encoder([&bytes](QByteArrayView piece) { bytes += piece; });
+        RecordMeasurer measurer;
+        for (QByteArrayView piece : cut(text, cuts)) {
+            encoder.encode(piece);
+            measurer.add(piece);
+        }
+        encoder.finish();
+        QVERIFY2(bytes == expected, qPrintable(describe(cuts) + ": " + bytes.toHex(' ')));
+        QVERIFY2(measurer.finish() == bytes.size(), qPrintable(describe(cuts)));
+    }
+}
+
+void TestBioFile::readsOnlyRegularFiles_data()
+{
+    QTest::addColumn<QString>("path");
+    const QString fifo = dir.filePath(QStringLiteral("fifo"));
+    QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QTest::newRow("FIFO") << fifo;
+    QTest::newRow("endless device") << QStringLiteral("/dev/zero");
+    const QString linkToDevice = dir.filePath(QStringLiteral("zero.dat"));
+    QVERIFY(QFile::link(QStringLiteral("/dev/zero"), linkToDevice));
+    QTest::newRow("link to a device") << linkToDevice;
+    QTest::newRow("terminal") << QStringLiteral("/dev/tty");
+    const QString socketPath = dir.filePath(QStringLiteral("socket"));
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    qstrncpy(address.sun_path, QFile::encodeName(socketPath).constData(), sizeof address.sun_path);
+    const int listening = socket(AF_UNIX, SOCK_STREAM, 0);
+    QCOMPARE(bind(listening, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    QTest::newRow("socket") << socketPath;
+    QTest::newRow("folder") << dir.path();
+}
+
+// Opening waits for nothing and reads nothing without end.
+void TestBioFile::readsOnlyRegularFiles()
+{
+    QFETCH(QString, path);
+    QElapsedTimer timer;
+    timer.start();
+    QCOMPARE(errorOf([&] { ReadBioLines(path); }), QStringLiteral("Cannot open file ") + path);
+    QCOMPARE(errorOf([&] { RegularFileReader reader(path); }), QStringLiteral("Cannot open file ") + path);
+    QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
+}
+
+void TestBioFile::fileThatGrowsWhileReadFails()
+{
+    const QString path = dir.filePath(QStringLiteral("growing.dat"));
+    writeContent(path, QByteArray("first\0", 6));
+    RegularFileReader reader(path);
+    char buffer[64];
+    QCOMPARE(reader.read(buffer, sizeof buffer), QByteArrayView("first\0", 6));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::Append));
+    file.write("more");
+    file.close();
+    QCOMPARE(errorOf([&] { reader.read(buffer, sizeof buffer); }), QStringLiteral("Cannot open file ") + path);
 }
 
 QTEST_GUILESS_MAIN(TestBioFile)

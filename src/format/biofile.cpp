@@ -125,6 +125,13 @@ Escape escapeAt(const char *begin, const char *end, bool last)
     return {Escape::Found, static_cast<unsigned char>(value), p + 1 - begin};
 }
 
+// memcpy wants real pointers even for nothing, and an empty piece has none.
+void copyBytes(char *to, const char *from, qsizetype size)
+{
+    if (size > 0)
+        std::memcpy(to, from, size);
+}
+
 // Scans piece after piece; `scanBytes(bytes, last)` scans as far as it can
 // decide and tells how far that is, the rest being carried over.
 template <typename ScanBytes>
@@ -134,13 +141,13 @@ void scanPiece(PieceScan &state, QByteArrayView piece, bool last, ScanBytes scan
         // What was carried needs only a few more bytes to be decided.
         const qsizetype taken = std::min<qsizetype>(piece.size(), qsizetype(state.carried.size()));
         std::array<char, 2 * sizeof(state.carried)> joined;
-        std::memcpy(joined.data(), state.carried.data(), state.carriedSize);
-        std::memcpy(joined.data() + state.carriedSize, piece.data(), taken);
+        copyBytes(joined.data(), state.carried.data(), state.carriedSize);
+        copyBytes(joined.data() + state.carriedSize, piece.data(), taken);
         const qsizetype joinedSize = state.carriedSize + taken;
         const qsizetype scanned = scanBytes(QByteArrayView(joined.data(), joinedSize), last && taken == piece.size());
         if (scanned < state.carriedSize) {
             state.carriedSize = joinedSize - scanned;
-            std::memcpy(state.carried.data(), joined.data() + scanned, state.carriedSize);
+            copyBytes(state.carried.data(), joined.data() + scanned, state.carriedSize);
             return;
         }
         piece = piece.sliced(scanned - state.carriedSize);
@@ -148,7 +155,7 @@ void scanPiece(PieceScan &state, QByteArrayView piece, bool last, ScanBytes scan
     }
     const qsizetype scanned = scanBytes(piece, last);
     state.carriedSize = piece.size() - scanned;
-    std::memcpy(state.carried.data(), piece.data() + scanned, state.carriedSize);
+    copyBytes(state.carried.data(), piece.data() + scanned, state.carriedSize);
 }
 
 // Calls step(byte) for each byte from p up to the next stop, and gives that
@@ -499,10 +506,7 @@ TextMeasure TextMeasurer::finish()
     return measure;
 }
 
-RecordEncoder::RecordEncoder(ByteSink sink) : sink(std::move(sink))
-{
-    buffer.reserve(2 * encodedPiece + encodedSlack);
-}
+RecordEncoder::RecordEncoder(ByteSink sink) : sink(std::move(sink)) {}
 
 void RecordEncoder::encode(QByteArrayView piece)
 {

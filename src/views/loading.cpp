@@ -1,7 +1,7 @@
 #include "loading.h"
 
-#include "longlines.h"
 #include "memo.h"
+#include "textlayout.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -56,9 +56,8 @@ public:
         : editor(editor), eventMask(editor->SendScintilla(Sci::SCI_GETMODEVENTMASK)), length(measure.length)
     {
         if (length > memoCapacity ||
-            !replaceDocument(editor, length + documentSlack, needsLongLineLayout(measure.longestLine)))
+            !replaceDocument(editor, length + documentSlack, needsStyledLayout(measure.longestLine)))
             failMemoCapacity();
-        useLayoutFor(editor, measure.longestLine);
         editor->SendScintilla(Sci::SCI_SETUNDOCOLLECTION, 0);
         editor->SendScintilla(Sci::SCI_SETMODEVENTMASK, 0);
     }

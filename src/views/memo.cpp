@@ -1,10 +1,11 @@
 #include "memo.h"
 
+#include "accessibility.h"
 #include "biofile.h"
+#include "textlayout.h"
 
 #include <Qsci/qscicommand.h>
 #include <Qsci/qscicommandset.h>
-#include <Qsci/qsciscintilla.h>
 
 namespace {
 
@@ -49,17 +50,45 @@ void failMemoCapacity()
     throw FileError("Text exceeds memo capacity");
 }
 
-void configureEditor(QsciScintilla *editor)
+MemoEditor::MemoEditor(QWidget *parent) : QsciScintilla(parent)
 {
-    setDocumentSettings(editor);
-    editor->setWrapMode(QsciScintilla::WrapNone);
-    editor->setMargins(0);
-    editor->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    editor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setDocumentSettings(this);
+    setWrapMode(QsciScintilla::WrapNone);
+    setMargins(0);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     // Scintilla sizes the horizontal scroll range from the widest line seen.
-    editor->SendScintilla(Sci::SCI_SETSCROLLWIDTHTRACKING, 1);
-    editor->SendScintilla(Sci::SCI_SETSCROLLWIDTH, 1);
-    unbindKeys(editor);
+    SendScintilla(Sci::SCI_SETSCROLLWIDTHTRACKING, 1);
+    SendScintilla(Sci::SCI_SETSCROLLWIDTH, 1);
+    unbindKeys(this);
+    makeAccessible(this);
+    setUpTextLayout(this);
+    // QScintilla finds the caret's column for its cursorPositionChanged()
+    // signal, counting from the start of the line at every caret move,
+    // which in an enormous line takes long. Nothing here needs the signal.
+    disconnect(this, SIGNAL(SCN_UPDATEUI(int)), this, SLOT(handleUpdateUI(int)));
+}
+
+// At most this much of a line on each side of the caret: a line may be
+// millions of characters long.
+constexpr long surroundingReach = 1000;
+
+QVariant MemoEditor::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    if (query != Qt::ImCursorPosition && query != Qt::ImAnchorPosition && query != Qt::ImSurroundingText)
+        return QsciScintilla::inputMethodQuery(query);
+    const long caret = SendScintilla(Sci::SCI_GETCURRENTPOS);
+    const long line = SendScintilla(Sci::SCI_LINEFROMPOSITION, caret);
+    const long start = std::max(long(SendScintilla(Sci::SCI_POSITIONFROMLINE, line)), caret - surroundingReach);
+    const long end = std::min(long(SendScintilla(Sci::SCI_GETLINEENDPOSITION, line)), caret + surroundingReach);
+    if (query == Qt::ImCursorPosition)
+        return int(caret - start);
+    if (query == Qt::ImAnchorPosition)
+        return int(std::clamp(long(SendScintilla(Sci::SCI_GETANCHOR)), start, end) - start);
+    QByteArray text(end - start + 1, Qt::Uninitialized);
+    SendScintilla(Sci::SCI_GETTEXTRANGE, start, end, text.data());
+    text.chop(1);
+    return QString::fromLatin1(text);
 }
 
 bool replaceDocument(QsciScintilla *editor, qint64 bytes, bool styled) noexcept
@@ -74,6 +103,7 @@ bool replaceDocument(QsciScintilla *editor, qint64 bytes, bool styled) noexcept
     editor->SendScintilla(Sci::SCI_SETDOCPOINTER, 0, document);
     editor->SendScintilla(Sci::SCI_RELEASEDOCUMENT, 0, document);
     setDocumentSettings(editor);
+    followDocument(editor);
     return true;
 }
 

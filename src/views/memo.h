@@ -1,17 +1,28 @@
 #pragma once
 
-#include <QByteArrayView>
+#include <Qsci/qsciscintilla.h>
 
-class QsciScintilla;
+#include <QByteArrayView>
 
 // Scintilla keeps positions in an int.
 constexpr qint64 memoCapacity = 0x7fffffff;
 
 [[noreturn]] void failMemoCapacity();
 
-// Settings of the editor of a view window: 8-bit text with CR LF line
-// breaks, never wrapped, no margins, and the window's commands keep their keys.
-void configureEditor(QsciScintilla *editor);
+// The editor of a view window: 8-bit text with CR LF line breaks, never
+// wrapped, no margins; the window's commands keep their keys.
+class MemoEditor : public QsciScintilla
+{
+    Q_OBJECT
+
+public:
+    explicit MemoEditor(QWidget *parent = nullptr);
+
+    // Input methods are given the caret's line as its surrounding text:
+    // QScintilla gives them the caret's paragraph, which in a file without
+    // empty lines is the whole text, at every keystroke.
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+};
 
 // Replaces the editor's document with a fresh, empty one that has room for
 // the given number of bytes; false when there is no memory for it. Without

@@ -4,6 +4,7 @@
 #include "errorbox.h"
 #include "loading.h"
 #include "memo.h"
+#include "textlayout.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -66,7 +67,6 @@ TfrmViewForm::TfrmViewForm(QWidget *parent) : QWidget(parent), ui(std::make_uniq
     QFont storedFont = font();
     storedFont.setPixelSize(11);
     setFont(storedFont);
-    configureEditor(ui->Memo1);
     ApplyFontToEditor();
 }
 
@@ -244,4 +244,5 @@ void TfrmViewForm::ApplyFontToEditor()
     editorFont.setPointSizeF(QFontInfo(font()).pointSizeF());
     ui->Memo1->setFont(editorFont);
     ui->Memo1->setColor(palette().color(QPalette::WindowText));
+    followDocument(ui->Memo1);
 }

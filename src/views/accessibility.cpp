@@ -1,0 +1,302 @@
+#include "accessibility.h"
+
+#include <Qsci/qsciscintilla.h>
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QFontMetrics>
+
+#include <optional>
+
+namespace {
+
+using Sci = QsciScintillaBase;
+
+// Scintilla sends a notification whose flags share any bit with the mask,
+// and the flags of a finished change include how it was made: the mask
+// names the notifications that come before a change and nothing else.
+constexpr long changesToCome = Sci::SC_MOD_BEFOREINSERT | Sci::SC_MOD_BEFOREDELETE;
+
+QString latin1Text(const QByteArray &bytes)
+{
+    return QString::fromLatin1(bytes);
+}
+
+class EditorAccessible : public QAccessibleWidget,
+                         public QAccessibleTextInterface,
+                         public QAccessibleEditableTextInterface
+{
+public:
+    explicit EditorAccessible(QsciScintilla *editor) : QAccessibleWidget(editor, QAccessible::EditableText) {}
+
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface *>(this);
+        if (type == QAccessible::EditableTextInterface)
+            return static_cast<QAccessibleEditableTextInterface *>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.editable = !editor()->isReadOnly();
+        state.readOnly = editor()->isReadOnly();
+        state.multiLine = true;
+        state.selectableText = true;
+        return state;
+    }
+
+    void selection(int selectionIndex, int *startOffset, int *endOffset) const override
+    {
+        *startOffset = *endOffset = 0;
+        if (selectionIndex != 0 || selectionCount() == 0)
+            return;
+        *startOffset = int(send(Sci::SCI_GETSELECTIONSTART));
+        *endOffset = int(send(Sci::SCI_GETSELECTIONEND));
+    }
+
+    int selectionCount() const override { return send(Sci::SCI_GETSELECTIONEMPTY) ? 0 : 1; }
+    void addSelection(int startOffset, int endOffset) override { setSelection(0, startOffset, endOffset); }
+    void removeSelection(int selectionIndex) override
+    {
+        if (selectionIndex == 0)
+            send(Sci::SCI_SETEMPTYSELECTION, send(Sci::SCI_GETCURRENTPOS));
+    }
+    void setSelection(int selectionIndex, int startOffset, int endOffset) override
+    {
+        if (selectionIndex == 0)
+            send(Sci::SCI_SETSEL, valid(startOffset), valid(endOffset));
+    }
+
+    int cursorPosition() const override { return int(send(Sci::SCI_GETCURRENTPOS)); }
+    void setCursorPosition(int position) override { send(Sci::SCI_GOTOPOS, valid(position)); }
+
+    QString text(int startOffset, int endOffset) const override
+    {
+        const long start = valid(startOffset);
+        const long end = std::max(start, valid(endOffset));
+        QByteArray bytes(end - start + 1, Qt::Uninitialized);
+        editor()->SendScintilla(Sci::SCI_GETTEXTRANGE, start, end, bytes.data());
+        bytes.chop(1);
+        return latin1Text(bytes);
+    }
+
+    QString textBeforeOffset(int offset, QAccessible::TextBoundaryType boundaryType, int *startOffset,
+                             int *endOffset) const override
+    {
+        const std::optional<Range> at = boundaries(valid(offset), boundaryType);
+        return textOf(at && at->start > 0 ? boundaries(at->start - 1, boundaryType) : std::nullopt, startOffset,
+                      endOffset);
+    }
+
+    QString textAfterOffset(int offset, QAccessible::TextBoundaryType boundaryType, int *startOffset,
+                            int *endOffset) const override
+    {
+        const std::optional<Range> at = boundaries(valid(offset), boundaryType);
+        return textOf(at && at->end < length() ? boundaries(at->end, boundaryType) : std::nullopt, startOffset,
+                      endOffset);
+    }
+
+    QString textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType, int *startOffset,
+                         int *endOffset) const override
+    {
+        return textOf(boundaries(valid(offset), boundaryType), startOffset, endOffset);
+    }
+
+    int characterCount() const override { return int(length()); }
+
+    QRect characterRect(int offset) const override
+    {
+        const long position = valid(offset);
+        const int x = int(send(Sci::SCI_POINTXFROMPOSITION, 0, position));
+        const int y = int(send(Sci::SCI_POINTYFROMPOSITION, 0, position));
+        const long line = send(Sci::SCI_LINEFROMPOSITION, position);
+        const int nextX = int(send(Sci::SCI_POINTXFROMPOSITION, 0, send(Sci::SCI_POSITIONAFTER, position)));
+        const int width = send(Sci::SCI_LINEFROMPOSITION, position + 1) == line ? std::max(nextX - x, 1) : 1;
+        const QRect rect(x, y, width, int(send(Sci::SCI_TEXTHEIGHT, line)));
+        return QRect(editor()->viewport()->mapToGlobal(rect.topLeft()), rect.size());
+    }
+
+    int offsetAtPoint(const QPoint &point) const override
+    {
+        const QPoint local = editor()->viewport()->mapFromGlobal(point);
+        return int(send(Sci::SCI_POSITIONFROMPOINTCLOSE, local.x(), local.y()));
+    }
+
+    void scrollToSubstring(int startIndex, int endIndex) override
+    {
+        send(Sci::SCI_SCROLLRANGE, valid(endIndex), valid(startIndex));
+    }
+
+    // All of the text looks alike.
+    QString attributes(int, int *startOffset, int *endOffset) const override
+    {
+        *startOffset = 0;
+        *endOffset = int(length());
+        return QString();
+    }
+
+    void deleteText(int startOffset, int endOffset) override
+    {
+        const long start = valid(startOffset);
+        send(Sci::SCI_DELETERANGE, start, std::max(start, valid(endOffset)) - start);
+    }
+
+    void insertText(int offset, const QString &text) override
+    {
+        editor()->SendScintilla(Sci::SCI_INSERTTEXT, valid(offset), text.toLatin1().constData());
+    }
+
+    void replaceText(int startOffset, int endOffset, const QString &text) override
+    {
+        const QByteArray bytes = text.toLatin1();
+        send(Sci::SCI_SETTARGETRANGE, valid(startOffset), valid(endOffset));
+        editor()->SendScintilla(Sci::SCI_REPLACETARGET, static_cast<uintptr_t>(bytes.size()), bytes.constData());
+    }
+
+private:
+    struct Range
+    {
+        long start;
+        long end;
+    };
+
+    QsciScintilla *editor() const { return static_cast<QsciScintilla *>(widget()); }
+    long send(unsigned int message, unsigned long wParam = 0, long lParam = 0) const
+    {
+        return editor()->SendScintilla(message, wParam, lParam);
+    }
+    long length() const { return send(Sci::SCI_GETLENGTH); }
+    // An offset of -1 stands for the end of the text.
+    long valid(int offset) const { return offset < 0 ? length() : std::min<long>(offset, length()); }
+
+    // The word, line or character around a position; a position between two
+    // words belongs to the word before it.
+    std::optional<Range> boundaries(long position, QAccessible::TextBoundaryType type) const
+    {
+        switch (type) {
+        case QAccessible::CharBoundary:
+            if (position >= length())
+                return std::nullopt;
+            return Range{position, send(Sci::SCI_POSITIONAFTER, position)};
+        case QAccessible::WordBoundary: {
+            Range word{send(Sci::SCI_WORDSTARTPOSITION, position, 1), send(Sci::SCI_WORDENDPOSITION, position, 1)};
+            if (word.start == word.end) {
+                word.end = send(Sci::SCI_WORDSTARTPOSITION, position, 0);
+                if (word.end == 0)
+                    return std::nullopt;
+                word.start = send(Sci::SCI_WORDSTARTPOSITION, word.end, 1);
+            }
+            return word;
+        }
+        case QAccessible::SentenceBoundary:
+        case QAccessible::ParagraphBoundary:
+        case QAccessible::LineBoundary: {
+            const long line = send(Sci::SCI_LINEFROMPOSITION, position);
+            const Range range{send(Sci::SCI_POSITIONFROMLINE, line), send(Sci::SCI_POSITIONFROMLINE, line + 1)};
+            return range.start == range.end ? std::nullopt : std::optional<Range>(range);
+        }
+        case QAccessible::NoBoundary:
+            return Range{0, length()};
+        }
+        return std::nullopt;
+    }
+
+    QString textOf(std::optional<Range> range, int *startOffset, int *endOffset) const
+    {
+        *startOffset = *endOffset = -1;
+        if (!range)
+            return QString();
+        *startOffset = int(range->start);
+        *endOffset = int(range->end);
+        return text(*startOffset, *endOffset);
+    }
+};
+
+QAccessibleInterface *editorAccessibleFactory(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("QsciScintilla") && object && object->isWidgetType())
+        return new EditorAccessible(static_cast<QsciScintilla *>(object));
+    return nullptr;
+}
+
+// Tells listeners of changes with the notifications Scintilla sends before
+// them: a deletion while its text is still there, an insertion once it is
+// done, that is at the next notification.
+class ChangeTeller : public QObject
+{
+public:
+    explicit ChangeTeller(QsciScintilla *editor) : QObject(editor), editor(editor)
+    {
+        connect(editor, &QsciScintillaBase::SCN_MODIFIED, this,
+                [this](int position, int type, const char *, int length) { changing(position, type, length); });
+        connect(editor, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int updated) { updatedUi(updated); });
+    }
+
+private:
+    struct Insertion
+    {
+        long position;
+        long length;
+    };
+
+    void changing(int position, int type, int length)
+    {
+        tellInsertion();
+        if (!QAccessible::isActive())
+            return;
+        if (type & Sci::SC_MOD_BEFOREINSERT) {
+            pendingInsertion = Insertion{position, length};
+        } else if (type & Sci::SC_MOD_BEFOREDELETE) {
+            QAccessibleTextRemoveEvent event(editor, position, textAt(position, length));
+            QAccessible::updateAccessibility(&event);
+        }
+    }
+
+    void updatedUi(int updated)
+    {
+        tellInsertion();
+        if (!QAccessible::isActive() || !(updated & Sci::SC_UPDATE_SELECTION))
+            return;
+        const int caret = int(editor->SendScintilla(Sci::SCI_GETCURRENTPOS));
+        if (caret == lastCaret)
+            return;
+        lastCaret = caret;
+        QAccessibleTextCursorEvent event(editor, caret);
+        QAccessible::updateAccessibility(&event);
+    }
+
+    void tellInsertion()
+    {
+        if (!pendingInsertion)
+            return;
+        const Insertion insertion = *pendingInsertion;
+        pendingInsertion.reset();
+        QAccessibleTextInsertEvent event(editor, int(insertion.position), textAt(insertion.position, insertion.length));
+        QAccessible::updateAccessibility(&event);
+    }
+
+    QString textAt(long position, long length) const
+    {
+        QByteArray bytes(length + 1, Qt::Uninitialized);
+        editor->SendScintilla(Sci::SCI_GETTEXTRANGE, position, position + length, bytes.data());
+        bytes.chop(1);
+        return latin1Text(bytes);
+    }
+
+    QsciScintilla *editor;
+    std::optional<Insertion> pendingInsertion;
+    int lastCaret = -1;
+};
+
+} // namespace
+
+void makeAccessible(QsciScintilla *editor)
+{
+    static const bool installed = (QAccessible::installFactory(editorAccessibleFactory), true);
+    Q_UNUSED(installed);
+    editor->SendScintilla(Sci::SCI_SETMODEVENTMASK, changesToCome);
+    new ChangeTeller(editor);
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QtGlobal>
+
+class QsciScintilla;
+
+// How the editor lays its text out, kept cheap for large files and for
+// enormous lines.
+//
+// Scintilla lays out again every line it paints once the text's styling
+// changes, and with nothing to style it would take every paint for such a
+// change. The text is therefore marked styled as far as Scintilla asks,
+// which costs nothing in a document that keeps no styles.
+//
+// An enormous line is laid out in pieces that end where the style changes:
+// in a document that holds one, two styles that look the same alternate at
+// each "<", at each change between spaces and other characters, and every
+// so many characters, so that every piece is short and most are seen again.
+void setUpTextLayout(QsciScintilla *editor);
+
+// Whether a document whose longest line has the given length keeps styles.
+bool needsStyledLayout(qint64 longestLine);
+
+// Follows a fresh document of the editor, and a change of its font or colour.
+void followDocument(QsciScintilla *editor);
