@@ -316,12 +316,16 @@ void TestFileReplace::saves()
     }
     if (readOnlyFolder)
         makeReadOnly(folder);
+    const QString before = nodeStatusOf(path);
 
     const QByteArray line = fullDisk ? QByteArray(200 * 1024, 'x') : QByteArray("new");
     const QString outcome = outcomeOfSave(asOrdinaryUser, [&] { WriteBioLines(path, {line}); });
 
     QCOMPARE(outcome, fullDisk ? QStringLiteral("Stream write error") : QStringLiteral("<no error>"));
     QCOMPARE(contentOf(path), fullDisk ? old : QByteArray("new\0\0", 5));
+    // Untouched, not written and put back.
+    if (fullDisk)
+        QCOMPARE(nodeStatusOf(path), before);
     QCOMPARE(filesIn(folder), QStringList{"bio.dat"});
     QCOMPARE(crashCopiesInCache(), QStringList());
 }
@@ -472,7 +476,7 @@ void TestFileReplace::keepsTheOldFileWhenWritingFails()
         QCOMPARE(link(path8(path).constData(), path8(folder + "/other.dat").constData()), 0);
         names << "other.dat";
     }
-    const FileStamp before = StampOf(path);
+    const QString before = nodeStatusOf(path);
     const QByteArray piece(Megabyte, 'n');
 
     const QString result = outcomeOf([&] {
@@ -491,7 +495,8 @@ void TestFileReplace::keepsTheOldFileWhenWritingFails()
 
     QCOMPARE(result, outcome);
     QCOMPARE(contentOf(path), old);
-    QCOMPARE(StampOf(path).inode, before.inode);
+    // Renamed, it was not touched; in place, it was put back with its time.
+    QCOMPARE(nodeStatusOf(path), before);
     QCOMPARE(filesIn(folder), names);
     QCOMPARE(crashCopiesInCache(), QStringList());
 }
@@ -525,11 +530,14 @@ void TestFileReplace::crashCopyNeedsRoom()
     writeContent(path, old);
     QCOMPARE(link(path8(path).constData(), path8(disk + "/other.dat").constData()), 0);
     const QByteArray content(old.size(), 'n');
+    const QString before = nodeStatusOf(path);
 
     const QString outcome = errorOf([&] { ReplaceFileContent(path, content); });
 
     QCOMPARE(outcome, cacheOnTheFullDisk ? QStringLiteral("Stream write error") : QStringLiteral("<no error>"));
     QCOMPARE(contentOf(path), cacheOnTheFullDisk ? old : content);
+    if (cacheOnTheFullDisk)
+        QCOMPARE(nodeStatusOf(path), before);
     QCOMPARE(filesIn(disk), (QStringList{"bio.dat", "other.dat"}));
     QCOMPARE(crashCopiesInCache(), QStringList());
 }

@@ -101,6 +101,14 @@ public:
           kept(std::exchange(other.kept, true))
     {
     }
+    TemporaryFile &operator=(TemporaryFile &&other) noexcept
+    {
+        std::swap(folder, other.folder);
+        std::swap(name, other.name);
+        std::swap(file, other.file);
+        std::swap(kept, other.kept);
+        return *this;
+    }
     ~TemporaryFile()
     {
         if (!kept)
@@ -189,12 +197,7 @@ bool reserve(int file, qint64 from, qint64 to)
     do
         result = fallocate(file, FALLOC_FL_KEEP_SIZE, off_t(from), off_t(to - from));
     while (result != 0 && errno == EINTR);
-    if (result == 0 || errno == EOPNOTSUPP)
-        return true;
-    // A reservation that failed may hold part of the room past the end;
-    // cutting the file to its own size frees it.
-    [[maybe_unused]] const bool freed = ftruncate(file, off_t(from)) == 0;
-    return false;
+    return result == 0 || errno == EOPNOTSUPP;
 }
 
 // Writes what produce hands over from the start of the file. Fails with
@@ -275,32 +278,48 @@ void writeAndRename(TemporaryFile &file, const QByteArray &target, const Origina
         writeError();
 }
 
+// After a failed save in place: puts back the old content from the crash
+// copy, if writing began, and the old size, which also frees room reserved
+// past the old end. Reserving and writing also cleared the setuid and setgid
+// bits and file capabilities and set the times, which go back too. Tells
+// whether the old content is on disk again.
+bool putBackOldFile(int file, const OriginalFile &original, const TemporaryFile *copy, char *buffer)
+{
+    const struct stat &old = original.status;
+    const bool restored = (!copy || copyContent(copy->descriptor(), file, old.st_size, buffer)) &&
+                          ftruncate(file, old.st_size) == 0 && fsync(file) == 0;
+    PutBackWhatWritingCleared(file, original);
+    const struct timespec times[] = {old.st_atim, old.st_mtim};
+    if (restored)
+        futimens(file, times);
+    return restored;
+}
+
 // Writes over the file itself, which keeps its inode and with it its other
 // names, owner, mode and attributes. Room for a longer content is reserved
 // and a crash copy of the old content made before the first byte changes; a
-// failure puts the old content back from the copy, which is kept only if
-// that fails too.
+// failure puts the old file back, and the copy is kept only if that fails.
 void writeInPlace(int file, const QByteArray &target, const OriginalFile &original, qint64 size,
                   const std::function<void(const ByteSink &)> &produce)
 {
     const qint64 oldSize = original.status.st_size;
-    if (!reserve(file, oldSize, size))
-        writeError();
     // Allocated before the first byte changes, so that putting the old
     // content back cannot run out of memory.
     std::vector<char> buffer(CopyPieceSize);
-    std::optional<TemporaryFile> copy = crashCopyOf(file, oldSize, target, buffer.data());
-    if (!copy)
+    std::optional<TemporaryFile> copy;
+    if (reserve(file, oldSize, size))
+        copy = crashCopyOf(file, oldSize, target, buffer.data());
+    if (!copy) {
+        putBackOldFile(file, original, nullptr, buffer.data());
         writeError();
+    }
     try {
         writeContent(file, size, produce);
         if (ftruncate(file, off_t(size)) != 0 || fsync(file) != 0)
             writeError();
     } catch (...) {
-        if (!copyContent(copy->descriptor(), file, oldSize, buffer.data()) || ftruncate(file, off_t(oldSize)) != 0 ||
-            fsync(file) != 0)
+        if (!putBackOldFile(file, original, &*copy, buffer.data()))
             copy->keep();
-        PutBackWhatWritingCleared(file, original);
         throw;
     }
     PutBackWhatWritingCleared(file, original);
