@@ -22,10 +22,11 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
-// The test's temporary folder is on the disk's file system: ext4 here, which
-// keeps user xattrs and ACLs. tmpfs keeps user xattrs only since Linux 6.6
-// (Debian 12's own kernel, 6.1, does not); rows that need what a file system
-// lacks are skipped, saying which.
+// The test's temporary folder is on the disk's file system: ext4 on this
+// project's machines, which keeps user xattrs and ACLs. tmpfs keeps ACLs, but
+// user xattrs only since Linux 6.6 (the kernel here, 6.18, does; Debian 12's
+// own, 6.1, does not). Rows that need what a file system lacks are skipped,
+// saying which.
 
 namespace {
 
@@ -562,13 +563,10 @@ void TestFileReplace::crashCopyOutlivesAKilledSave()
     const QByteArray old = randomBytes(2 * Megabyte);
     writeContent(path, old);
     QVERIFY(handToOrdinaryUser(path));
-    QStringList names{"bio.dat"};
-    if (readOnlyFolder) {
+    if (readOnlyFolder)
         makeReadOnly(folder);
-    } else {
+    else
         QCOMPARE(link(path8(path).constData(), path8(folder + "/other.dat").constData()), 0);
-        names << "other.dat";
-    }
     const QByteArray piece(Megabyte, 'n');
 
     const QString outcome = outcomeAsOrdinaryUser([&] {
@@ -580,18 +578,14 @@ void TestFileReplace::crashCopyOutlivesAKilledSave()
 
     QCOMPARE(outcome, QStringLiteral("<signal %1>").arg(SIGKILL));
     QCOMPARE(contentOf(path), piece + old.mid(piece.size()));
-    const QString cachedName = QString(path).replace('/', '%') + ".crash-copy-";
-    QStringList besideTheFile = QDir(folder).entryList({".bio.dat.crash-copy-??????"}, QDir::Files | QDir::Hidden);
-    QStringList inTheCache = QDir(cache + "/bioedit").entryList({cachedName + "??????"}, QDir::Files);
-    QCOMPARE((readOnlyFolder ? besideTheFile : inTheCache), QStringList());
-    const QStringList copies = readOnlyFolder ? inTheCache : besideTheFile;
+    const QString where = readOnlyFolder ? cache + QStringLiteral("/bioedit") : folder;
+    const QString name = readOnlyFolder ? QString(path).replace('/', '%') : QStringLiteral(".bio.dat");
+    const QStringList copies = QDir(where).entryList({name + ".crash-copy-??????"}, QDir::Files | QDir::Hidden);
     QCOMPARE(copies.size(), 1);
-    const QString copy = (readOnlyFolder ? cache + "/bioedit/" : folder + "/") + copies.first();
-    QVERIFY(contentOf(copy) == old);
-    QStringList expected = readOnlyFolder ? names : names + copies;
-    expected.sort();
-    QCOMPARE(filesIn(folder), expected);
-    QCOMPARE(crashCopiesInCache(), inTheCache);
+    QVERIFY(contentOf(where + '/' + copies.first()) == old);
+    // Its names and the one crash copy, nothing else.
+    const qsizetype names = readOnlyFolder ? 1 : 2;
+    QCOMPARE(filesIn(folder).size() + crashCopiesInCache().size(), names + 1);
 }
 
 // Owner, group, the whole mode and every extended attribute outlive a save,

@@ -26,6 +26,6 @@ std::optional<FileAttributes> AttributesOf(int file);
 // attributes, and tells whether it has them all now.
 bool CarryOver(const OriginalFile &original, int file);
 
-// After the original itself was written: sets again what writing cleared,
-// where the saver may.
+// After room was reserved in the original itself or it was written: sets
+// again what that cleared, where the saver may.
 void PutBackWhatWritingCleared(int file, const OriginalFile &original);

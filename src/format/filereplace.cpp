@@ -286,13 +286,13 @@ void writeAndRename(TemporaryFile &file, const QByteArray &target, const Origina
 bool putBackOldFile(int file, const OriginalFile &original, const TemporaryFile *copy, char *buffer)
 {
     const struct stat &old = original.status;
-    const bool restored = (!copy || copyContent(copy->descriptor(), file, old.st_size, buffer)) &&
-                          ftruncate(file, old.st_size) == 0 && fsync(file) == 0;
+    const bool copiedBack = (!copy || copyContent(copy->descriptor(), file, old.st_size, buffer)) &&
+                            ftruncate(file, old.st_size) == 0;
     PutBackWhatWritingCleared(file, original);
     const struct timespec times[] = {old.st_atim, old.st_mtim};
-    if (restored)
+    if (copiedBack)
         futimens(file, times);
-    return restored;
+    return copiedBack && fsync(file) == 0;
 }
 
 // Writes over the file itself, which keeps its inode and with it its other
@@ -315,14 +315,16 @@ void writeInPlace(int file, const QByteArray &target, const OriginalFile &origin
     }
     try {
         writeContent(file, size, produce);
-        if (ftruncate(file, off_t(size)) != 0 || fsync(file) != 0)
+        if (ftruncate(file, off_t(size)) != 0)
+            writeError();
+        PutBackWhatWritingCleared(file, original);
+        if (fsync(file) != 0)
             writeError();
     } catch (...) {
         if (!putBackOldFile(file, original, &*copy, buffer.data()))
             copy->keep();
         throw;
     }
-    PutBackWhatWritingCleared(file, original);
 }
 
 // A new file beside the original that can take its place with everything but
