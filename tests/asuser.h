@@ -55,6 +55,7 @@ inline bool handToOrdinaryUser(const QString &path)
     return lchown(QFile::encodeName(path).constData(), user.uid, user.group) == 0;
 }
 
+// Drops root for good: the child cannot take it back.
 inline bool becomeOrdinaryUser()
 {
     if (!runningAsRoot())

@@ -12,7 +12,6 @@
 #include <QtEndian>
 #include <QtTest>
 
-#include <fcntl.h>
 #include <linux/capability.h>
 #include <memory>
 #include <signal.h>
@@ -324,7 +323,7 @@ void TestFileReplace::saves()
 
     QCOMPARE(outcome, fullDisk ? QStringLiteral("Stream write error") : QStringLiteral("<no error>"));
     QCOMPARE(contentOf(path), fullDisk ? old : QByteArray("new\0\0", 5));
-    // Untouched, not written and put back.
+    // Left untouched, not written and put back.
     if (fullDisk)
         QCOMPARE(nodeStatusOf(path), before);
     QCOMPARE(filesIn(folder), QStringList{"bio.dat"});
