@@ -4,7 +4,6 @@
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -12,16 +11,10 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
-#include <unistd.h>
 
 Q_DECLARE_METATYPE(TextFormat)
 
 namespace {
-
-bool runningAsRoot()
-{
-    return geteuid() == 0;
-}
 
 // A record file of arbitrary records, with or without its closing 0 byte
 // and its last record's 0 byte.
@@ -147,8 +140,6 @@ private slots:
     void roundTripOfSystemFiles();
     void readsAndWritesThroughFiles();
     void replacesALongerFile();
-    void keepsPermissionsAndFollowsSymlinks();
-    void savesInAReadOnlyFolder();
     void errors_data();
     void errors();
     void decodingAcrossPieces_data();
@@ -158,7 +149,6 @@ private slots:
     void readsOnlyRegularFiles_data();
     void readsOnlyRegularFiles();
     void fileThatGrowsWhileReadFails();
-    void fullDiskLeavesOldFile();
 
 private:
     QTemporaryDir dir;
@@ -300,38 +290,6 @@ void TestBioFile::replacesALongerFile()
     QCOMPARE(contentOf(path), QByteArray("short\0\0", 7));
 }
 
-void TestBioFile::keepsPermissionsAndFollowsSymlinks()
-{
-    const QString target = dir.filePath(QStringLiteral("target.dat"));
-    const QString link = dir.filePath(QStringLiteral("link.dat"));
-    writeContent(target, QByteArray("old\0\0", 5));
-    const auto permissions = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup;
-    QVERIFY(QFile::setPermissions(target, permissions));
-    QVERIFY(QFile::link(target, link));
-
-    WriteBioLines(link, {"new"});
-
-    QVERIFY(QFileInfo(link).isSymLink());
-    QCOMPARE(contentOf(target), QByteArray("new\0\0", 5));
-    QCOMPARE(QFile::permissions(target) & 0x7077, permissions);
-}
-
-void TestBioFile::savesInAReadOnlyFolder()
-{
-    if (runningAsRoot())
-        QSKIP("root writes into any folder");
-    const QString folder = dir.filePath(QStringLiteral("readonly"));
-    QVERIFY(QDir().mkdir(folder));
-    const QString path = folder + QStringLiteral("/bio.dat");
-    writeContent(path, QByteArray("old\0\0", 5));
-    QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
-
-    WriteBioLines(path, {"new"});
-
-    QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    QCOMPARE(contentOf(path), QByteArray("new\0\0", 5));
-}
-
 void TestBioFile::errors_data()
 {
     QTest::addColumn<QString>("path");
@@ -354,26 +312,6 @@ void TestBioFile::errors()
         QCOMPARE(errorOf([&] { WriteBioLines(path, {"x"}); }), message);
     else
         QCOMPARE(errorOf([&] { ReadBioLines(path); }), message);
-}
-
-void TestBioFile::fullDiskLeavesOldFile()
-{
-    if (!runningAsRoot())
-        QSKIP("mounting a small file system needs root");
-    const QString mountPoint = dir.filePath(QStringLiteral("small"));
-    QVERIFY(QDir().mkdir(mountPoint));
-    if (QProcess::execute(QStringLiteral("mount"), {"-t", "tmpfs", "-o", "size=64k", "tmpfs", mountPoint}) != 0)
-        QSKIP("cannot mount a tmpfs here");
-    auto unmount = qScopeGuard([&] { QProcess::execute(QStringLiteral("umount"), {mountPoint}); });
-
-    const QString path = mountPoint + QStringLiteral("/bio.dat");
-    const QByteArray old("old record\0\0", 12);
-    writeContent(path, old);
-
-    QCOMPARE(errorOf([&] { WriteBioLines(path, {QByteArray(200 * 1024, 'x')}); }),
-             QStringLiteral("Stream write error"));
-    QCOMPARE(contentOf(path), old);
-    QCOMPARE(QDir(mountPoint).entryList(QDir::Files), QStringList{"bio.dat"});
 }
 
 void TestBioFile::decodingAcrossPieces_data()

@@ -1,0 +1,113 @@
+#pragma once
+
+#include <QFile>
+#include <QString>
+
+#include <cerrno>
+#include <climits>
+#include <fcntl.h>
+#include <functional>
+#include <grp.h>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+// Test code that must run as an ordinary user, since root may write into any
+// folder and any file. When the test runs as root, the code runs in a child
+// process as the user nobody, with the group users beside its own group
+// nogroup, and files that it is to own are handed to it first. Otherwise it
+// runs in a child process as the test's own user. A child process either
+// way, so that the code may also end its process midway, as a crash would.
+
+inline bool runningAsRoot()
+{
+    return geteuid() == 0;
+}
+
+struct OrdinaryUser
+{
+    uid_t uid;
+    gid_t group;
+    // A group that the user is in beside its own, if any.
+    std::optional<gid_t> otherGroup;
+};
+
+inline OrdinaryUser ordinaryUser()
+{
+    // nobody, nogroup and users on Debian.
+    if (runningAsRoot())
+        return {65534, 65534, gid_t(100)};
+    gid_t groups[NGROUPS_MAX];
+    const int count = getgroups(NGROUPS_MAX, groups);
+    for (int i = 0; i < count; ++i)
+        if (groups[i] != getegid())
+            return {geteuid(), getegid(), groups[i]};
+    return {geteuid(), getegid(), std::nullopt};
+}
+
+// Makes the ordinary user the owner of a file or folder the test made.
+inline bool handToOrdinaryUser(const QString &path)
+{
+    const OrdinaryUser user = ordinaryUser();
+    return lchown(QFile::encodeName(path).constData(), user.uid, user.group) == 0;
+}
+
+// Drops root for good: the child cannot take it back.
+inline bool becomeOrdinaryUser()
+{
+    if (!runningAsRoot())
+        return true;
+    const OrdinaryUser user = ordinaryUser();
+    const gid_t otherGroup = *user.otherGroup;
+    return setgroups(1, &otherGroup) == 0 && setgid(user.group) == 0 && setuid(user.uid) == 0 && setuid(0) != 0;
+}
+
+// How the code ended in the child: "<no error>", the message of the
+// exception it threw, "<exit N>" or "<signal N>" when it ended the process.
+inline QString outcomeAsOrdinaryUser(const std::function<void()> &code)
+{
+    int messages[2];
+    if (pipe2(messages, O_CLOEXEC) != 0)
+        return QStringLiteral("<no pipe>");
+    const pid_t child = fork();
+    if (child == 0) {
+        close(messages[0]);
+        std::string message = "<no error>";
+        if (!becomeOrdinaryUser()) {
+            message = "<privileges not dropped>";
+        } else {
+            try {
+                code();
+            } catch (const std::exception &error) {
+                message = error.what();
+            }
+        }
+        const bool told = write(messages[1], message.data(), message.size()) == ssize_t(message.size());
+        _exit(told ? 0 : 1);
+    }
+    close(messages[1]);
+    if (child < 0) {
+        close(messages[0]);
+        return QStringLiteral("<no child process>");
+    }
+    QByteArray message;
+    char buffer[4096];
+    for (ssize_t count; (count = read(messages[0], buffer, sizeof buffer)) != 0;) {
+        if (count > 0)
+            message.append(buffer, count);
+        else if (errno != EINTR)
+            break;
+    }
+    close(messages[0]);
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFSIGNALED(status))
+        return QStringLiteral("<signal %1>").arg(WTERMSIG(status));
+    if (WEXITSTATUS(status) != 0)
+        return QStringLiteral("<exit %1>").arg(WEXITSTATUS(status));
+    return QString::fromUtf8(message);
+}
