@@ -11,26 +11,30 @@
 #include <memory>
 
 // Waits, inside the modal loop that the code under test is about to start,
-// for its dialog of type Dialog and hands it to `answer`.
+// for its dialog of type Dialog and hands it to `answer`. The wait ends
+// when its context is destroyed: a test that expects no dialog passes a
+// context of its own, so that the wait does not outlive the test.
 template <typename Dialog>
-void answerNextDialog(std::function<void(Dialog *)> answer)
+void answerNextDialog(std::function<void(Dialog *)> answer, QObject *context = qApp)
 {
     struct Poll
     {
         QDeadlineTimer deadline{5000};
         std::function<void(Dialog *)> answer;
+        QObject *context;
         void operator()(std::shared_ptr<Poll> self)
         {
             auto *dialog = qobject_cast<Dialog *>(QApplication::activeModalWidget());
             if (dialog && dialog->isVisible())
                 answer(dialog);
             else if (!deadline.hasExpired())
-                QTimer::singleShot(10, [self] { (*self)(self); });
+                QTimer::singleShot(10, context, [self] { (*self)(self); });
         }
     };
     auto poll = std::make_shared<Poll>();
     poll->answer = std::move(answer);
-    QTimer::singleShot(0, [poll] { (*poll)(poll); });
+    poll->context = context;
+    QTimer::singleShot(0, context, [poll] { (*poll)(poll); });
 }
 
 // What a test saw of a message box it answered.
@@ -43,18 +47,35 @@ struct SeenBox
     QStringList buttons;
 };
 
-inline void answerNextMessageBox(SeenBox *seen, std::function<void(QMessageBox *)> answer)
+inline void answerNextMessageBox(SeenBox *seen, std::function<void(QMessageBox *)> answer, QObject *context = qApp)
 {
-    answerNextDialog<QMessageBox>([seen, answer](QMessageBox *box) {
-        seen->shown = true;
-        seen->title = box->windowTitle();
-        seen->text = box->text();
-        seen->icon = box->icon();
-        for (QAbstractButton *button : box->buttons())
-            seen->buttons.append(button->text());
-        answer(box);
-    });
+    answerNextDialog<QMessageBox>(
+        [seen, answer](QMessageBox *box) {
+            seen->shown = true;
+            seen->title = box->windowTitle();
+            seen->text = box->text();
+            seen->icon = box->icon();
+            for (QAbstractButton *button : box->buttons())
+                seen->buttons.append(button->text());
+            answer(box);
+        },
+        context);
 }
+
+// While it lives, tells whether a message box came that should not have,
+// and answers it with Escape.
+class UnexpectedMessageBox : public QObject
+{
+public:
+    UnexpectedMessageBox()
+    {
+        answerNextMessageBox(&seen, [](QMessageBox *box) { QTest::keyClick(box, Qt::Key_Escape); }, this);
+    }
+    bool shown() const { return seen.shown; }
+
+private:
+    SeenBox seen;
+};
 
 inline void pressKey(QWidget *dialog, Qt::Key key)
 {

@@ -1,18 +1,41 @@
 #include "biofile.h"
 #include "dialogs.h"
 #include "editortext.h"
+#include "loading.h"
 #include "testfiles.h"
 #include "viewchld.h"
 
 #include <Qsci/qsciscintilla.h>
 
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
+
+namespace {
+
+// A file of the given size that takes no room on disk.
+void writeSparseFile(const QString &path, qint64 size)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.resize(size));
+}
+
+// Another program writes the file: another size, so that the change shows
+// even within the clock's resolution.
+void changeOnDisk(const QString &path)
+{
+    writeContent(path, contentOf(path) + "from another program");
+}
+
+} // namespace
 
 class TestViewWindow : public QObject
 {
@@ -44,6 +67,15 @@ private slots:
     void capacity();
     void windowsAreIndependent();
     void clipboardCommands();
+    void notLoadedWindowNeverWrites_data();
+    void notLoadedWindowNeverWrites();
+    void missingFileIsCreated();
+    void changedOnDisk_data();
+    void changedOnDisk();
+    void ownSaveIsNoChange();
+    void deletedFileIsWrittenAgain();
+    void declinedOverwriteKeepsWindowOpen();
+    void cancelledLoad();
 
 private:
     TfrmViewForm *openView(const QString &path);
@@ -364,13 +396,13 @@ void TestViewWindow::capacity()
 {
     QFETCH(QString, name);
     const QString path = dir.filePath(name);
-    QFile huge(path);
-    QVERIFY(huge.open(QIODevice::WriteOnly));
-    QVERIFY(huge.resize(qint64(1) << 31 | 1));
-    huge.close();
+    writeSparseFile(path, qint64(1) << 31);
 
     TfrmViewForm *view = openView(file(QStringLiteral("before.txt"), "before"));
+    QElapsedTimer timer;
+    timer.start();
     QCOMPARE(errorOf([&] { view->LoadFile(path); }), QStringLiteral("Text exceeds memo capacity"));
+    QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
     QCOMPARE(view->Memo1()->length(), 0);
     QVERIFY(!view->Memo1()->isModified());
     QFile::remove(path);
@@ -414,6 +446,170 @@ void TestViewWindow::clipboardCommands()
     target->Cut();
     QCOMPARE(editorText(target), QByteArray());
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("copiedécopiedé"));
+}
+
+void TestViewWindow::notLoadedWindowNeverWrites_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("error");
+
+    const QString tooLarge = dir.filePath(QStringLiteral("large/bio.dat"));
+    QDir().mkpath(QFileInfo(tooLarge).path());
+    writeSparseFile(tooLarge, qint64(1) << 31);
+    QTest::newRow("too large") << tooLarge << QStringLiteral("Text exceeds memo capacity");
+    const QString fifo = dir.filePath(QStringLiteral("fifo.txt"));
+    QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QTest::newRow("FIFO") << fifo << QStringLiteral("Cannot open file ") + fifo;
+    const QString folder = dir.filePath(QStringLiteral("folder.txt"));
+    QDir().mkpath(folder);
+    QTest::newRow("folder") << folder << QStringLiteral("Cannot open file ") + folder;
+}
+
+// A window whose file is there but could not be read stays empty, takes no
+// typing, saves nothing over the file and asks nothing when closed.
+void TestViewWindow::notLoadedWindowNeverWrites()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, error);
+    const FileStamp before = StampOf(path);
+    auto *view = new TfrmViewForm;
+    QPointer<QMdiSubWindow> window = area->addSubWindow(view);
+    window->show();
+    QCOMPARE(errorOf([&] { view->LoadFile(path); }), error);
+    QVERIFY(!view->IsLoaded());
+
+    typeAtEnd(view, QStringLiteral("typed"));
+    QCOMPARE(view->Memo1()->length(), 0);
+    QVERIFY(!view->Memo1()->isModified());
+    QCOMPARE(errorOf([&] { view->SaveFile(); }), QStringLiteral("Cannot save file %1: it was not loaded").arg(path));
+    QVERIFY(StampOf(path) == before);
+
+    const UnexpectedMessageBox question;
+    QVERIFY(window->close());
+    QVERIFY(!question.shown());
+}
+
+void TestViewWindow::missingFileIsCreated()
+{
+    const QString path = dir.filePath(QStringLiteral("new.txt"));
+    TfrmViewForm *view = openView(path);
+    QVERIFY(view->IsLoaded());
+    typeAtEnd(view, QStringLiteral("begun"));
+    QVERIFY(view->SaveFile());
+    QCOMPARE(contentOf(path), QByteArray("begun"));
+}
+
+void TestViewWindow::changedOnDisk_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("overwritten");
+    QTest::newRow("Yes") << int(Qt::Key_Y) << true;
+    QTest::newRow("No") << int(Qt::Key_N) << false;
+    QTest::newRow("Escape") << int(Qt::Key_Escape) << false;
+    QTest::newRow("Enter") << int(Qt::Key_Return) << false;
+}
+
+// What another program wrote is overwritten only if the user says so.
+void TestViewWindow::changedOnDisk()
+{
+    QFETCH(int, key);
+    QFETCH(bool, overwritten);
+    const QString path = file(QStringLiteral("bio.dat"), QByteArray("mine\0\0", 6));
+    TfrmViewForm *view = openView(path);
+    typeAtEnd(view, QStringLiteral("!"));
+    changeOnDisk(path);
+    const QByteArray theirs = contentOf(path);
+
+    SeenBox seen;
+    answerNextMessageBox(&seen, [key](QMessageBox *box) { pressKey(box, Qt::Key(key)); });
+    QCOMPARE(view->SaveFile(), overwritten);
+
+    QVERIFY(seen.shown);
+    QCOMPARE(seen.title, QStringLiteral("Confirm"));
+    QCOMPARE(seen.text,
+             QStringLiteral("'%1' has been changed on disk since it was opened.\r\nDo you wish to overwrite it?").arg(path));
+    QCOMPARE(seen.icon, QMessageBox::Question);
+    QCOMPARE(seen.buttons, (QStringList{"&Yes", "&No"}));
+    QCOMPARE(contentOf(path), overwritten ? QByteArray("mine\0!\0\0", 8) : theirs);
+    QVERIFY(view->Memo1()->isModified());
+    QCOMPARE(editorText(view), QByteArray("mine\r\n!"));
+}
+
+void TestViewWindow::ownSaveIsNoChange()
+{
+    const QString path = file(QStringLiteral("own.txt"), "own");
+    TfrmViewForm *view = openView(path);
+    const UnexpectedMessageBox question;
+    for (const char *typed : {"1", "2"}) {
+        typeAtEnd(view, QLatin1String(typed));
+        QVERIFY(view->SaveFile());
+    }
+    QVERIFY(!question.shown());
+    QCOMPARE(contentOf(path), QByteArray("own12"));
+}
+
+void TestViewWindow::deletedFileIsWrittenAgain()
+{
+    const QString path = file(QStringLiteral("deleted.txt"), "text");
+    TfrmViewForm *view = openView(path);
+    QVERIFY(QFile::remove(path));
+    const UnexpectedMessageBox question;
+    QVERIFY(view->SaveFile());
+    QVERIFY(!question.shown());
+    QCOMPARE(contentOf(path), QByteArray("text"));
+}
+
+// Yes to saving, then No to overwriting another program's change: the
+// window stays open with its text.
+void TestViewWindow::declinedOverwriteKeepsWindowOpen()
+{
+    const QString path = file(QStringLiteral("kept.txt"), "kept");
+    QPointer<TfrmViewForm> view = openView(path);
+    typeAtEnd(view, QStringLiteral("!"));
+    changeOnDisk(path);
+    const QByteArray theirs = contentOf(path);
+
+    SeenBox save, overwrite;
+    answerNextMessageBox(&save, [&](QMessageBox *box) {
+        answerNextMessageBox(&overwrite, [](QMessageBox *second) { pressKey(second, Qt::Key_Escape); });
+        pressKey(box, Qt::Key_Return);
+    });
+    QVERIFY(!view->parentWidget()->close());
+    QVERIFY(save.shown && overwrite.shown);
+    QVERIFY(!view.isNull());
+    QCOMPARE(contentOf(path), theirs);
+    QCOMPARE(editorText(view), QByteArray("kept!"));
+}
+
+// A load cancelled through its progress leaves the window as a load that
+// failed: empty, read-only and never saved over the file.
+void TestViewWindow::cancelledLoad()
+{
+    QByteArray content;
+    for (int i = 0; i < 20000; ++i)
+        content += "record " + QByteArray::number(i) + '\0';
+    const QString path = file(QStringLiteral("bio.dat"), content);
+    setLoadPieceSize(4096);
+    auto restorePieceSize = qScopeGuard([] { setLoadPieceSize(1 << 20); });
+
+    auto *view = new TfrmViewForm;
+    area->addSubWindow(view)->show();
+    QList<int> reported;
+    connect(view, &TfrmViewForm::loadProgress, view, [&](int percent) {
+        reported.append(percent);
+        if (percent >= 50)
+            view->CancelLoad();
+    });
+    view->LoadFile(path);
+
+    QVERIFY(!reported.isEmpty());
+    QVERIFY(std::is_sorted(reported.begin(), reported.end()));
+    QVERIFY(reported.last() >= 50 && reported.last() < 100);
+    QVERIFY(!view->IsLoaded());
+    QCOMPARE(view->Memo1()->length(), 0);
+    QVERIFY(view->Memo1()->isReadOnly());
+    QCOMPARE(errorOf([&] { view->SaveFile(); }), QStringLiteral("Cannot save file %1: it was not loaded").arg(path));
+    QCOMPARE(contentOf(path), content);
 }
 
 QTEST_MAIN(TestViewWindow)
