@@ -95,8 +95,8 @@ public:
                             int *endOffset) const override
     {
         const std::optional<Range> at = boundaries(valid(offset), boundaryType);
-        return textOf(at && at->end < length() ? boundaries(at->end, boundaryType) : std::nullopt, startOffset,
-                      endOffset);
+        const long next = at ? startOfNext(at->end, boundaryType) : length();
+        return textOf(next < length() ? boundaries(next, boundaryType) : std::nullopt, startOffset, endOffset);
     }
 
     QString textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType, int *startOffset,
@@ -202,6 +202,18 @@ private:
             return Range{0, length()};
         }
         return std::nullopt;
+    }
+
+    // Where the unit after one that ends at `end` starts: for words, past
+    // what lies between them.
+    long startOfNext(long end, QAccessible::TextBoundaryType type) const
+    {
+        if (type != QAccessible::WordBoundary)
+            return end;
+        long next = end;
+        while (next < length() && send(Sci::SCI_WORDENDPOSITION, next, 1) == next)
+            next = send(Sci::SCI_WORDENDPOSITION, next, 0);
+        return next;
     }
 
     QString textOf(std::optional<Range> range, int *startOffset, int *endOffset) const

@@ -1,0 +1,313 @@
+#include "biofile.h"
+#include "editortext.h"
+#include "loading.h"
+#include "testfiles.h"
+#include "viewchld.h"
+
+#include <Qsci/qsciscintilla.h>
+
+#include <QAccessible>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTemporaryDir>
+#include <QtTest>
+
+Q_DECLARE_METATYPE(QAccessible::TextBoundaryType)
+
+namespace {
+
+using Sci = QsciScintillaBase;
+
+// The style runs of an editor's text: how long each run of one style is.
+QList<long> styleRuns(QsciScintilla *editor)
+{
+    QList<long> runs;
+    const long length = editor->length();
+    long runStart = 0;
+    for (long position = 1; position <= length; ++position) {
+        if (position == length || editor->SendScintilla(Sci::SCI_GETSTYLEAT, position) !=
+                                      editor->SendScintilla(Sci::SCI_GETSTYLEAT, position - 1)) {
+            runs.append(position - runStart);
+            runStart = position;
+        }
+    }
+    return runs;
+}
+
+void paint(QsciScintilla *editor)
+{
+    editor->viewport()->repaint();
+    QApplication::processEvents();
+}
+
+// Asks the editor what an input method asks.
+QVariant inputMethodAnswer(QWidget *editor, Qt::InputMethodQuery query)
+{
+    QInputMethodQueryEvent event(query);
+    QApplication::sendEvent(editor, &event);
+    return event.value(query);
+}
+
+// Moves the editor's gap to a position, as an edit there does.
+void putGapAt(QsciScintilla *editor, long position)
+{
+    editor->SendScintilla(Sci::SCI_INSERTTEXT, position, "x");
+    editor->SendScintilla(Sci::SCI_DELETERANGE, position, 1);
+}
+
+} // namespace
+
+class TestMemo : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void accessibleText_data();
+    void accessibleText();
+    void accessibleEditing();
+    void inputMethodContextIsTheLine();
+    void loadingAcrossPieces_data();
+    void loadingAcrossPieces();
+    void savingAcrossTheGap_data();
+    void savingAcrossTheGap();
+    void plainDocumentKeepsNoStyles();
+    void enormousLinesAreLaidOutInPieces();
+
+private:
+    TfrmViewForm *openView(const QString &name, const QByteArray &content);
+
+    QTemporaryDir dir;
+    QMdiArea *area = nullptr;
+};
+
+void TestMemo::init()
+{
+    area = new QMdiArea;
+    area->resize(800, 600);
+    area->show();
+    QVERIFY(QTest::qWaitForWindowActive(area));
+}
+
+void TestMemo::cleanup()
+{
+    for (QMdiSubWindow *subWindow : area->subWindowList())
+        subWindow->findChild<TfrmViewForm *>()->Memo1()->setModified(false);
+    delete area;
+}
+
+TfrmViewForm *TestMemo::openView(const QString &name, const QByteArray &content)
+{
+    const QString path = dir.filePath(name);
+    writeContent(path, content);
+    auto *view = new TfrmViewForm;
+    area->addSubWindow(view)->show();
+    view->LoadFile(path);
+    return view;
+}
+
+void TestMemo::accessibleText_data()
+{
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<QAccessible::TextBoundaryType>("boundary");
+    QTest::addColumn<QString>("at");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+
+    // The text is "first word\r\nsecond<233>\r\n".
+    QTest::newRow("character") << 1 << QAccessible::CharBoundary << "i" << 1 << "f" << "r";
+    QTest::newRow("word") << 7 << QAccessible::WordBoundary << "word" << 6 << "first" << "second";
+    QTest::newRow("line") << 14 << QAccessible::LineBoundary << "second<233>\r\n" << 12 << "first word\r\n" << "";
+    QTest::newRow("whole text") << 3 << QAccessible::NoBoundary << "first word\r\nsecond<233>\r\n" << 0 << ""
+                                << "";
+}
+
+// A screen reader reads the text as it is shown, a character to a byte.
+void TestMemo::accessibleText()
+{
+    QFETCH(int, offset);
+    QFETCH(QAccessible::TextBoundaryType, boundary);
+    QFETCH(QString, at);
+    QFETCH(int, start);
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+
+    TfrmViewForm *view = openView(QStringLiteral("bio.dat"), QByteArray("first word\0second\xe9\0\0", 20));
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(view->Memo1());
+    QVERIFY(accessible);
+    QCOMPARE(accessible->role(), QAccessible::EditableText);
+    QAccessibleTextInterface *text = accessible->textInterface();
+    QVERIFY(text);
+    QCOMPARE(text->characterCount(), view->Memo1()->length());
+
+    int startOffset = -1, endOffset = -1;
+    QCOMPARE(text->textAtOffset(offset, boundary, &startOffset, &endOffset), at);
+    QCOMPARE(startOffset, start);
+    QCOMPARE(endOffset, start + int(at.size()));
+    QCOMPARE(text->textBeforeOffset(offset, boundary, &startOffset, &endOffset), before);
+    QCOMPARE(text->textAfterOffset(offset, boundary, &startOffset, &endOffset), after);
+}
+
+void TestMemo::accessibleEditing()
+{
+    TfrmViewForm *view = openView(QStringLiteral("edit.txt"), "caf\nbar");
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(view->Memo1());
+    QAccessibleTextInterface *text = accessible->textInterface();
+    QAccessibleEditableTextInterface *editable = accessible->editableTextInterface();
+    QVERIFY(text && editable);
+
+    text->setCursorPosition(5);
+    QCOMPARE(view->Memo1()->SendScintilla(Sci::SCI_GETCURRENTPOS), 5);
+    QCOMPARE(text->cursorPosition(), 5);
+    QCOMPARE(text->selectionCount(), 0);
+    view->SelectAll();
+    int start = -1, end = -1;
+    text->selection(0, &start, &end);
+    QCOMPARE(text->selectionCount(), 1);
+    QCOMPARE(std::pair(start, end), std::pair(0, view->Memo1()->length()));
+
+    editable->insertText(3, QStringLiteral("é"));
+    editable->replaceText(6, 9, QStringLiteral("BAR"));
+    editable->deleteText(0, 1);
+    QCOMPARE(editorText(view), QByteArray("af\xe9\r\nBAR"));
+    QCOMPARE(text->text(0, 3), QStringLiteral("afé"));
+}
+
+// An input method sees the caret's line, and no more than a stretch of an
+// enormous one.
+void TestMemo::inputMethodContextIsTheLine()
+{
+    const QByteArray longLine(5000, 'w');
+    TfrmViewForm *view = openView(QStringLiteral("lines.txt"), "first\nsecond\n" + longLine);
+    QsciScintilla *memo = view->Memo1();
+    memo->SendScintilla(Sci::SCI_GOTOPOS, 10);
+    QCOMPARE(inputMethodAnswer(memo, Qt::ImSurroundingText).toString(), QStringLiteral("second"));
+    QCOMPARE(inputMethodAnswer(memo, Qt::ImCursorPosition).toInt(), 3);
+
+    memo->SendScintilla(Sci::SCI_GOTOPOS, 15 + 2500);
+    const QString around = inputMethodAnswer(memo, Qt::ImSurroundingText).toString();
+    QVERIFY(around.size() <= 2000);
+    QCOMPARE(around, QString(around.size(), QLatin1Char('w')));
+    QCOMPARE(inputMethodAnswer(memo, Qt::ImCursorPosition).toInt(), around.size() / 2);
+}
+
+void TestMemo::loadingAcrossPieces_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("file");
+    QTest::newRow("records") << "bio.dat" << QByteArray("a<10>\x0a<\0\xff<1\0\0\0", 14);
+    QTest::newRow("plain text") << "plain.txt" << QByteArray("a\r\nb\rc\n\r\r\n<10>\0", 15);
+}
+
+// Whatever the size of the pieces a file is read in, the editor shows what
+// the whole file gives.
+void TestMemo::loadingAcrossPieces()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, file);
+    const TextFormat format = TfrmViewForm::IsRecordFile(name) ? TextFormat::Records : TextFormat::PlainText;
+    QByteArray expected;
+    TextDecoder whole(format);
+    whole.decode(file, expected);
+    whole.finish(expected);
+    auto restorePieceSize = qScopeGuard([] { setLoadPieceSize(1 << 20); });
+    for (qsizetype pieceSize = 1; pieceSize <= file.size(); ++pieceSize) {
+        setLoadPieceSize(pieceSize);
+        TfrmViewForm *view = openView(name, file);
+        QCOMPARE(editorText(view), expected);
+        QVERIFY(!view->Memo1()->isModified());
+    }
+}
+
+void TestMemo::savingAcrossTheGap_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("file");
+    QTest::newRow("records") << "bio.dat" << QByteArray("a<10>\x0a<\0\xff<1\0\r\n\0\0", 16);
+    QTest::newRow("plain text") << "plain.txt" << QByteArray("a\r\nb<10>\r\n\0c", 12);
+}
+
+// Wherever the editor's gap lies, even inside an escape or a line break,
+// saving writes what the editor shows.
+void TestMemo::savingAcrossTheGap()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, file);
+    TfrmViewForm *view = openView(name, file);
+    const QByteArray shown = editorText(view);
+    const QByteArray expected =
+        TfrmViewForm::IsRecordFile(name) ? BioBytesFromLines(view->Lines()) : shown;
+    for (long gap = 0; gap <= long(shown.size()); ++gap) {
+        putGapAt(view->Memo1(), gap);
+        QCOMPARE(view->Memo1()->SendScintilla(Sci::SCI_GETGAPPOSITION), gap);
+        QVERIFY(view->SaveFile());
+        QVERIFY2(contentOf(view->FileName()) == expected, qPrintable(QStringLiteral("gap at %1").arg(gap)));
+        QCOMPARE(editorText(view), shown);
+    }
+}
+
+// A document of short lines keeps no styles, yet counts as styled as far as
+// it has been painted, so that its lines are not laid out at every paint.
+void TestMemo::plainDocumentKeepsNoStyles()
+{
+    QByteArray lines;
+    for (int i = 0; i < 1000; ++i)
+        lines += "line " + QByteArray::number(i) + '\n';
+    TfrmViewForm *view = openView(QStringLiteral("short.txt"), lines);
+    QsciScintilla *memo = view->Memo1();
+    QVERIFY(memo->SendScintilla(Sci::SCI_GETDOCUMENTOPTIONS) & Sci::SC_DOCUMENTOPTION_STYLES_NONE);
+    paint(memo);
+    const long firstPainted = memo->SendScintilla(Sci::SCI_GETENDSTYLED);
+    QVERIFY(firstPainted > 0);
+    memo->SendScintilla(Sci::SCI_DOCUMENTEND);
+    paint(memo);
+    QCOMPARE(memo->SendScintilla(Sci::SCI_GETENDSTYLED), memo->length());
+}
+
+// A document that holds an enormous line keeps styles: two that look the
+// same, changing often enough that no piece of a line is long, also after
+// typing and after the font changes.
+void TestMemo::enormousLinesAreLaidOutInPieces()
+{
+    QByteArray record;
+    for (int i = 0; i < 5000; ++i)
+        record += i % 7 ? QByteArray("\xff") : QByteArray("word ");
+    TfrmViewForm *view = openView(QStringLiteral("bio.dat"), record + QByteArray(2, '\0'));
+    QsciScintilla *memo = view->Memo1();
+    QVERIFY(memo->length() > 20000);
+    QVERIFY(!(memo->SendScintilla(Sci::SCI_GETDOCUMENTOPTIONS) & Sci::SC_DOCUMENTOPTION_STYLES_NONE));
+    paint(memo);
+    QCOMPARE(memo->SendScintilla(Sci::SCI_GETENDSTYLED), memo->length());
+    QList<long> runs = styleRuns(memo);
+    QVERIFY(runs.size() > 1000);
+    QVERIFY(*std::max_element(runs.begin(), runs.end()) <= 64);
+
+    memo->SendScintilla(Sci::SCI_GOTOPOS, 100);
+    memo->setFocus();
+    QTest::keyClicks(memo, QStringLiteral("typed in"));
+    paint(memo);
+    runs = styleRuns(memo);
+    QVERIFY(*std::max_element(runs.begin(), runs.end()) <= 64);
+
+    QFont font(QStringLiteral("DejaVu Serif"));
+    font.setPixelSize(20);
+    font.setBold(true);
+    view->setFont(font);
+    QPalette palette = view->palette();
+    palette.setColor(QPalette::WindowText, Qt::darkGreen);
+    view->setPalette(palette);
+    for (unsigned int query : {Sci::SCI_STYLEGETSIZEFRACTIONAL, Sci::SCI_STYLEGETWEIGHT, Sci::SCI_STYLEGETFORE,
+                               Sci::SCI_STYLEGETBACK, Sci::SCI_STYLEGETITALIC})
+        QCOMPARE(memo->SendScintilla(query, 1), memo->SendScintilla(query, 0));
+    char first[64] = {}, second[64] = {};
+    memo->SendScintilla(Sci::SCI_STYLEGETFONT, 0, static_cast<void *>(first));
+    memo->SendScintilla(Sci::SCI_STYLEGETFONT, 1, static_cast<void *>(second));
+    QCOMPARE(QByteArray(second), QByteArray(first));
+    QCOMPARE(QByteArray(first), QByteArray("DejaVu Serif"));
+}
+
+QTEST_MAIN(TestMemo)
+#include "tst_memo.moc"
