@@ -7,6 +7,8 @@
 #include <Qsci/qscicommand.h>
 #include <Qsci/qscicommandset.h>
 
+#include <QMimeData>
+
 namespace {
 
 using Sci = QsciScintillaBase;
@@ -35,6 +37,25 @@ void setDocumentSettings(QsciScintilla *editor)
     editor->setEolMode(QsciScintilla::EolWindows);
 }
 
+const QString plainTextFormat = QStringLiteral("text/plain");
+
+class EditorBytes : public QMimeData
+{
+public:
+    explicit EditorBytes(QByteArray bytes) : bytes(std::move(bytes)) {}
+
+    QStringList formats() const override { return {plainTextFormat}; }
+    bool hasFormat(const QString &mimeType) const override { return mimeType == plainTextFormat; }
+
+    const QByteArray bytes;
+
+protected:
+    QVariant retrieveData(const QString &mimeType, QMetaType) const override
+    {
+        return mimeType == plainTextFormat ? QVariant(QString::fromLatin1(bytes)) : QVariant();
+    }
+};
+
 QByteArrayView range(QsciScintilla *editor, long start, long length)
 {
     // The pointer comes back as the message's result.
@@ -44,6 +65,23 @@ QByteArrayView range(QsciScintilla *editor, long start, long length)
 }
 
 } // namespace
+
+QMimeData *MemoEditor::toMimeData(const QByteArray &text, bool rectangular) const
+{
+    // A rectangular selection carries QScintilla's own mark.
+    if (rectangular)
+        return QsciScintilla::toMimeData(text, rectangular);
+    return new EditorBytes(text);
+}
+
+QByteArray MemoEditor::fromMimeData(const QMimeData *source, bool &rectangular) const
+{
+    if (const auto *own = dynamic_cast<const EditorBytes *>(source)) {
+        rectangular = false;
+        return own->bytes;
+    }
+    return QsciScintilla::fromMimeData(source, rectangular);
+}
 
 void failMemoCapacity()
 {

@@ -22,6 +22,14 @@ public:
     // QScintilla gives them the caret's paragraph, which in a file without
     // empty lines is the whole text, at every keystroke.
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
+protected:
+    // The clipboard and the X11 selection hold the editor's bytes, made
+    // into text only when another program asks for it: QScintilla makes
+    // every selection and every copy into text at once, two bytes for each
+    // character, which for a large selection holds four times its size.
+    QMimeData *toMimeData(const QByteArray &text, bool rectangular) const override;
+    QByteArray fromMimeData(const QMimeData *source, bool &rectangular) const override;
 };
 
 // Replaces the editor's document with a fresh, empty one that has room for
