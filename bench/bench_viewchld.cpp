@@ -1,6 +1,9 @@
-// Loading and saving 100 MB files in a shown view window, each beside its
-// floor: one read of the final text and one hand-over to a fresh editor for
-// loading, one copy of the editor's text and one synced write for saving.
+// Opening and saving large files in a shown view window, each beside its
+// floor: for opening, the final text handed to a fresh editor in one call
+// (undo off, room allocated once, modification events off); for saving, the
+// editor's bytes written and synced. Also the cost of a keystroke at the end
+// of the 100 MB text, opening record files of 10 MB to 1 GB, and enormous
+// lines: opening them and the CPU they take while the caret blinks.
 #include "benchfiles.h"
 #include "biofile.h"
 #include "viewchld.h"
@@ -10,13 +13,18 @@
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QtTest>
 
 #include <benchmark/benchmark.h>
 
+#include <ctime>
 #include <fstream>
+#include <malloc.h>
 #include <memory>
 
 namespace {
+
+using Sci = QsciScintillaBase;
 
 // A text file of about the same size as the record file: 1,000,000 lines
 // with LF line ends, as most text files on this system have.
@@ -33,35 +41,68 @@ QByteArray generatedTextFile(qsizetype size = 100 * 1000 * 1000)
     return file;
 }
 
-QByteArray withCrlf(const QByteArray &text)
+QByteArray shownText(const QByteArray &file, TextFormat format)
 {
-    QByteArray result = text;
-    return result.replace("\n", "\r\n");
+    QByteArray text;
+    TextDecoder decoder(format);
+    decoder.decode(file, text);
+    decoder.finish(text);
+    return text;
+}
+
+// A file and the text it shows, each on disk.
+struct BenchFile
+{
+    QString path;
+    QString shownPath;
+    qint64 size = 0;
+};
+
+BenchFile writeBenchFiles(const QTemporaryDir &dir, const QString &name, const QByteArray &file, TextFormat format)
+{
+    BenchFile written;
+    written.size = file.size();
+    written.path = writeBenchFile(dir, name, file);
+    written.shownPath = writeBenchFile(dir, name + QStringLiteral(".shown"), shownText(file, format));
+    return written;
 }
 
 struct Files
 {
     QTemporaryDir dir;
-    QString records;
-    QString recordsText;
-    QString plain;
-    QString plainText;
-    qint64 recordsSize = 0;
-    qint64 plainSize = 0;
+    BenchFile records;
+    BenchFile plain;
+    QString enormousRecord;
+    QString enormousPlainLine;
+    QString scaled[3];
 
     Files()
     {
-        const QByteArray recordBytes = generatedRecordFile();
-        recordsSize = recordBytes.size();
-        records = writeBenchFile(dir, QStringLiteral("bio.dat"), recordBytes);
-        QByteArray shown = BioLinesFromBytes(recordBytes).join("\r\n");
-        shown.append("\r\n");
-        recordsText = writeBenchFile(dir, QStringLiteral("records.shown"), shown);
+        const QByteArray recordFile = generatedRecordFile();
+        records = writeBenchFiles(dir, QStringLiteral("bio.dat"), recordFile, TextFormat::Records);
+        plain = writeBenchFiles(dir, QStringLiteral("plain.txt"), generatedTextFile(), TextFormat::PlainText);
+        QDir(dir.path()).mkpath(QStringLiteral("long"));
+        enormousRecord = writeBenchFile(dir, QStringLiteral("long/bio.dat"),
+                                        QByteArray(10 * 1000 * 1000, '\xff') + QByteArray(2, '\0'));
+        enormousPlainLine = writeBenchFile(dir, QStringLiteral("line.txt"), QByteArray("word ").repeated(2000000));
+        writeScaledFiles(recordFile);
+    }
 
-        const QByteArray plainBytes = generatedTextFile();
-        plainSize = plainBytes.size();
-        plain = writeBenchFile(dir, QStringLiteral("plain.txt"), plainBytes);
-        plainText = writeBenchFile(dir, QStringLiteral("plain.shown"), withCrlf(plainBytes));
+    // 10 MB: the first records of the 100 MB file; 1 GB: ten of them.
+    void writeScaledFiles(const QByteArray &recordFile)
+    {
+        const qsizetype tenth = recordFile.indexOf('\0', recordFile.size() / 10) + 1;
+        for (int i = 0; i < 3; ++i)
+            QDir(dir.path()).mkpath(QStringLiteral("scaled%1").arg(i));
+        scaled[0] = writeBenchFile(dir, QStringLiteral("scaled0/bio.dat"), recordFile.first(tenth) + '\0');
+        scaled[1] = records.path;
+        const QString big = dir.filePath(QStringLiteral("scaled2/bio.dat"));
+        QFile file(big);
+        if (!file.open(QIODevice::WriteOnly))
+            qFatal("cannot write %s", qPrintable(big));
+        for (int i = 0; i < 10; ++i)
+            file.write(recordFile);
+        scaled[2] = big;
     }
 };
 
@@ -82,12 +123,14 @@ qint64 statusValueKb(const char *field)
     return 0;
 }
 
-// Peak resident memory since the last reset, in MB.
+// Peak resident memory since the last reset, in MB. Memory freed before
+// is given back first, so that reusing it counts.
 class PeakMemory
 {
 public:
     PeakMemory()
     {
+        malloc_trim(0);
         std::ofstream("/proc/self/clear_refs") << "5";
         baseline = statusValueKb("VmRSS");
     }
@@ -96,6 +139,19 @@ public:
 private:
     qint64 baseline;
 };
+
+double processCpuSeconds()
+{
+    timespec time;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &time);
+    return double(time.tv_sec) + time.tv_nsec / 1e9;
+}
+
+void reportMemory(benchmark::State &state, const PeakMemory &peak, qint64 fileSize)
+{
+    state.counters["peak_MB"] = peak.grownMb();
+    state.counters["peak_per_file_size"] = peak.grownMb() * 1024 * 1024 / double(fileSize);
+}
 
 void waitForFirstPaint(QWidget *editor)
 {
@@ -131,87 +187,146 @@ std::unique_ptr<QMdiSubWindow> openView(const QString &path)
 {
     auto *view = new TfrmViewForm;
     std::unique_ptr<QMdiSubWindow> window(area().addSubWindow(view));
-    window->show();
+    window->showMaximized();
     view->LoadFile(path);
     waitForFirstPaint(view->Memo1());
     return window;
 }
 
-void reportMemory(benchmark::State &state, const PeakMemory &peak, qint64 fileSize)
+TfrmViewForm *viewOf(const std::unique_ptr<QMdiSubWindow> &window)
 {
-    state.counters["peak_MB"] = peak.grownMb();
-    state.counters["peak_per_file_size"] = peak.grownMb() * 1024 * 1024 / double(fileSize);
+    return static_cast<TfrmViewForm *>(window->widget());
 }
 
-// Quiet: with the editor's modification events off, which spares QScintilla
-// turning the whole text into a QString for accessibility clients.
-void LoadFloor(benchmark::State &state, const QString &shownText, qint64 fileSize, bool quiet)
+void OpenFloor(benchmark::State &state, const BenchFile &file)
 {
     for (auto _ : state) {
         PeakMemory peak;
         auto editor = std::make_unique<QsciScintilla>();
-        editor->resize(800, 600);
+        editor->resize(1000, 700);
         editor->show();
-        QFile file(shownText);
-        file.open(QIODevice::ReadOnly);
-        const QByteArray text = file.readAll();
-        editor->SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 0);
-        if (quiet)
-            editor->SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK, 0);
-        editor->SendScintilla(QsciScintillaBase::SCI_ALLOCATE, static_cast<unsigned long>(text.size()));
-        editor->SendScintilla(QsciScintillaBase::SCI_APPENDTEXT, static_cast<uintptr_t>(text.size()), text.constData());
+        QFile shown(file.shownPath);
+        shown.open(QIODevice::ReadOnly);
+        const QByteArray text = shown.readAll();
+        editor->SendScintilla(Sci::SCI_SETUNDOCOLLECTION, 0);
+        editor->SendScintilla(Sci::SCI_SETMODEVENTMASK, 0);
+        editor->SendScintilla(Sci::SCI_ALLOCATE, static_cast<unsigned long>(text.size()));
+        editor->SendScintilla(Sci::SCI_APPENDTEXT, static_cast<uintptr_t>(text.size()), text.constData());
         waitForFirstPaint(editor.get());
-        reportMemory(state, peak, fileSize);
+        reportMemory(state, peak, file.size);
     }
 }
 
-void Load(benchmark::State &state, const QString &path, qint64 fileSize)
+void Open(benchmark::State &state, const QString &path, qint64 size)
 {
     for (auto _ : state) {
         PeakMemory peak;
         const auto window = openView(path);
-        reportMemory(state, peak, fileSize);
+        reportMemory(state, peak, size);
     }
 }
 
-void SaveFloor(benchmark::State &state, const QString &path)
+// The editor's text as it lies on both sides of its gap, written and synced.
+void SaveFloor(benchmark::State &state, const BenchFile &file)
 {
-    const auto window = openView(path);
-    QsciScintilla *editor = static_cast<TfrmViewForm *>(window->widget())->Memo1();
+    const auto window = openView(file.path);
+    QsciScintilla *editor = viewOf(window)->Memo1();
     const QString output = files().dir.filePath(QStringLiteral("floor.out"));
     for (auto _ : state) {
-        const int length = editor->length();
-        QByteArray text(length + 1, Qt::Uninitialized);
-        editor->SendScintilla(QsciScintillaBase::SCI_GETTEXT, length + 1, text.data());
-        text.chop(1);
-        writeAndSync(output, text);
+        PeakMemory peak;
+        const long length = editor->length();
+        const long gap = editor->SendScintilla(Sci::SCI_GETGAPPOSITION);
+        QFile out(output);
+        out.open(QIODevice::WriteOnly);
+        for (const auto &[start, size] : {std::pair{0L, gap}, std::pair{gap, length - gap}})
+            out.write(reinterpret_cast<const char *>(editor->SendScintilla(Sci::SCI_GETRANGEPOINTER, start, size)), size);
+        out.flush();
+        fsync(out.handle());
+        reportMemory(state, peak, file.size);
     }
 }
 
-void Save(benchmark::State &state, const QString &path)
+void Save(benchmark::State &state, const BenchFile &file)
+{
+    const auto window = openView(file.path);
+    TfrmViewForm *view = viewOf(window);
+    for (auto _ : state) {
+        PeakMemory peak;
+        view->SaveFile();
+        reportMemory(state, peak, file.size);
+    }
+}
+
+// One key typed at the end of the text, and the editor painted.
+void Keystroke(benchmark::State &state, const QString &path)
 {
     const auto window = openView(path);
-    auto *view = static_cast<TfrmViewForm *>(window->widget());
-    for (auto _ : state)
-        view->SaveFile();
+    QsciScintilla *editor = viewOf(window)->Memo1();
+    editor->setFocus();
+    editor->SendScintilla(Sci::SCI_DOCUMENTEND);
+    for (auto _ : state) {
+        QTest::keyClick(editor, Qt::Key_X);
+        editor->viewport()->repaint();
+    }
+    editor->setModified(false);
+}
+
+void CtrlEnd(benchmark::State &state, const QString &path)
+{
+    const auto window = openView(path);
+    QsciScintilla *editor = viewOf(window)->Memo1();
+    editor->setFocus();
+    for (auto _ : state) {
+        state.PauseTiming();
+        editor->SendScintilla(Sci::SCI_DOCUMENTSTART);
+        editor->viewport()->repaint();
+        state.ResumeTiming();
+        QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
+        editor->viewport()->repaint();
+    }
+}
+
+// The CPU that the program takes over two seconds of doing nothing but
+// blinking the caret, in percent of one core.
+void Idle(benchmark::State &state, const QString &path)
+{
+    const auto window = openView(path);
+    viewOf(window)->Memo1()->setFocus();
+    for (auto _ : state) {
+        const double before = processCpuSeconds();
+        QTest::qWait(2000);
+        state.counters["idle_cpu_percent"] = (processCpuSeconds() - before) / 2 * 100;
+    }
 }
 
 void registerBenchmarks()
 {
     const Files &f = files();
-    const auto add = [](const char *name, auto &&function) {
-        benchmark::RegisterBenchmark(name, function)->Unit(benchmark::kMillisecond)->UseRealTime();
+    const auto add = [](const std::string &name, auto &&function) {
+        return benchmark::RegisterBenchmark(name.c_str(), function)->Unit(benchmark::kMillisecond)->UseRealTime();
     };
-    add("LoadFloor/records", [&](benchmark::State &s) { LoadFloor(s, f.recordsText, f.recordsSize, false); });
-    add("LoadFloor/records/quiet", [&](benchmark::State &s) { LoadFloor(s, f.recordsText, f.recordsSize, true); });
-    add("Load/records", [&](benchmark::State &s) { Load(s, f.records, f.recordsSize); });
-    add("LoadFloor/plain", [&](benchmark::State &s) { LoadFloor(s, f.plainText, f.plainSize, false); });
-    add("LoadFloor/plain/quiet", [&](benchmark::State &s) { LoadFloor(s, f.plainText, f.plainSize, true); });
-    add("Load/plain", [&](benchmark::State &s) { Load(s, f.plain, f.plainSize); });
-    add("SaveFloor/records", [&](benchmark::State &s) { SaveFloor(s, f.records); });
-    add("Save/records", [&](benchmark::State &s) { Save(s, f.records); });
-    add("SaveFloor/plain", [&](benchmark::State &s) { SaveFloor(s, f.plain); });
-    add("Save/plain", [&](benchmark::State &s) { Save(s, f.plain); });
+    for (const auto &[kind, file] : {std::pair{"records", &f.records}, std::pair{"plain", &f.plain}}) {
+        const std::string suffix = std::string("/") + kind;
+        add("OpenFloor" + suffix, [file](benchmark::State &s) { OpenFloor(s, *file); });
+        add("Open" + suffix, [file](benchmark::State &s) { Open(s, file->path, file->size); });
+        add("SaveFloor" + suffix, [file](benchmark::State &s) { SaveFloor(s, *file); });
+        add("Save" + suffix, [file](benchmark::State &s) { Save(s, *file); });
+        add("Keystroke" + suffix, [file](benchmark::State &s) { Keystroke(s, file->path); })->Iterations(50);
+        add("CtrlEnd" + suffix, [file](benchmark::State &s) { CtrlEnd(s, file->path); })->Iterations(20);
+    }
+    const char *scales[] = {"10MB", "100MB", "1GB"};
+    for (int i = 0; i < 3; ++i) {
+        const QString path = f.scaled[i];
+        add(std::string("OpenScaled/records/") + scales[i],
+            [path](benchmark::State &s) { Open(s, path, QFileInfo(path).size()); })
+            ->Iterations(1);
+    }
+    for (const auto &[kind, path] : {std::pair{"records", f.enormousRecord}, std::pair{"plain", f.enormousPlainLine}}) {
+        const std::string suffix = std::string("/") + kind;
+        add("OpenEnormousLine" + suffix, [path](benchmark::State &s) { Open(s, path, QFileInfo(path).size()); })
+            ->Iterations(1);
+        add("IdleEnormousLine" + suffix, [path](benchmark::State &s) { Idle(s, path); })->Iterations(1);
+    }
 }
 
 } // namespace
