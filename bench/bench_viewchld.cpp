@@ -6,6 +6,7 @@
 // lines: opening them and the CPU they take while the caret blinks.
 #include "benchfiles.h"
 #include "biofile.h"
+#include "escapemarks.h"
 #include "viewchld.h"
 
 #include <Qsci/qsciscintilla.h>
@@ -257,11 +258,14 @@ void Save(benchmark::State &state, const BenchFile &file)
     }
 }
 
-// One key typed at the end of the text, and the editor painted.
-void Keystroke(benchmark::State &state, const QString &path)
+// One key typed at the end of the text, and the editor painted; with the
+// escapes of a record file drawn apart or not.
+void Keystroke(benchmark::State &state, const QString &path, bool escapesShown = true)
 {
     const auto window = openView(path);
     QsciScintilla *editor = viewOf(window)->Memo1();
+    if (!escapesShown)
+        editor->findChild<EscapeMarks *>()->setShown(false);
     editor->setFocus();
     editor->SendScintilla(Sci::SCI_DOCUMENTEND);
     for (auto _ : state) {
@@ -312,6 +316,9 @@ void registerBenchmarks()
         add("SaveFloor" + suffix, [file](benchmark::State &s) { SaveFloor(s, *file); });
         add("Save" + suffix, [file](benchmark::State &s) { Save(s, *file); });
         add("Keystroke" + suffix, [file](benchmark::State &s) { Keystroke(s, file->path); })->Iterations(50);
+        add("Keystroke" + suffix + "/escapes_not_drawn", [file](benchmark::State &s) {
+            Keystroke(s, file->path, false);
+        })->Iterations(50);
         add("CtrlEnd" + suffix, [file](benchmark::State &s) { CtrlEnd(s, file->path); })->Iterations(20);
     }
     const char *scales[] = {"10MB", "100MB", "1GB"};

@@ -551,6 +551,16 @@ qint64 RecordMeasurer::finish()
     return size;
 }
 
+std::optional<TextEscape> EscapeAt(QByteArrayView text, qsizetype position)
+{
+    if (position < 0 || position >= text.size() || text[position] != '<')
+        return std::nullopt;
+    const Escape escape = escapeAt(text.data() + position, text.data() + text.size(), true);
+    if (escape.kind != Escape::Found)
+        return std::nullopt;
+    return TextEscape{position, escape.length, escape.byte};
+}
+
 QByteArrayList BioLinesFromBytes(QByteArrayView bytes)
 {
     QByteArrayList lines;

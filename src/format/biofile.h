@@ -7,6 +7,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 
 // A failure the user is told about: what() is the message as the user reads it
@@ -28,6 +29,21 @@ void WriteBioLines(const QString &path, const QByteArrayList &lines);
 // The same conversions without a file.
 QByteArrayList BioLinesFromBytes(QByteArrayView bytes);
 QByteArray BioBytesFromLines(const QByteArrayList &lines);
+
+// An escape in the text of a record file, which saving turns into the byte
+// it stands for: "<", 1 to 3 digits without a leading zero of a byte that
+// is shown escaped, ">". No escape holds a "<" but its first, so whether
+// one starts at a "<" depends on nothing before it.
+struct TextEscape
+{
+    qsizetype start = 0;
+    qsizetype length = 0;
+    unsigned char byte = 0;
+};
+
+// The escape that starts at `position` of text, if one does; an escape cut
+// off by the end of text is none.
+std::optional<TextEscape> EscapeAt(QByteArrayView text, qsizetype position);
 
 // ---------------------------------------------------------------------------
 // Files on disk

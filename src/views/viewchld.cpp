@@ -2,6 +2,7 @@
 #include "ui_viewchld.h"
 
 #include "errorbox.h"
+#include "escapemarks.h"
 #include "loading.h"
 #include "memo.h"
 #include "textlayout.h"
@@ -63,6 +64,7 @@ FileStamp writeEditorText(QsciScintilla *editor, const QString &path, TextFormat
 TfrmViewForm::TfrmViewForm(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::frmViewForm>())
 {
     ui->setupUi(this);
+    escapeMarks = new EscapeMarks(ui->Memo1);
     // Form files store fonts by point size only.
     QFont storedFont = font();
     storedFont.setPixelSize(11);
@@ -100,7 +102,10 @@ void TfrmViewForm::LoadFile(const QString &path)
     cancelRequested = false;
     loadState = LoadState::Loading;
     ui->Memo1->setReadOnly(false);
-    const auto readOnlyUnlessLoaded = qScopeGuard([this] { ui->Memo1->setReadOnly(!IsLoaded()); });
+    const auto afterLoad = qScopeGuard([this] {
+        ui->Memo1->setReadOnly(!IsLoaded());
+        escapeMarks->setShown(Format() == TextFormat::Records);
+    });
     try {
         diskStamp = loadFileIntoEditor(ui->Memo1, path, Format(),
                                        [this](int percent) { return ReportLoadProgress(percent); });
@@ -229,9 +234,9 @@ bool TfrmViewForm::AskToSave()
 
 void TfrmViewForm::changeEvent(QEvent *event)
 {
-    // The stored font arrives before the editor exists.
+    // The stored font arrives before the editor and its marks exist.
     const bool fontChange = event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange;
-    if (fontChange && ui->Memo1)
+    if (fontChange && escapeMarks)
         ApplyFontToEditor();
     QWidget::changeEvent(event);
 }
@@ -244,5 +249,6 @@ void TfrmViewForm::ApplyFontToEditor()
     editorFont.setPointSizeF(QFontInfo(font()).pointSizeF());
     ui->Memo1->setFont(editorFont);
     ui->Memo1->setColor(palette().color(QPalette::WindowText));
+    escapeMarks->setColor(palette().color(QPalette::WindowText));
     followDocument(ui->Memo1);
 }

@@ -7,6 +7,7 @@
 
 #include <memory>
 
+class EscapeMarks;
 class QsciScintilla;
 namespace Ui {
 class frmViewForm;
@@ -71,6 +72,7 @@ private:
     void ApplyFontToEditor();
 
     std::unique_ptr<Ui::frmViewForm> ui;
+    EscapeMarks *escapeMarks = nullptr;
     QString fileName;
     LoadState loadState = LoadState::NewFile;
     bool cancelRequested = false;

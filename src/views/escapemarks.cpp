@@ -1,0 +1,126 @@
+#include "escapemarks.h"
+
+#include "biofile.h"
+
+#include <Qsci/qsciscintilla.h>
+
+namespace {
+
+using Sci = QsciScintillaBase;
+
+constexpr int escapeIndicator = Sci::INDIC_CONTAINER;
+constexpr int fillAlpha = 40;
+constexpr int outlineAlpha = 110;
+
+// A line longer than this is marked only where it is in view, give or take
+// an escape's length.
+constexpr long wholeLineLimit = 4096;
+constexpr long longestEscape = 5;
+
+long send(QsciScintilla *editor, unsigned int message, unsigned long wParam = 0, long lParam = 0)
+{
+    return editor->SendScintilla(message, wParam, lParam);
+}
+
+} // namespace
+
+EscapeMarks::EscapeMarks(QsciScintilla *editor) : QObject(editor), editor(editor)
+{
+    send(editor, Sci::SCI_INDICSETSTYLE, escapeIndicator, Sci::INDIC_ROUNDBOX);
+    send(editor, Sci::SCI_INDICSETALPHA, escapeIndicator, fillAlpha);
+    send(editor, Sci::SCI_INDICSETOUTLINEALPHA, escapeIndicator, outlineAlpha);
+    send(editor, Sci::SCI_INDICSETUNDER, escapeIndicator, 1);
+    connect(editor, &QsciScintillaBase::SCN_MODIFIED, this, [this](int position) { editing(position); });
+    connect(editor, &QsciScintillaBase::SCN_UPDATEUI, this, [this] { follow(); });
+}
+
+void EscapeMarks::setShown(bool show)
+{
+    shown = show;
+    marked = {};
+    editedFrom = editedTo = -1;
+    follow();
+}
+
+void EscapeMarks::setColor(const QColor &textColor)
+{
+    editor->SendScintilla(Sci::SCI_INDICSETFORE, escapeIndicator, textColor);
+}
+
+EscapeMarks::View EscapeMarks::currentView() const
+{
+    return {send(editor, Sci::SCI_GETFIRSTVISIBLELINE), send(editor, Sci::SCI_LINESONSCREEN) + 1,
+            send(editor, Sci::SCI_GETXOFFSET)};
+}
+
+// Told before each insertion or deletion.
+void EscapeMarks::editing(int position)
+{
+    const long line = send(editor, Sci::SCI_LINEFROMPOSITION, static_cast<unsigned long>(position));
+    if (editedFrom < 0) {
+        editedFrom = editedTo = line;
+        linesBeforeEdits = send(editor, Sci::SCI_GETLINECOUNT);
+        return;
+    }
+    editedFrom = std::min(editedFrom, line);
+    editedTo = std::max(editedTo, line);
+}
+
+// Marking changes indicators, which Scintilla reports as a change of the
+// text's content: only a move of the view or an edit marks again. Marks
+// move with the text, so an edit needs only the lines it touched marked.
+void EscapeMarks::follow()
+{
+    if (!shown)
+        return;
+    const View view = currentView();
+    if (view != marked) {
+        markView(view);
+    } else if (editedFrom >= 0) {
+        const long added = std::max(0L, send(editor, Sci::SCI_GETLINECOUNT) - linesBeforeEdits);
+        markLines(std::max(editedFrom, view.firstLine), std::min(editedTo + added, view.firstLine + view.lines - 1));
+    }
+    editedFrom = editedTo = -1;
+}
+
+// Marks out of view are taken away, so that scrolling through a large file
+// leaves none behind; there are never more than a view holds.
+void EscapeMarks::markView(const View &view)
+{
+    send(editor, Sci::SCI_SETINDICATORCURRENT, escapeIndicator);
+    send(editor, Sci::SCI_INDICATORCLEARRANGE, 0, send(editor, Sci::SCI_GETLENGTH));
+    markLines(view.firstLine, view.firstLine + view.lines - 1);
+    marked = view;
+}
+
+void EscapeMarks::markLines(long first, long last)
+{
+    send(editor, Sci::SCI_SETINDICATORCURRENT, escapeIndicator);
+    last = std::min(last, send(editor, Sci::SCI_GETLINECOUNT) - 1);
+    for (long line = first; line <= last; ++line)
+        markLine(line);
+}
+
+void EscapeMarks::markLine(long line)
+{
+    long start = send(editor, Sci::SCI_POSITIONFROMLINE, line);
+    long end = send(editor, Sci::SCI_GETLINEENDPOSITION, line);
+    if (end - start > wholeLineLimit) {
+        const int y = int(send(editor, Sci::SCI_POINTYFROMPOSITION, 0, start));
+        const int width = editor->viewport()->width();
+        start = std::max(start, send(editor, Sci::SCI_POSITIONFROMPOINT, 0, y) - longestEscape);
+        end = std::min(end, send(editor, Sci::SCI_POSITIONFROMPOINT, static_cast<unsigned long>(width), y) +
+                                longestEscape);
+    }
+    if (end <= start)
+        return;
+    // An edit may have broken an escape whose mark kept its place.
+    send(editor, Sci::SCI_INDICATORCLEARRANGE, static_cast<unsigned long>(start), end - start);
+    QByteArray text(end - start + 1, Qt::Uninitialized);
+    editor->SendScintilla(Sci::SCI_GETTEXTRANGE, start, end, text.data());
+    text.chop(1);
+    for (qsizetype at = text.indexOf('<'); at >= 0; at = text.indexOf('<', at + 1)) {
+        if (const std::optional<TextEscape> escape = EscapeAt(text, at))
+            send(editor, Sci::SCI_INDICATORFILLRANGE, static_cast<unsigned long>(start + at), escape->length);
+    }
+}
