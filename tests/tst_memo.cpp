@@ -48,6 +48,29 @@ QVariant inputMethodAnswer(QWidget *editor, Qt::InputMethodQuery query)
     return event.value(query);
 }
 
+// Where the editor's text is drawn as an escape: for each line, the marked
+// stretches as they read.
+QList<QByteArrayList> markedStretches(QsciScintilla *editor, long firstLine, long lastLine)
+{
+    QList<QByteArrayList> lines;
+    for (long line = firstLine; line <= lastLine; ++line) {
+        QByteArrayList stretches;
+        const long start = editor->SendScintilla(Sci::SCI_POSITIONFROMLINE, line);
+        const long end = editor->SendScintilla(Sci::SCI_GETLINEENDPOSITION, line);
+        QByteArray stretch;
+        for (long position = start; position <= end; ++position) {
+            const bool marked = position < end &&
+                                editor->SendScintilla(Sci::SCI_INDICATORVALUEAT, Sci::INDIC_CONTAINER, position);
+            if (marked)
+                stretch += char(editor->SendScintilla(Sci::SCI_GETCHARAT, position));
+            else if (!stretch.isEmpty())
+                stretches.append(std::exchange(stretch, QByteArray()));
+        }
+        lines.append(stretches);
+    }
+    return lines;
+}
+
 // Moves the editor's gap to a position, as an edit there does.
 void putGapAt(QsciScintilla *editor, long position)
 {
@@ -73,6 +96,9 @@ private slots:
     void loadingAcrossPieces();
     void savingAcrossTheGap_data();
     void savingAcrossTheGap();
+    void escapesAreDrawnApart();
+    void escapeMarksFollowScrollingAndTyping();
+    void plainTextHasNoEscapeMarks();
     void plainDocumentKeepsNoStyles();
     void enormousLinesAreLaidOutInPieces();
 
@@ -247,6 +273,55 @@ void TestMemo::savingAcrossTheGap()
         QVERIFY2(contentOf(view->FileName()) == expected, qPrintable(QStringLiteral("gap at %1").arg(gap)));
         QCOMPARE(editorText(view), shown);
     }
+}
+
+// Only what saving turns into a byte is drawn as an escape, "<60>" too; what
+// only looks like one is drawn as text.
+void TestMemo::escapesAreDrawnApart()
+{
+    TfrmViewForm *view = openView(QStringLiteral("bio.dat"),
+                                  QByteArray("A\x0a" "B\xff<10>\0<010> <0> <256> <65> <9\0\x01\x1f\x7f\0\0", 39));
+    paint(view->Memo1());
+    QCOMPARE(markedStretches(view->Memo1(), 0, 2),
+             (QList<QByteArrayList>{{"<10>", "<255><60>"}, {}, {"<1><31><127>"}}));
+}
+
+// Scrolling marks the lines that come into view and leaves none behind on
+// those that go; typing an escape marks it, and breaking one unmarks it.
+void TestMemo::escapeMarksFollowScrollingAndTyping()
+{
+    QByteArray records;
+    for (int i = 0; i < 2000; ++i)
+        records += "record\x0a" + QByteArray::number(i) + '\0';
+    TfrmViewForm *view = openView(QStringLiteral("bio.dat"), records + '\0');
+    QsciScintilla *memo = view->Memo1();
+    paint(memo);
+    QCOMPARE(markedStretches(memo, 0, 0), (QList<QByteArrayList>{{"<10>"}}));
+
+    memo->SendScintilla(Sci::SCI_SETFIRSTVISIBLELINE, 1000);
+    paint(memo);
+    QCOMPARE(markedStretches(memo, 1000, 1001), (QList<QByteArrayList>{{"<10>"}, {"<10>"}}));
+    QCOMPARE(markedStretches(memo, 0, 0), (QList<QByteArrayList>{{}}));
+
+    memo->SendScintilla(Sci::SCI_GOTOPOS, memo->SendScintilla(Sci::SCI_GETLINEENDPOSITION, 1000));
+    memo->setFocus();
+    QTest::keyClicks(memo, QStringLiteral("<9>"));
+    paint(memo);
+    QCOMPARE(markedStretches(memo, 1000, 1000), (QList<QByteArrayList>{{"<10>", "<9>"}}));
+
+    memo->SendScintilla(Sci::SCI_GOTOPOS, memo->SendScintilla(Sci::SCI_POSITIONFROMLINE, 1000) + 8);
+    QTest::keyClick(memo, Qt::Key_X);
+    paint(memo);
+    QCOMPARE(markedStretches(memo, 1000, 1000), (QList<QByteArrayList>{{"<9>"}}));
+    QVERIFY(view->SaveFile());
+    QVERIFY(contentOf(view->FileName()).contains(QByteArray("record<1x0>1000\x09\0", 17)));
+}
+
+void TestMemo::plainTextHasNoEscapeMarks()
+{
+    TfrmViewForm *view = openView(QStringLiteral("notes.txt"), "text <10> and <255>\n");
+    paint(view->Memo1());
+    QCOMPARE(markedStretches(view->Memo1(), 0, 0), (QList<QByteArrayList>{{}}));
 }
 
 // A document of short lines keeps no styles, yet counts as styled as far as
