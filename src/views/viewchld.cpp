@@ -39,6 +39,29 @@ bool askYesNo(QWidget *parent, const QString &text, QMessageBox::StandardButton 
     return box.exec() == QMessageBox::Yes;
 }
 
+// The escape that the caret is on, or else the one it is just after.
+std::optional<TextEscape> escapeAtCaret(QsciScintilla *editor, long caret)
+{
+    constexpr long reach = 5;
+    const long line = editor->SendScintilla(Sci::SCI_LINEFROMPOSITION, caret);
+    const long start = std::max(caret - reach, long(editor->SendScintilla(Sci::SCI_POSITIONFROMLINE, line)));
+    const long end = std::min(caret + reach, long(editor->SendScintilla(Sci::SCI_GETLINEENDPOSITION, line)));
+    QByteArray text(end - start + 1, Qt::Uninitialized);
+    editor->SendScintilla(Sci::SCI_GETTEXTRANGE, start, end, text.data());
+    text.chop(1);
+    const qsizetype at = caret - start;
+    std::optional<TextEscape> justAfter;
+    for (qsizetype from = 0; from <= at; ++from) {
+        const std::optional<TextEscape> escape = EscapeAt(text, from);
+        if (!escape || escape->start + escape->length < at)
+            continue;
+        if (escape->start + escape->length > at)
+            return TextEscape{start + escape->start, escape->length, escape->byte};
+        justAfter = TextEscape{start + escape->start, escape->length, escape->byte};
+    }
+    return justAfter;
+}
+
 FileStamp writeEditorText(QsciScintilla *editor, const QString &path, TextFormat format)
 {
     const EditorText text = editorText(editor);
@@ -65,6 +88,8 @@ TfrmViewForm::TfrmViewForm(QWidget *parent) : QWidget(parent), ui(std::make_uniq
 {
     ui->setupUi(this);
     escapeMarks = new EscapeMarks(ui->Memo1);
+    connect(ui->Memo1, &QsciScintillaBase::SCN_UPDATEUI, this, &TfrmViewForm::placeChanged);
+    connect(ui->Memo1, &QsciScintilla::modificationChanged, this, &TfrmViewForm::placeChanged);
     // Form files store fonts by point size only.
     QFont storedFont = font();
     storedFont.setPixelSize(11);
@@ -105,6 +130,7 @@ void TfrmViewForm::LoadFile(const QString &path)
     const auto afterLoad = qScopeGuard([this] {
         ui->Memo1->setReadOnly(!IsLoaded());
         escapeMarks->setShown(Format() == TextFormat::Records);
+        emit placeChanged();
     });
     try {
         diskStamp = loadFileIntoEditor(ui->Memo1, path, Format(),
@@ -154,13 +180,18 @@ bool TfrmViewForm::MayOverwrite()
                     QMessageBox::No);
 }
 
+long TfrmViewForm::LineCount() const
+{
+    const long rows = ui->Memo1->SendScintilla(Sci::SCI_GETLINECOUNT);
+    const bool lastRowEmpty =
+        ui->Memo1->SendScintilla(Sci::SCI_POSITIONFROMLINE, rows - 1) == ui->Memo1->SendScintilla(Sci::SCI_GETLENGTH);
+    return lastRowEmpty ? rows - 1 : rows;
+}
+
 QByteArrayList TfrmViewForm::Lines() const
 {
     const auto *text = static_cast<const char *>(ui->Memo1->SendScintillaPtrResult(Sci::SCI_GETCHARACTERPOINTER));
-    const long length = ui->Memo1->SendScintilla(Sci::SCI_GETLENGTH);
-    long count = ui->Memo1->SendScintilla(Sci::SCI_GETLINECOUNT);
-    if (ui->Memo1->SendScintilla(Sci::SCI_POSITIONFROMLINE, count - 1) == length)
-        --count;
+    const long count = LineCount();
     QByteArrayList lines;
     lines.reserve(count);
     for (long line = 0; line < count; ++line) {
@@ -169,6 +200,19 @@ QByteArrayList TfrmViewForm::Lines() const
         lines.append(QByteArray::fromRawData(text + start, end - start));
     }
     return lines;
+}
+
+CaretPlace TfrmViewForm::Place() const
+{
+    const long caret = ui->Memo1->SendScintilla(Sci::SCI_GETCURRENTPOS);
+    const long line = ui->Memo1->SendScintilla(Sci::SCI_LINEFROMPOSITION, caret);
+    CaretPlace place;
+    place.row = line + 1;
+    place.rows = LineCount();
+    place.column = caret - ui->Memo1->SendScintilla(Sci::SCI_POSITIONFROMLINE, line) + 1;
+    if (Format() == TextFormat::Records)
+        place.escape = escapeAtCaret(ui->Memo1, caret);
+    return place;
 }
 
 void TfrmViewForm::SelectAll()

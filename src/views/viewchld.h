@@ -6,12 +6,26 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class EscapeMarks;
 class QsciScintilla;
 namespace Ui {
 class frmViewForm;
 }
+
+// Where the caret stands.
+struct CaretPlace
+{
+    // The caret's row, from 1, and how many records or lines the text
+    // holds: a last empty row after a final line break is none.
+    long row = 1;
+    long rows = 0;
+    // From 1, in characters of the line as shown.
+    long column = 1;
+    // In a record file, the escape that the caret is on or just after.
+    std::optional<TextEscape> escape;
+};
 
 // The window of one open file, shown as an MDI child. Files named "bio.dat"
 // are edited as record files, every other file as plain text with CR LF line
@@ -47,6 +61,7 @@ public:
     // The editor's lines, a last empty row after a final line break not
     // counted. They point into the editor's text and are valid until it changes.
     QByteArrayList Lines() const;
+    CaretPlace Place() const;
 
     void SelectAll();
     void Cut();
@@ -56,6 +71,9 @@ public:
 signals:
     // While a file loads: the percent of it read so far.
     void loadProgress(int percent);
+    // The caret moved, the text or its modified state changed, or a file
+    // was loaded.
+    void placeChanged();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -69,6 +87,7 @@ private:
     bool AskToSave();
     bool MayOverwrite();
     bool ReportLoadProgress(int percent);
+    long LineCount() const;
     void ApplyFontToEditor();
 
     std::unique_ptr<Ui::frmViewForm> ui;
