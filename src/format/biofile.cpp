@@ -572,12 +572,15 @@ QByteArrayList BioLinesFromBytes(QByteArrayView bytes)
 
 QByteArray BioBytesFromLines(const QByteArrayList &lines)
 {
-    qint64 size = 0;
-    ByteCounter counter{size};
-    scanLines(lines, counter);
-    QByteArray bytes(size, Qt::Uninitialized);
+    // An escape is never shorter than its byte, so the characters of the
+    // lines bound the records' bytes.
+    qsizetype bound = 1;
+    for (const QByteArray &line : lines)
+        bound += line.size() + 1;
+    QByteArray bytes(bound, Qt::Uninitialized);
     ByteWriter writer{bytes.data()};
     scanLines(lines, writer);
+    bytes.truncate(writer.out - bytes.constData());
     return bytes;
 }
 
