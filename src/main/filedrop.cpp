@@ -14,9 +14,9 @@ bool isDragOrDrop(const QEvent *event)
     return event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove || event->type() == QEvent::Drop;
 }
 
-} // namespace
-
-QStringList DroppedFiles(const QMimeData *data)
+// The files among what is dragged: the local files of its URLs, folders left
+// out; none when any URL is not a local file.
+QStringList droppedFiles(const QMimeData *data)
 {
     QStringList files;
     for (const QUrl &url : data->urls()) {
@@ -28,6 +28,8 @@ QStringList DroppedFiles(const QMimeData *data)
     }
     return files;
 }
+
+} // namespace
 
 // The application's filter sees a drag before any widget under it that takes
 // drops; the target takes them too, for the parts of it that do not.
@@ -43,15 +45,15 @@ bool TFileDrop::landsOnTarget(QObject *watched) const
     return widget && widget->window() == target;
 }
 
-// Files are copied from, never moved: the drag's source keeps them. They are
-// opened after the drop has returned to the source, so that an error box does
-// not hold it up.
+// Files are only ever copied: a drag that would move them away leaves them to
+// their source. They are opened once the drop has returned to the source, so
+// that an error box does not hold the file manager up.
 bool TFileDrop::eventFilter(QObject *watched, QEvent *event)
 {
     if (!isDragOrDrop(event) || !landsOnTarget(watched))
         return false;
     auto *drop = static_cast<QDropEvent *>(event);
-    const QStringList files = DroppedFiles(drop->mimeData());
+    const QStringList files = droppedFiles(drop->mimeData());
     if (files.isEmpty() || !(drop->possibleActions() & Qt::CopyAction))
         return false;
     drop->setDropAction(Qt::CopyAction);

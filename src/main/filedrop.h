@@ -5,12 +5,7 @@
 
 #include <functional>
 
-class QMimeData;
 class QWidget;
-
-// The files among what is dragged: the local files of its URLs, folders left
-// out; none when any URL is not a local file.
-QStringList DroppedFiles(const QMimeData *data);
 
 // Takes files that a file manager drops anywhere onto a window, over its
 // views' editors too, which would otherwise take their names as text, and

@@ -170,7 +170,7 @@ void TfrmMain::UpdateChildren()
         action->setEnabled(anyView);
 }
 
-TfrmViewForm *TfrmMain::AddViewWindow()
+TfrmViewForm *TfrmMain::addViewWindow()
 {
     auto *view = new TfrmViewForm;
     QMdiSubWindow *window = ui->mdiArea->addSubWindow(view);
@@ -183,7 +183,7 @@ TfrmViewForm *TfrmMain::AddViewWindow()
 void TfrmMain::OpenFiles(const QStringList &paths)
 {
     for (const QString &path : paths) {
-        TfrmViewForm *view = AddViewWindow();
+        TfrmViewForm *view = addViewWindow();
         RunReportingErrors(this, [&] { view->LoadFile(path); });
     }
     UpdateChildren();

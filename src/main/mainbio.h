@@ -65,7 +65,7 @@ private:
     void addWindowKeys();
     void centreOnScreen();
     void rebuildWindowList();
-    TfrmViewForm *AddViewWindow();
+    TfrmViewForm *addViewWindow();
     TfrmViewForm *ActiveView() const;
     void onActiveView(void (TfrmViewForm::*operation)());
     QList<QMdiSubWindow *> mostRecentlyActiveFirst() const;

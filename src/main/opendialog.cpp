@@ -31,18 +31,20 @@ QStringList patternsOf(const QString &filter)
     return inParentheses.split(QLatin1Char(' '), Qt::SkipEmptyParts);
 }
 
-} // namespace
-
-QStringList LocalPatterns(const QStringList &patterns)
+// What patterns written for a DOS-style system mean there: "*.*" is every
+// file, and "notes.*" takes in "notes" too.
+QStringList dosPatterns(const QStringList &patterns)
 {
-    QStringList local;
+    QStringList meant;
     for (const QString &pattern : patterns) {
-        local.append(pattern);
+        meant.append(pattern);
         if (pattern.endsWith(QLatin1String(".*")))
-            local.append(pattern.chopped(2));
+            meant.append(pattern.chopped(2));
     }
-    return local;
+    return meant;
 }
+
+} // namespace
 
 TOpenDialog::TOpenDialog(QWidget *parent) : QFileDialog(parent)
 {
@@ -60,9 +62,9 @@ TOpenDialog::TOpenDialog(QWidget *parent) : QFileDialog(parent)
     // every key from the window behind it.
     fileNameEdit()->setCompleter(nullptr);
 
-    // The dialog lists the files of a folder through this model; it applies
-    // each filter's patterns as this system reads them, and this dialog
-    // applies them again as they are meant.
+    // The dialog lists a folder through this model. It sets each chosen
+    // filter's patterns on it as this system reads them; they are set again
+    // here as they are meant.
     model = findChild<QFileSystemModel *>(QStringLiteral("qt_filesystem_model"));
     Q_ASSERT(model);
     listFilter(selectedNameFilter());
@@ -112,7 +114,7 @@ QString TOpenDialog::typedWithoutDefaultSuffix()
 
 void TOpenDialog::listMatching(const QStringList &patterns)
 {
-    model->setNameFilters(LocalPatterns(patterns));
+    model->setNameFilters(dosPatterns(patterns));
 }
 
 void TOpenDialog::listFilter(const QString &filter)

@@ -1,15 +1,11 @@
 #pragma once
 
 #include <QFileDialog>
-#include <QStringList>
+#include <QString>
 
 class QFileInfo;
 class QFileSystemModel;
 class QLineEdit;
-
-// The patterns that a filter written for a DOS-style system means here: there
-// "*.*" is every file, and "notes.*" takes in "notes" too.
-QStringList LocalPatterns(const QStringList &patterns);
 
 // The open dialog, typed into as a Windows one: the file name field is a plain
 // edit box, a typed pattern filters the list, and the default extension goes
