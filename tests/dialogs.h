@@ -89,3 +89,38 @@ inline void clickButton(QMessageBox *box, const QString &text)
             return button->click();
     box->reject();
 }
+
+// As answerNextDialog; a dialog that the answer leaves open is rejected after
+// it, so that a failed check does not leave the test waiting in the dialog.
+template <typename Dialog>
+void answerNextDialogAndClose(std::function<void(Dialog *)> answer)
+{
+    answerNextDialog<Dialog>([answer](Dialog *dialog) {
+        answer(dialog);
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+}
+
+// Types text as the keyboard does: to whatever takes the keys now, a popup
+// before the focused widget.
+inline void typeKeys(const QString &text)
+{
+    for (QChar character : text)
+        QTest::keyClick(QGuiApplication::focusWindow(), character.toLatin1());
+}
+
+inline void typeKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QTest::keyClick(QGuiApplication::focusWindow(), key, modifiers);
+}
+
+// The popups on screen: menus, lists and completions.
+inline QWidgetList visiblePopups()
+{
+    QWidgetList popups;
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (widget->isVisible() && widget->windowType() == Qt::Popup)
+            popups.append(widget);
+    return popups;
+}

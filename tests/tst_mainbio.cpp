@@ -116,16 +116,17 @@ QString TestMainWindow::file(const QString &name, const QByteArray &content)
     return path;
 }
 
-// Opens a file as the user does: Ctrl+O, the name in the dialog, Enter.
+// Opens a file as the user does: Ctrl+O, the name typed over the one the
+// dialog offers, Enter.
 TfrmViewForm *TestMainWindow::open(const QString &path)
 {
     const int before = area()->subWindowList().size();
-    answerNextDialog<QFileDialog>([path](QFileDialog *dialog) {
-        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-        // Set rather than typed key by key, so that no completion list
-        // pops up over the dialog and takes the Enter.
-        name->setText(path);
-        QTest::keyClick(name, Qt::Key_Return);
+    answerNextDialogAndClose<QFileDialog>([path](QFileDialog *dialog) {
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        QTRY_COMPARE(QApplication::focusWidget(), dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")));
+        typeKey(Qt::Key_A, Qt::ControlModifier);
+        typeKeys(path);
+        typeKey(Qt::Key_Return);
     });
     QTest::keyClick(window.get(), Qt::Key_O, Qt::ControlModifier);
     if (area()->subWindowList().size() != before + 1)

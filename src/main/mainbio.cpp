@@ -2,14 +2,14 @@
 #include "ui_mainbio.h"
 
 #include "errorbox.h"
+#include "filedrop.h"
+#include "mdiwindows.h"
 #include "viewchld.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QColorDialog>
 #include <QDialogButtonBox>
-#include <QDir>
-#include <QFileDialog>
 #include <QFontDialog>
 #include <QKeyEvent>
 #include <QMdiArea>
@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSessionManager>
+#include <QShortcut>
 
 #include <algorithm>
 
@@ -41,21 +42,10 @@ QIcon colorSwatch(const QColor &color)
 
 const QKeyCombination closeViewKey(Qt::CTRL, Qt::Key_F4);
 
-// The biography's folder, or the home folder while there is none.
-QString startFolder()
-{
-#ifdef Q_OS_WIN
-    const QDir valdrenn(QStringLiteral("c:\\valdrenn"));
-#else
-    const QDir valdrenn(QDir::home().filePath(QStringLiteral("valdrenn")));
-#endif
-    return valdrenn.exists() ? valdrenn.path() : QDir::homePath();
-}
-
 } // namespace
 
 TfrmMain::TfrmMain(QWidget *parent)
-    : QMainWindow(parent), ui(std::make_unique<Ui::frmMain>()), openDialog(new QFileDialog(this)),
+    : QMainWindow(parent), ui(std::make_unique<Ui::frmMain>()), openDialog(new TOpenDialog(this)),
       fontDialog(new QFontDialog(this))
 {
     ui->setupUi(this);
@@ -63,18 +53,10 @@ TfrmMain::TfrmMain(QWidget *parent)
     setWindowIcon(QIcon(QStringLiteral(":/bioedit.svg")));
     ui->mdiArea->setBackground(palette().brush(QPalette::Dark));
     nameSeparators();
-
-    openDialog->setObjectName(QStringLiteral("OpenDialog1"));
-    openDialog->setWindowTitle(QStringLiteral("Load Bio.dat file"));
-    openDialog->setOption(QFileDialog::DontUseNativeDialog);
-    openDialog->setAcceptMode(QFileDialog::AcceptOpen);
-    openDialog->setFileMode(QFileDialog::AnyFile);
-    openDialog->setNameFilters({QStringLiteral("Bio Files ( bio.dat )"), QStringLiteral("All Files (*.*)")});
-    openDialog->setDefaultSuffix(QStringLiteral("DAT"));
-    openDialog->setDirectory(startFolder());
-
     setUpFontDialog();
     connectCommands();
+    addWindowKeys();
+    new TFileDrop(this, [this](const QStringList &files) { OpenFiles(files); });
     connect(ui->mnuWindows, &QMenu::aboutToShow, this, &TfrmMain::rebuildWindowList);
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager &manager) {
         manager.allowsInteraction();
@@ -146,23 +128,23 @@ void TfrmMain::connectCommands()
     }
 }
 
+// The window system's MDI keys for the next and the previous window, beside
+// the toolkit's Ctrl+Tab.
+void TfrmMain::addWindowKeys()
+{
+    new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F6), this, this, &TfrmMain::Previous1Click);
+    new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F6), this, this, &TfrmMain::Next1Click);
+}
+
 void TfrmMain::centreOnScreen()
 {
     const QRect available = screen()->availableGeometry();
     move(available.center() - rect().center());
 }
 
-// A closing window is hidden at once and deleted later: it no longer counts.
-QList<QMdiSubWindow *> TfrmMain::openSubWindows(QMdiArea::WindowOrder order) const
-{
-    QList<QMdiSubWindow *> windows = ui->mdiArea->subWindowList(order);
-    windows.removeIf([](QMdiSubWindow *window) { return window->isHidden(); });
-    return windows;
-}
-
 QList<QMdiSubWindow *> TfrmMain::mostRecentlyActiveFirst() const
 {
-    QList<QMdiSubWindow *> windows = openSubWindows(QMdiArea::ActivationHistoryOrder);
+    QList<QMdiSubWindow *> windows = OpenSubWindows(ui->mdiArea, QMdiArea::ActivationHistoryOrder);
     std::reverse(windows.begin(), windows.end());
     return windows;
 }
@@ -182,23 +164,37 @@ void TfrmMain::onActiveView(void (TfrmViewForm::*operation)())
 
 void TfrmMain::UpdateChildren()
 {
-    const bool anyView = !openSubWindows().isEmpty();
+    const bool anyView = !OpenSubWindows(ui->mdiArea).isEmpty();
     for (QAction *action : {ui->mnuSave, ui->mnuSaveAll, ui->mnuClose, ui->mnuEdit->menuAction(),
                             ui->mnuWindows->menuAction(), ui->mnuFont})
         action->setEnabled(anyView);
 }
 
-void TfrmMain::LoadBio()
+TfrmViewForm *TfrmMain::addViewWindow()
 {
-    if (!lastOpened.isEmpty())
-        openDialog->selectFile(lastOpened);
-    if (openDialog->exec() == QDialog::Accepted) {
-        lastOpened = openDialog->selectedFiles().value(0);
-        auto *view = new TfrmViewForm;
-        ui->mdiArea->addSubWindow(view)->show();
-        view->LoadFile(lastOpened);
+    auto *view = new TfrmViewForm;
+    QMdiSubWindow *window = ui->mdiArea->addSubWindow(view);
+    PlaceNewWindow(ui->mdiArea, window);
+    NameIconAfterFile(window);
+    window->show();
+    return view;
+}
+
+void TfrmMain::OpenFiles(const QStringList &paths)
+{
+    for (const QString &path : paths) {
+        TfrmViewForm *view = addViewWindow();
+        RunReportingErrors(this, [&] { view->LoadFile(path); });
     }
     UpdateChildren();
+}
+
+void TfrmMain::LoadBio()
+{
+    if (openDialog->Execute())
+        OpenFiles({openDialog->FileName()});
+    else
+        UpdateChildren();
 }
 
 void TfrmMain::mnuSaveClick()
@@ -281,19 +277,9 @@ void TfrmMain::Cascade1Click()
     ui->mdiArea->cascadeSubWindows();
 }
 
-// Each window as wide as the client area, one below the other.
 void TfrmMain::TileHorizontally1Click()
 {
-    QList<QMdiSubWindow *> windows = openSubWindows();
-    windows.removeIf([](QMdiSubWindow *window) { return window->isMinimized(); });
-    if (windows.isEmpty())
-        return;
-    const QRect area = ui->mdiArea->viewport()->rect();
-    const int height = area.height() / int(windows.size());
-    for (int i = 0; i < windows.size(); ++i) {
-        windows[i]->showNormal();
-        windows[i]->setGeometry(0, i * height, area.width(), height);
-    }
+    TileHorizontally(ui->mdiArea);
 }
 
 void TfrmMain::Previous1Click()
@@ -306,17 +292,9 @@ void TfrmMain::Next1Click()
     ui->mdiArea->activatePreviousSubWindow();
 }
 
-// Lines the minimized windows up along the bottom of the client area.
 void TfrmMain::ArrangeIcons1Click()
 {
-    const int bottom = ui->mdiArea->viewport()->height();
-    int left = 0;
-    for (QMdiSubWindow *window : openSubWindows()) {
-        if (!window->isMinimized())
-            continue;
-        window->move(left, bottom - window->height());
-        left += window->width();
-    }
+    ArrangeIcons(ui->mdiArea);
 }
 
 // Asks every view window that is open now to close, the most recently active
@@ -338,12 +316,14 @@ void TfrmMain::rebuildWindowList()
         delete action;
     }
     windowListActions.clear();
-    const QList<QMdiSubWindow *> windows = openSubWindows();
+    const QList<QMdiSubWindow *> windows = OpenSubWindows(ui->mdiArea);
     if (windows.isEmpty())
         return;
     windowListActions.append(ui->mnuWindows->addSeparator());
+    // Listed by the view's caption, its path, also while an icon shows less.
     for (QMdiSubWindow *window : windows) {
-        QAction *action = ui->mnuWindows->addAction(window->windowTitle().replace(QLatin1Char('&'), QLatin1String("&&")));
+        const QString caption = window->widget()->windowTitle();
+        QAction *action = ui->mnuWindows->addAction(QString(caption).replace(QLatin1Char('&'), QLatin1String("&&")));
         action->setCheckable(true);
         action->setChecked(window == ui->mdiArea->currentSubWindow());
         connect(action, &QAction::triggered, this, [this, window = QPointer<QMdiSubWindow>(window)] {
@@ -354,9 +334,11 @@ void TfrmMain::rebuildWindowList()
     }
 }
 
+// The commands are set before the window is first seen, not only once it is
+// activated, which the window manager may do later or not at all.
 bool TfrmMain::event(QEvent *event)
 {
-    if (event->type() == QEvent::WindowActivate)
+    if (event->type() == QEvent::Show || event->type() == QEvent::WindowActivate)
         UpdateChildren();
     return QMainWindow::event(event);
 }
@@ -371,8 +353,18 @@ bool TfrmMain::isCloseViewShortcut(QEvent *event) const
            ui->mdiArea->activeSubWindow();
 }
 
+// A view window is hidden as soon as it has agreed to close, however it was
+// asked: by Close, its close box, its system menu or a shortcut.
+bool TfrmMain::isViewWindowHidden(QObject *watched, QEvent *event) const
+{
+    return event->type() == QEvent::Hide && qobject_cast<QMdiSubWindow *>(watched) &&
+           static_cast<QWidget *>(watched)->parentWidget() == ui->mdiArea->viewport();
+}
+
 bool TfrmMain::eventFilter(QObject *watched, QEvent *event)
 {
+    if (isViewWindowHidden(watched, event))
+        UpdateChildren();
     if (!isCloseViewShortcut(event))
         return QMainWindow::eventFilter(watched, event);
     event->accept();

@@ -1,14 +1,16 @@
 #pragma once
 
+#include "opendialog.h"
+
 #include <QColor>
 #include <QFont>
 #include <QMainWindow>
-#include <QMdiArea>
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
-class QFileDialog;
 class QFontDialog;
 class QMdiSubWindow;
 class QPushButton;
@@ -26,10 +28,14 @@ public:
     explicit TfrmMain(QWidget *parent = nullptr);
     ~TfrmMain() override;
 
-    QFileDialog *OpenDialog1() const { return openDialog; }
+    TOpenDialog *OpenDialog1() const { return openDialog; }
     QFontDialog *FontDialog1() const { return fontDialog; }
 
     void UpdateChildren();
+    // Opens each file in a view window of its own, in order, the last one
+    // active; a file that cannot be opened shows its error and leaves its
+    // window open and empty.
+    void OpenFiles(const QStringList &paths);
     void LoadBio();
     void mnuSaveClick();
     void mnuSaveAllClick();
@@ -56,21 +62,22 @@ protected:
 private:
     void connectCommands();
     void nameSeparators();
+    void addWindowKeys();
     void centreOnScreen();
     void rebuildWindowList();
+    TfrmViewForm *addViewWindow();
     TfrmViewForm *ActiveView() const;
     void onActiveView(void (TfrmViewForm::*operation)());
-    QList<QMdiSubWindow *> openSubWindows(QMdiArea::WindowOrder order = QMdiArea::CreationOrder) const;
     QList<QMdiSubWindow *> mostRecentlyActiveFirst() const;
     bool isCloseViewShortcut(QEvent *event) const;
+    bool isViewWindowHidden(QObject *watched, QEvent *event) const;
     void setUpFontDialog();
     void offerColor(const QColor &color);
 
     std::unique_ptr<Ui::frmMain> ui;
-    QFileDialog *openDialog;
+    TOpenDialog *openDialog;
     QFontDialog *fontDialog;
     QPushButton *colorButton = nullptr;
-    QString lastOpened;
     QFont chosenFont;
     QColor chosenColor;
     QColor pendingColor;

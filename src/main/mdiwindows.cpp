@@ -1,0 +1,96 @@
+#include "mdiwindows.h"
+
+#include <QFileInfo>
+#include <QMdiSubWindow>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
+
+#include <algorithm>
+
+namespace {
+
+bool isMinimized(const QMdiSubWindow *window)
+{
+    return window->isMinimized();
+}
+
+// The window system cascades its windows by the height of a title bar.
+int cascadeStep(QMdiSubWindow *window)
+{
+    QStyleOptionTitleBar titleBar;
+    titleBar.initFrom(window);
+    return window->style()->pixelMetric(QStyle::PM_TitleBarHeight, &titleBar, window);
+}
+
+} // namespace
+
+QList<QMdiSubWindow *> OpenSubWindows(const QMdiArea *area, QMdiArea::WindowOrder order)
+{
+    QList<QMdiSubWindow *> windows = area->subWindowList(order);
+    windows.removeIf([](QMdiSubWindow *window) { return window->isHidden(); });
+    return windows;
+}
+
+void PlaceNewWindow(QMdiArea *area, QMdiSubWindow *window)
+{
+    const QRect client = area->viewport()->rect();
+    QList<QMdiSubWindow *> others = OpenSubWindows(area);
+    others.removeIf([window](QMdiSubWindow *other) { return other == window || isMinimized(other); });
+
+    QRect placed(QPoint(0, 0), (client.size() * 2 / 3).expandedTo(window->minimumSizeHint()));
+    if (!others.isEmpty()) {
+        const int step = cascadeStep(window);
+        placed.moveTopLeft(others.constLast()->pos() + QPoint(step, step));
+    }
+    if (!client.contains(placed))
+        placed.moveTopLeft(QPoint(0, 0));
+    window->setGeometry(placed);
+}
+
+int ArrangeIcons(QMdiArea *area)
+{
+    const QSize client = area->viewport()->size();
+    int rowBottom = client.height();
+    int rowHeight = 0;
+    int left = 0;
+    for (QMdiSubWindow *icon : OpenSubWindows(area)) {
+        if (!isMinimized(icon))
+            continue;
+        if (left > 0 && left + icon->width() > client.width()) {
+            rowBottom -= rowHeight;
+            rowHeight = 0;
+            left = 0;
+        }
+        icon->move(left, rowBottom - icon->height());
+        left += icon->width();
+        rowHeight = std::max(rowHeight, icon->height());
+    }
+    return rowBottom - rowHeight;
+}
+
+void TileHorizontally(QMdiArea *area)
+{
+    const int iconsTop = ArrangeIcons(area);
+    QList<QMdiSubWindow *> windows = OpenSubWindows(area);
+    windows.removeIf(isMinimized);
+    if (windows.isEmpty())
+        return;
+    const int width = area->viewport()->width();
+    const int height = iconsTop / int(windows.size());
+    for (int i = 0; i < windows.size(); ++i) {
+        windows[i]->showNormal();
+        windows[i]->setGeometry(0, i * height, width, height);
+    }
+}
+
+void NameIconAfterFile(QMdiSubWindow *window)
+{
+    QObject::connect(window, &QMdiSubWindow::windowStateChanged, window,
+                     [window](Qt::WindowStates, Qt::WindowStates state) {
+                         const QWidget *view = window->widget();
+                         if (!view)
+                             return;
+                         const QString path = view->windowTitle();
+                         window->setWindowTitle(state & Qt::WindowMinimized ? QFileInfo(path).fileName() : path);
+                     });
+}

@@ -1,0 +1,135 @@
+#include "opendialog.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QLineEdit>
+#include <QListView>
+
+namespace {
+
+// The biography's folder, or the home folder while there is none.
+QString startFolder()
+{
+#ifdef Q_OS_WIN
+    const QDir valdrenn(QStringLiteral("c:\\valdrenn"));
+#else
+    const QDir valdrenn(QDir::home().filePath(QStringLiteral("valdrenn")));
+#endif
+    return valdrenn.exists() ? valdrenn.path() : QDir::homePath();
+}
+
+bool isPattern(const QString &name)
+{
+    return name.contains(QLatin1Char('*')) || name.contains(QLatin1Char('?'));
+}
+
+// The patterns in a filter's parentheses: "Bio Files ( bio.dat )" has "bio.dat".
+QStringList patternsOf(const QString &filter)
+{
+    const QString inParentheses = filter.section(QLatin1Char('('), -1).section(QLatin1Char(')'), 0, 0);
+    return inParentheses.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+// What patterns written for a DOS-style system mean there: "*.*" is every
+// file, and "notes.*" takes in "notes" too.
+QStringList dosPatterns(const QStringList &patterns)
+{
+    QStringList meant;
+    for (const QString &pattern : patterns) {
+        meant.append(pattern);
+        if (pattern.endsWith(QLatin1String(".*")))
+            meant.append(pattern.chopped(2));
+    }
+    return meant;
+}
+
+} // namespace
+
+TOpenDialog::TOpenDialog(QWidget *parent) : QFileDialog(parent)
+{
+    setObjectName(QStringLiteral("OpenDialog1"));
+    setWindowTitle(QStringLiteral("Load Bio.dat file"));
+    setOption(QFileDialog::DontUseNativeDialog);
+    setAcceptMode(QFileDialog::AcceptOpen);
+    setFileMode(QFileDialog::AnyFile);
+    setNameFilters({QStringLiteral("Bio Files ( bio.dat )"), QStringLiteral("All Files (*.*)")});
+    setDefaultSuffix(QStringLiteral("DAT"));
+    setDirectory(startFolder());
+
+    // The completer's list would pop up over the dialog, and once the folder
+    // of a typed path has loaded, again after the dialog has closed, taking
+    // every key from the window behind it.
+    fileNameEdit()->setCompleter(nullptr);
+
+    // The dialog lists a folder through this model. It sets each chosen
+    // filter's patterns on it as this system reads them; they are set again
+    // here as they are meant.
+    model = findChild<QFileSystemModel *>(QStringLiteral("qt_filesystem_model"));
+    Q_ASSERT(model);
+    listFilter(selectedNameFilter());
+    connect(this, &QFileDialog::filterSelected, this, &TOpenDialog::listFilter);
+    connect(this, &QFileDialog::fileSelected, this, [this](const QString &file) { fileName = file; });
+}
+
+QLineEdit *TOpenDialog::fileNameEdit() const
+{
+    return findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+}
+
+bool TOpenDialog::Execute()
+{
+    if (!fileName.isEmpty())
+        selectFile(fileName);
+    listFilter(selectedNameFilter());
+    return exec() == QDialog::Accepted;
+}
+
+void TOpenDialog::accept()
+{
+    // A typed name decides, not the rows that typing it selected on the way,
+    // such as the folder of a typed path.
+    if (!fileNameEdit()->text().isEmpty())
+        findChild<QListView *>(QStringLiteral("listView"))->selectionModel()->clear();
+    const QFileInfo typed(typedWithoutDefaultSuffix());
+    if (!typed.exists() && isPattern(typed.fileName()))
+        return listPattern(typed);
+    const QString extension = defaultSuffix();
+    if (typed.isFile())
+        setDefaultSuffix(QString());
+    QFileDialog::accept();
+    setDefaultSuffix(extension);
+}
+
+// The path the dialog makes of the typed name, before it adds the default
+// extension.
+QString TOpenDialog::typedWithoutDefaultSuffix()
+{
+    const QString extension = defaultSuffix();
+    setDefaultSuffix(QString());
+    const QString typed = selectedFiles().value(0);
+    setDefaultSuffix(extension);
+    return typed;
+}
+
+void TOpenDialog::listMatching(const QStringList &patterns)
+{
+    model->setNameFilters(dosPatterns(patterns));
+}
+
+void TOpenDialog::listFilter(const QString &filter)
+{
+    listMatching(patternsOf(filter));
+}
+
+// A typed pattern, perhaps after a folder, lists the matching files of that
+// folder and leaves the dialog open, with the pattern ready to be typed over.
+void TOpenDialog::listPattern(const QFileInfo &typed)
+{
+    if (!typed.dir().exists())
+        return;
+    setDirectory(typed.absolutePath());
+    listMatching(typed.fileName().split(QLatin1Char(';'), Qt::SkipEmptyParts));
+    fileNameEdit()->setText(typed.fileName());
+    fileNameEdit()->selectAll();
+}

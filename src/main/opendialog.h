@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QFileDialog>
+#include <QString>
+
+class QFileInfo;
+class QFileSystemModel;
+class QLineEdit;
+
+// The open dialog, typed into as a Windows one: the file name field is a plain
+// edit box, a typed pattern filters the list, and the default extension goes
+// only to a name that no file has.
+class TOpenDialog : public QFileDialog
+{
+    Q_OBJECT
+
+public:
+    explicit TOpenDialog(QWidget *parent = nullptr);
+
+    // Runs the dialog, starting from the file chosen last; tells whether the
+    // user chose a file.
+    bool Execute();
+    // The full path of the file chosen last.
+    QString FileName() const { return fileName; }
+
+protected:
+    void accept() override;
+
+private:
+    QLineEdit *fileNameEdit() const;
+    void listMatching(const QStringList &patterns);
+    void listFilter(const QString &filter);
+    void listPattern(const QFileInfo &typed);
+    QString typedWithoutDefaultSuffix();
+
+    QFileSystemModel *model;
+    QString fileName;
+};

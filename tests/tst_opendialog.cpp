@@ -1,0 +1,286 @@
+#include "dialogs.h"
+#include "editortext.h"
+#include "errorbox.h"
+#include "mainbio.h"
+#include "testfiles.h"
+#include "viewchld.h"
+
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+QStringList sorted(QStringList names)
+{
+    names.sort();
+    return names;
+}
+
+// The names the dialog lists in its folder.
+QStringList listed(QFileDialog *dialog)
+{
+    const auto *list = dialog->findChild<QListView *>(QStringLiteral("listView"));
+    QStringList names;
+    for (int row = 0; row < list->model()->rowCount(list->rootIndex()); ++row)
+        names.append(list->model()->index(row, 0, list->rootIndex()).data().toString());
+    return sorted(names);
+}
+
+QLineEdit *fileNameEdit(QFileDialog *dialog)
+{
+    return dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+}
+
+const QStringList bioFilesListing{"BIO.DAT", "bio.dat", "deep", "sub"};
+const QStringList everyEntry = sorted({"BIO.DAT", "Makefile", "README", "a.txt", "bio.dat", "deep", "mybio.dat",
+                                       "notes", "sub", "what?.txt"});
+
+} // namespace
+
+// The open dialog as the user types into it: the dialog starts in a folder
+// of files with and without extensions, and every key goes to whatever has
+// the keyboard, as a real key would.
+class TestOpenDialog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void typedPathLeavesNoPopup();
+    void typedName_data();
+    void typedName();
+    void filterListing_data();
+    void filterListing();
+    void typedPattern_data();
+    void typedPattern();
+    void nameAfterPattern();
+
+private:
+    QMdiArea *area() const { return window->findChild<QMdiArea *>(); }
+    TfrmViewForm *newestView() const;
+    // Runs Open with Ctrl+O; `inDialog` gets the dialog once it lists its folder.
+    void runOpen(const std::function<void(QFileDialog *)> &inDialog);
+
+    QTemporaryDir dir;
+    QDir folder;
+    std::unique_ptr<TfrmMain> window;
+};
+
+void TestOpenDialog::initTestCase()
+{
+    QVERIFY(dir.isValid());
+    const QString home = dir.filePath(QStringLiteral("home"));
+    qputenv("HOME", QFile::encodeName(home));
+    folder.setPath(QDir(home).filePath(QStringLiteral("valdrenn")));
+    QVERIFY(folder.mkpath(QStringLiteral("sub")));
+    QVERIFY(folder.mkpath(QStringLiteral("deep/er")));
+    const std::pair<const char *, QByteArray> files[] = {
+        {"bio.dat", QByteArray("record\0\0", 8)},
+        {"BIO.DAT", QByteArray("RECORD\0\0", 8)},
+        {"mybio.dat", "mine"},
+        {"notes", "my notes"},
+        {"README", "read me"},
+        {"Makefile", "all:"},
+        {"a.txt", "a"},
+        {"what?.txt", "what"},
+        {"sub/b.txt", "b"},
+        {"sub/c.dat", "c"},
+        {"deep/er/bio.dat", QByteArray("deeper\0\0", 8)},
+    };
+    for (const auto &[name, content] : files)
+        writeContent(folder.filePath(QLatin1String(name)), content);
+}
+
+void TestOpenDialog::init()
+{
+    window = std::make_unique<TfrmMain>();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+}
+
+void TestOpenDialog::cleanup()
+{
+    window.reset();
+}
+
+TfrmViewForm *TestOpenDialog::newestView() const
+{
+    const QList<QMdiSubWindow *> windows = area()->subWindowList();
+    return windows.isEmpty() ? nullptr : qobject_cast<TfrmViewForm *>(windows.constLast()->widget());
+}
+
+void TestOpenDialog::runOpen(const std::function<void(QFileDialog *)> &inDialog)
+{
+    answerNextDialogAndClose<QFileDialog>([inDialog](QFileDialog *dialog) {
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        QTRY_COMPARE(listed(dialog), bioFilesListing);
+        QTRY_COMPARE(QApplication::focusWidget(), fileNameEdit(dialog));
+        inDialog(dialog);
+    });
+    typeKey(Qt::Key_O, Qt::ControlModifier);
+}
+
+// A path typed in full walks through folders that the dialog has not loaded;
+// nothing of the dialog may come up once they have, nor take the keys.
+void TestOpenDialog::typedPathLeavesNoPopup()
+{
+    const QString typedFolder = folder.filePath(QStringLiteral("deep/er"));
+    const QString path = typedFolder + QStringLiteral("/bio.dat");
+    std::unique_ptr<QSignalSpy> loaded;
+    runOpen([&](QFileDialog *dialog) {
+        loaded = std::make_unique<QSignalSpy>(dialog->findChild<QFileSystemModel *>(),
+                                              &QFileSystemModel::directoryLoaded);
+        typeKeys(path);
+        typeKey(Qt::Key_Return);
+    });
+    TfrmViewForm *view = newestView();
+    QVERIFY(view);
+    QCOMPARE(view->FileName(), path);
+
+    static_cast<void>(QTest::qWaitFor([&] { return loaded->contains(QVariantList{typedFolder}); }, 1000));
+    QCOMPARE(visiblePopups(), QWidgetList());
+    typeKeys(QStringLiteral("x"));
+    QVERIFY2(editorText(view).startsWith("xdeeper"), editorText(view).constData());
+
+    int dialogs = 0;
+    answerNextDialogAndClose<QFileDialog>([&](QFileDialog *) { ++dialogs; });
+    typeKey(Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(dialogs, 1);
+}
+
+void TestOpenDialog::typedName_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("opened");
+    QTest::addColumn<QByteArray>("content");
+
+    QTest::newRow("existing, without extension") << "notes" << "notes" << QByteArray("my notes");
+    QTest::newRow("missing, without extension") << "newfile" << "newfile.DAT" << QByteArray();
+    QTest::newRow("missing, ending in a dot") << "draft." << "draft." << QByteArray();
+    QTest::newRow("with extension") << "a.txt" << "a.txt" << QByteArray("a");
+    QTest::newRow("record file") << "BIO.DAT" << "BIO.DAT" << QByteArray("RECORD\r\n");
+    QTest::newRow("in a folder") << "sub/b.txt" << "sub/b.txt" << QByteArray("b");
+    QTest::newRow("existing, with a wildcard character") << "what?.txt" << "what?.txt" << QByteArray("what");
+}
+
+// A typed name opens as typed when a file has it; only a name that no file
+// has and that has no extension gets "DAT".
+void TestOpenDialog::typedName()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, opened);
+    QFETCH(QByteArray, content);
+    const QString path = folder.filePath(opened);
+    const bool missing = !QFileInfo::exists(path);
+
+    SeenBox error;
+    if (missing)
+        answerNextMessageBox(&error, [](QMessageBox *box) { pressKey(box, Qt::Key_Return); });
+    runOpen([&](QFileDialog *) {
+        typeKeys(typed);
+        typeKey(Qt::Key_Return);
+    });
+
+    TfrmViewForm *view = newestView();
+    QVERIFY(view);
+    QCOMPARE(view->FileName(), path);
+    QVERIFY(editorText(view).startsWith(content));
+    QCOMPARE(error.shown, missing);
+    if (missing)
+        QCOMPARE(error.text, QStringLiteral("Cannot open file %1.").arg(path));
+    QCOMPARE(visiblePopups(), QWidgetList());
+}
+
+void TestOpenDialog::filterListing_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QStringList>("names");
+
+    QTest::newRow("bio files") << 0 << "Bio Files ( bio.dat )" << bioFilesListing;
+    QTest::newRow("all files") << 1 << "All Files (*.*)" << everyEntry;
+}
+
+// "*.*" comes from a system on which it is every file, those without a dot
+// in their names too.
+void TestOpenDialog::filterListing()
+{
+    QFETCH(int, index);
+    QFETCH(QString, filter);
+    QFETCH(QStringList, names);
+
+    runOpen([&](QFileDialog *dialog) {
+        auto *types = dialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+        types->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), types);
+        for (int down = 0; down < index; ++down)
+            typeKey(Qt::Key_Down);
+        QCOMPARE(types->currentText(), filter);
+        QTRY_COMPARE(listed(dialog), names);
+    });
+    QCOMPARE(area()->subWindowList().size(), 0);
+}
+
+void TestOpenDialog::typedPattern_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("inFolder");
+    QTest::addColumn<QStringList>("names");
+
+    QTest::newRow("extension") << "*.txt" << "." << QStringList{"a.txt", "deep", "sub", "what?.txt"};
+    QTest::newRow("every file") << "*.*" << "." << everyEntry;
+    QTest::newRow("one character") << "?otes" << "." << QStringList{"deep", "notes", "sub"};
+    QTest::newRow("two patterns") << "*.txt;*.dat" << "."
+                                  << QStringList{"BIO.DAT", "a.txt", "bio.dat", "deep", "mybio.dat", "sub", "what?.txt"};
+    QTest::newRow("in a folder") << "sub/*.dat" << "sub" << QStringList{"c.dat"};
+}
+
+// A typed pattern lists the matching files and leaves the dialog open, with
+// the pattern in the name field, and opens no window.
+void TestOpenDialog::typedPattern()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, inFolder);
+    QFETCH(QStringList, names);
+
+    runOpen([&](QFileDialog *dialog) {
+        typeKeys(typed);
+        typeKey(Qt::Key_Return);
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->directory().absolutePath(), QDir::cleanPath(folder.absoluteFilePath(inFolder)));
+        QTRY_COMPARE(listed(dialog), names);
+        QCOMPARE(fileNameEdit(dialog)->text(), QFileInfo(typed).fileName());
+        typeKey(Qt::Key_Escape);
+    });
+    QCOMPARE(area()->subWindowList().size(), 0);
+    QCOMPARE(visiblePopups(), QWidgetList());
+}
+
+// The pattern is left selected, so that the name typed next replaces it.
+void TestOpenDialog::nameAfterPattern()
+{
+    runOpen([&](QFileDialog *dialog) {
+        typeKeys(QStringLiteral("sub/*.dat"));
+        typeKey(Qt::Key_Return);
+        QTRY_COMPARE(listed(dialog), QStringList{"c.dat"});
+        typeKeys(QStringLiteral("c.dat"));
+        typeKey(Qt::Key_Return);
+    });
+    TfrmViewForm *view = newestView();
+    QVERIFY(view);
+    QCOMPARE(view->FileName(), folder.filePath(QStringLiteral("sub/c.dat")));
+}
+
+QTEST_MAIN(TestOpenDialog)
+#include "tst_opendialog.moc"

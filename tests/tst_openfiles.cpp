@@ -1,0 +1,207 @@
+#include "commandline.h"
+#include "dialogs.h"
+#include "editortext.h"
+#include "mainbio.h"
+#include "testfiles.h"
+#include "viewchld.h"
+
+#include <Qsci/qsciscintilla.h>
+
+#include <QDropEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+QStringList captions(const QMdiArea *area)
+{
+    QStringList result;
+    for (const QMdiSubWindow *window : area->subWindowList())
+        result.append(window->windowTitle());
+    return result;
+}
+
+struct Drag
+{
+    QMimeData data;
+    Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
+};
+
+// Drags onto a widget as the platform does: enter, move, then the drop.
+// Tells whether each was taken.
+QList<bool> dragAndDrop(QWidget *target, const Drag &drag)
+{
+    const QPoint at = target->rect().center();
+    QDragEnterEvent enter(at, drag.actions, &drag.data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QDragMoveEvent move(at, drag.actions, &drag.data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &move);
+    QDropEvent drop(at, drag.actions, &drag.data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    const bool copied = drop.isAccepted() && drop.dropAction() == Qt::CopyAction;
+    return {enter.isAccepted(), move.isAccepted(), copied};
+}
+
+} // namespace
+
+// Files opened from outside the dialog: named on the command line, or
+// dropped by a file manager; both go the way Open goes.
+class TestOpenFiles : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void filesFromCommandLine_data();
+    void filesFromCommandLine();
+    void opensEachInOrder();
+    void dropOpensFiles_data();
+    void dropOpensFiles();
+    void dragRefused_data();
+    void dragRefused();
+
+private:
+    QMdiArea *area() const { return window->findChild<QMdiArea *>(); }
+    QString file(const QString &name, const QByteArray &content);
+
+    QTemporaryDir dir;
+    std::unique_ptr<TfrmMain> window;
+};
+
+void TestOpenFiles::initTestCase()
+{
+    QVERIFY(dir.isValid());
+    qputenv("HOME", QFile::encodeName(dir.path()));
+}
+
+void TestOpenFiles::init()
+{
+    window = std::make_unique<TfrmMain>();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+}
+
+void TestOpenFiles::cleanup()
+{
+    window.reset();
+}
+
+QString TestOpenFiles::file(const QString &name, const QByteArray &content)
+{
+    const QString path = dir.filePath(name);
+    QDir().mkpath(QFileInfo(path).path());
+    writeContent(path, content);
+    return path;
+}
+
+void TestOpenFiles::filesFromCommandLine_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("files");
+
+    QTest::newRow("none") << QStringList() << QStringList();
+    QTest::newRow("relative") << QStringList{"a.txt", "sub/bio.dat"}
+                              << QStringList{"/work/here/a.txt", "/work/here/sub/bio.dat"};
+    QTest::newRow("absolute") << QStringList{"/data/bio.dat"} << QStringList{"/data/bio.dat"};
+    QTest::newRow("dots") << QStringList{"./a.txt", "../b.txt", "sub/../c.txt"}
+                          << QStringList{"/work/here/a.txt", "/work/b.txt", "/work/here/c.txt"};
+    QTest::newRow("spaces") << QStringList{"my notes.txt"} << QStringList{"/work/here/my notes.txt"};
+    QTest::newRow("after --") << QStringList{"--", "-dash.txt"} << QStringList{"/work/here/-dash.txt"};
+}
+
+void TestOpenFiles::filesFromCommandLine()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, files);
+    arguments.prepend(QStringLiteral("bioedit"));
+    QCOMPARE(FilesFromCommandLine(arguments, QDir(QStringLiteral("/work/here"))), files);
+}
+
+// A file that cannot be opened shows its error box, keeps its empty window,
+// and the files after it still open; the last one is active.
+void TestOpenFiles::opensEachInOrder()
+{
+    const QString first = file(QStringLiteral("order/first.txt"), "first");
+    const QString missing = dir.filePath(QStringLiteral("order/missing.txt"));
+    const QString last = file(QStringLiteral("order/bio.dat"), QByteArray("last\0\0", 6));
+    SeenBox error;
+    answerNextMessageBox(&error, [](QMessageBox *box) { pressKey(box, Qt::Key_Return); });
+    window->OpenFiles({first, missing, last});
+
+    QCOMPARE(captions(area()), (QStringList{first, missing, last}));
+    QCOMPARE(error.text, QStringLiteral("Cannot open file %1.").arg(missing));
+    const QList<QMdiSubWindow *> windows = area()->subWindowList();
+    QCOMPARE(editorText(qobject_cast<TfrmViewForm *>(windows[0]->widget())), QByteArray("first"));
+    QCOMPARE(editorText(qobject_cast<TfrmViewForm *>(windows[1]->widget())), QByteArray());
+    QVERIFY(editorText(qobject_cast<TfrmViewForm *>(windows[2]->widget())).startsWith("last\r\n"));
+    QCOMPARE(area()->currentSubWindow(), windows[2]);
+    QVERIFY(window->findChild<QAction *>(QStringLiteral("mnuSave"))->isEnabled());
+}
+
+void TestOpenFiles::dropOpensFiles_data()
+{
+    QTest::addColumn<QString>("onto");
+    for (const char *onto : {"main window", "client area", "editor"})
+        QTest::newRow(onto) << onto;
+}
+
+// Wherever the files land in the window, each opens in a window of its own,
+// in the order dragged; an editor under them does not take their names.
+void TestOpenFiles::dropOpensFiles()
+{
+    QFETCH(QString, onto);
+    const QString open = file(QStringLiteral("drop/open.txt"), "open");
+    const QString first = file(QStringLiteral("drop/first.txt"), "first");
+    const QString second = file(QStringLiteral("drop/second.txt"), "second");
+    window->OpenFiles({open});
+    auto *openView = qobject_cast<TfrmViewForm *>(area()->subWindowList().constFirst()->widget());
+    QWidget *target = onto == QLatin1String("editor")        ? openView->Memo1()->viewport()
+                      : onto == QLatin1String("client area") ? area()->viewport()
+                                                             : static_cast<QWidget *>(window.get());
+
+    Drag drag;
+    drag.data.setUrls({QUrl::fromLocalFile(first), QUrl::fromLocalFile(second)});
+    drag.data.setText(first + QLatin1Char('\n') + second);
+    QCOMPARE(dragAndDrop(target, drag), QList<bool>({true, true, true}));
+
+    QTRY_COMPARE(captions(area()), (QStringList{open, first, second}));
+    QCOMPARE(area()->currentSubWindow()->windowTitle(), second);
+    QCOMPARE(editorText(openView), QByteArray("open"));
+}
+
+void TestOpenFiles::dragRefused_data()
+{
+    QTest::addColumn<QString>("kind");
+    for (const char *kind : {"web address", "text", "folder", "move only"})
+        QTest::newRow(kind) << kind;
+}
+
+// Only files are taken, and only to be copied: a drag that would move them
+// leaves them to their source.
+void TestOpenFiles::dragRefused()
+{
+    QFETCH(QString, kind);
+    Drag drag;
+    if (kind == QLatin1String("web address"))
+        drag.data.setUrls({QUrl(QStringLiteral("https://example.org/bio.dat"))});
+    else if (kind == QLatin1String("text"))
+        drag.data.setText(file(QStringLiteral("refused/named.txt"), "named"));
+    else if (kind == QLatin1String("folder"))
+        drag.data.setUrls({QUrl::fromLocalFile(dir.path())});
+    else {
+        drag.data.setUrls({QUrl::fromLocalFile(file(QStringLiteral("refused/moved.txt"), "moved"))});
+        drag.actions = Qt::MoveAction;
+    }
+    QCOMPARE(dragAndDrop(window.get(), drag), QList<bool>({false, false, false}));
+    QCoreApplication::processEvents();
+    QCOMPARE(area()->subWindowList().size(), 0);
+}
+
+QTEST_MAIN(TestOpenFiles)
+#include "tst_openfiles.moc"
