@@ -3,7 +3,9 @@
 
 #include "errorbox.h"
 #include "filedrop.h"
+#include "loadprogressbar.h"
 #include "mdiwindows.h"
+#include "statusbar.h"
 #include "viewchld.h"
 
 #include <QApplication>
@@ -49,6 +51,9 @@ TfrmMain::TfrmMain(QWidget *parent)
       fontDialog(new QFontDialog(this))
 {
     ui->setupUi(this);
+    statusTexts = new StatusBarTexts(ui->StatusBar1);
+    loadProgress = new LoadProgressBar(ui->StatusBar1);
+    connect(ui->mdiArea, &QMdiArea::subWindowActivated, this, [this] { statusTexts->showView(ActiveView()); });
     setFont(storedFont(font()));
     setWindowIcon(QIcon(QStringLiteral(":/bioedit.svg")));
     ui->mdiArea->setBackground(palette().brush(QPalette::Dark));
@@ -184,6 +189,7 @@ void TfrmMain::OpenFiles(const QStringList &paths)
 {
     for (const QString &path : paths) {
         TfrmViewForm *view = addViewWindow();
+        const auto progressShown = loadProgress->follow(view);
         RunReportingErrors(this, [&] { view->LoadFile(path); });
     }
     UpdateChildren();
@@ -363,8 +369,10 @@ bool TfrmMain::isViewWindowHidden(QObject *watched, QEvent *event) const
 
 bool TfrmMain::eventFilter(QObject *watched, QEvent *event)
 {
-    if (isViewWindowHidden(watched, event))
+    if (isViewWindowHidden(watched, event)) {
         UpdateChildren();
+        statusTexts->showView(ActiveView());
+    }
     if (!isCloseViewShortcut(event))
         return QMainWindow::eventFilter(watched, event);
     event->accept();

@@ -11,9 +11,11 @@
 
 #include <memory>
 
+class LoadProgressBar;
 class QFontDialog;
 class QMdiSubWindow;
 class QPushButton;
+class StatusBarTexts;
 class TfrmViewForm;
 namespace Ui {
 class frmMain;
@@ -77,6 +79,8 @@ private:
     std::unique_ptr<Ui::frmMain> ui;
     TOpenDialog *openDialog;
     QFontDialog *fontDialog;
+    StatusBarTexts *statusTexts;
+    LoadProgressBar *loadProgress;
     QPushButton *colorButton = nullptr;
     QFont chosenFont;
     QColor chosenColor;
