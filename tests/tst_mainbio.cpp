@@ -61,6 +61,7 @@ private slots:
     void failedLoad();
     void saveActiveWindow();
     void saveAllInOrderStoppingAtFailure();
+    void saveAllLeavesOutWindowsNotLoaded();
     void exitAsksEveryWindow();
     void exitKeepsRunningWhenSaveFails();
     void ctrlF4ClosesViewThenExits();
@@ -386,6 +387,37 @@ void TestMainWindow::saveAllInOrderStoppingAtFailure()
     QCOMPARE(contentOf(c), QByteArray("c3"));
     QCOMPARE(error.text, QStringLiteral("Cannot create file %1.").arg(b));
     QCOMPARE(contentOf(a), QByteArray("a"));
+}
+
+// A window whose file was there but could not be read is left out, and the
+// others are saved: here a file too large for the editor, the way a large
+// file once came to be emptied.
+void TestMainWindow::saveAllLeavesOutWindowsNotLoaded()
+{
+    const QString before = file(QStringLiteral("notloaded/before.txt"), "before");
+    const QString large = dir.filePath(QStringLiteral("notloaded/bio.dat"));
+    QFile sparse(large);
+    QVERIFY(sparse.open(QIODevice::WriteOnly) && sparse.resize(qint64(1) << 31));
+    sparse.close();
+    const QString after = file(QStringLiteral("notloaded/after.txt"), "after");
+    TfrmViewForm *first = open(before);
+    SeenBox loadError;
+    answerNextMessageBox(&loadError, [](QMessageBox *box) { pressKey(box, Qt::Key_Return); });
+    TfrmViewForm *notLoaded = open(large);
+    QVERIFY(notLoaded);
+    QCOMPARE(loadError.text, QStringLiteral("Text exceeds memo capacity."));
+    TfrmViewForm *last = open(after);
+    // Saved most recently active first: the window not loaded comes between.
+    edit(first, QStringLiteral("1"));
+    activate(notLoaded);
+    edit(last, QStringLiteral("2"));
+
+    const UnexpectedMessageBox noError;
+    action("mnuSaveAll")->trigger();
+    QVERIFY(!noError.shown());
+    QCOMPARE(contentOf(before), QByteArray("before1"));
+    QCOMPARE(contentOf(after), QByteArray("after2"));
+    QCOMPARE(QFileInfo(large).size(), qint64(1) << 31);
 }
 
 void TestMainWindow::exitAsksEveryWindow()
