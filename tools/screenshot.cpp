@@ -2,10 +2,13 @@
 // text file open, tiled. Run under an X server: scripts/screenshot.
 #include "biofile.h"
 #include "mainbio.h"
+#include "viewchld.h"
+
+#include <Qsci/qsciscintilla.h>
 
 #include <QApplication>
-#include <QFileDialog>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -25,15 +28,6 @@ void writeSamples(const QDir &folder)
                 "- ask about the owl anecdote\n");
 }
 
-void openThroughDialog(TfrmMain *window, const QString &path)
-{
-    QTimer::singleShot(0, window, [window, path] {
-        window->OpenDialog1()->selectFile(path);
-        static_cast<QDialog *>(window->OpenDialog1())->accept();
-    });
-    window->LoadBio();
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
@@ -47,9 +41,14 @@ int main(int argc, char *argv[])
 
     TfrmMain window;
     window.show();
-    openThroughDialog(&window, dir.filePath(QStringLiteral("bio.dat")));
-    openThroughDialog(&window, dir.filePath(QStringLiteral("notes.txt")));
+    window.OpenFiles({dir.filePath(QStringLiteral("notes.txt")), dir.filePath(QStringLiteral("bio.dat"))});
     window.TileHorizontally1Click();
+    // The caret on an escape, for the status bar to tell of it.
+    QsciScintilla *records =
+        static_cast<TfrmViewForm *>(window.findChild<QMdiArea *>()->currentSubWindow()->widget())->Memo1();
+    const QByteArray firstLine = "Aldric Venn, born in the winter of 1104 at Harrow Fen.";
+    records->SendScintilla(QsciScintillaBase::SCI_GOTOPOS, static_cast<unsigned long>(firstLine.size() + 2));
+    records->setFocus();
 
     QTimer::singleShot(500, &window, [&] {
         window.grab().save(output);

@@ -19,6 +19,7 @@ const char *const controlNames[] = {
     "substitute", "escape", "file separator", "group separator", "record separator", "unit separator",
 };
 constexpr const char *deleteName = "delete";
+constexpr int labelSpacing = 12;
 
 // Counts read as the English texts they are part of, whatever the locale.
 QString count(long number)
@@ -51,6 +52,7 @@ StatusBarTexts::StatusBarTexts(QStatusBar *bar)
                                                         {modified, "modifiedLabel"}};
     for (const auto &[label, name] : labels) {
         label->setObjectName(QLatin1String(name));
+        label->setContentsMargins(0, 0, labelSpacing, 0);
         bar->addWidget(label);
     }
 }
