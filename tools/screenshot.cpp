@@ -42,7 +42,6 @@ int main(int argc, char *argv[])
     TfrmMain window;
     window.show();
     window.OpenFiles({dir.filePath(QStringLiteral("notes.txt")), dir.filePath(QStringLiteral("bio.dat"))});
-    window.TileHorizontally1Click();
     // The caret on an escape, for the status bar to tell of it.
     QsciScintilla *records =
         static_cast<TfrmViewForm *>(window.findChild<QMdiArea *>()->currentSubWindow()->widget())->Memo1();
@@ -50,7 +49,9 @@ int main(int argc, char *argv[])
     records->SendScintilla(QsciScintillaBase::SCI_GOTOPOS, static_cast<unsigned long>(firstLine.size() + 2));
     records->setFocus();
 
+    // Tiled once the window manager has given the window its size.
     QTimer::singleShot(500, &window, [&] {
+        window.TileHorizontally1Click();
         window.grab().save(output);
         application.quit();
     });
