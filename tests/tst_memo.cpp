@@ -359,6 +359,9 @@ void TestMemo::enormousLinesAreLaidOutInPieces()
     QList<long> runs = styleRuns(memo);
     QVERIFY(runs.size() > 1000);
     QVERIFY(*std::max_element(runs.begin(), runs.end()) <= 64);
+    // Escapes are marked where the line is in view, not all along it.
+    QVERIFY(memo->SendScintilla(Sci::SCI_INDICATORVALUEAT, Sci::INDIC_CONTAINER, 5));
+    QVERIFY(!memo->SendScintilla(Sci::SCI_INDICATORVALUEAT, Sci::INDIC_CONTAINER, memo->length() - 3));
 
     memo->SendScintilla(Sci::SCI_GOTOPOS, 100);
     memo->setFocus();

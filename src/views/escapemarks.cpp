@@ -1,6 +1,7 @@
 #include "escapemarks.h"
 
 #include "biofile.h"
+#include "textlayout.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -106,7 +107,11 @@ void EscapeMarks::markLine(long line)
     long start = send(editor, Sci::SCI_POSITIONFROMLINE, line);
     long end = send(editor, Sci::SCI_GETLINEENDPOSITION, line);
     if (end - start > wholeLineLimit) {
-        const int y = int(send(editor, Sci::SCI_POINTYFROMPOSITION, 0, start));
+        // Finding what is in view lays the line out; styled first, it is
+        // laid out in short pieces, as painting does it.
+        styleUpTo(editor, end);
+        const long row = line - send(editor, Sci::SCI_GETFIRSTVISIBLELINE);
+        const int y = int(row * send(editor, Sci::SCI_TEXTHEIGHT, line));
         const int width = editor->viewport()->width();
         start = std::max(start, send(editor, Sci::SCI_POSITIONFROMPOINT, 0, y) - longestEscape);
         end = std::min(end, send(editor, Sci::SCI_POSITIONFROMPOINT, static_cast<unsigned long>(width), y) +

@@ -113,6 +113,12 @@ void setUpTextLayout(QsciScintilla *editor)
                      [editor](int position) { styleTo(editor, position); });
 }
 
+void styleUpTo(QsciScintilla *editor, long position)
+{
+    if (editor->SendScintilla(Sci::SCI_GETENDSTYLED) < position)
+        styleTo(editor, position);
+}
+
 bool needsStyledLayout(qint64 longestLine)
 {
     return longestLine > longLine;

@@ -23,3 +23,7 @@ bool needsStyledLayout(qint64 longestLine);
 
 // Follows a fresh document of the editor, and a change of its font or colour.
 void followDocument(QsciScintilla *editor);
+
+// Styles the text up to `position` if it is not yet: an enormous line is
+// to be styled before anything lays it out.
+void styleUpTo(QsciScintilla *editor, long position);
