@@ -1,5 +1,7 @@
 #include "accessibility.h"
 
+#include "memo.h"
+
 #include <Qsci/qsciscintilla.h>
 
 #include <QAccessible>
@@ -77,10 +79,7 @@ public:
     {
         const long start = valid(startOffset);
         const long end = std::max(start, valid(endOffset));
-        QByteArray bytes(end - start + 1, Qt::Uninitialized);
-        editor()->SendScintilla(Sci::SCI_GETTEXTRANGE, start, end, bytes.data());
-        bytes.chop(1);
-        return latin1Text(bytes);
+        return latin1Text(textRange(editor(), start, end));
     }
 
     QString textBeforeOffset(int offset, QAccessible::TextBoundaryType boundaryType, int *startOffset,
@@ -292,10 +291,7 @@ private:
 
     QString textAt(long position, long length) const
     {
-        QByteArray bytes(length + 1, Qt::Uninitialized);
-        editor->SendScintilla(Sci::SCI_GETTEXTRANGE, position, position + length, bytes.data());
-        bytes.chop(1);
-        return latin1Text(bytes);
+        return latin1Text(textRange(editor, position, position + length));
     }
 
     QsciScintilla *editor;

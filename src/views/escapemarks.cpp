@@ -1,6 +1,7 @@
 #include "escapemarks.h"
 
 #include "biofile.h"
+#include "memo.h"
 #include "textlayout.h"
 
 #include <Qsci/qsciscintilla.h>
@@ -121,9 +122,7 @@ void EscapeMarks::markLine(long line)
         return;
     // An edit may have broken an escape whose mark kept its place.
     send(editor, Sci::SCI_INDICATORCLEARRANGE, static_cast<unsigned long>(start), end - start);
-    QByteArray text(end - start + 1, Qt::Uninitialized);
-    editor->SendScintilla(Sci::SCI_GETTEXTRANGE, start, end, text.data());
-    text.chop(1);
+    const QByteArray text = textRange(editor, start, end);
     for (qsizetype at = text.indexOf('<'); at >= 0; at = text.indexOf('<', at + 1)) {
         if (const std::optional<TextEscape> escape = EscapeAt(text, at))
             send(editor, Sci::SCI_INDICATORFILLRANGE, static_cast<unsigned long>(start + at), escape->length);

@@ -45,10 +45,9 @@ private:
 // without modification events; the editor ends up unmodified. Unless
 // finished, the editor is left empty.
 //
-// While filling, the editor reports no modifications: for each one QScintilla
-// tells accessibility clients the inserted text and its character offset,
-// which it counts from the start of the text, so that loading in pieces would
-// take time quadratic in the file's size.
+// While filling, the editor reports no modifications: what listens to them
+// (the escape marks, what tells a screen reader of changes) would hear of
+// every piece of a text that is shown only once it is whole.
 class EditorFiller
 {
 public:

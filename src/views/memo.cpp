@@ -123,10 +123,7 @@ QVariant MemoEditor::inputMethodQuery(Qt::InputMethodQuery query) const
         return int(caret - start);
     if (query == Qt::ImAnchorPosition)
         return int(std::clamp(long(SendScintilla(Sci::SCI_GETANCHOR)), start, end) - start);
-    QByteArray text(end - start + 1, Qt::Uninitialized);
-    SendScintilla(Sci::SCI_GETTEXTRANGE, start, end, text.data());
-    text.chop(1);
-    return QString::fromLatin1(text);
+    return QString::fromLatin1(textRange(this, start, end));
 }
 
 bool replaceDocument(QsciScintilla *editor, qint64 bytes, bool styled) noexcept
@@ -152,6 +149,14 @@ void emptyEditor(QsciScintilla *editor) noexcept
     editor->SendScintilla(Sci::SCI_CLEARALL);
     editor->SendScintilla(Sci::SCI_EMPTYUNDOBUFFER);
     editor->SendScintilla(Sci::SCI_SETSAVEPOINT);
+}
+
+QByteArray textRange(const QsciScintilla *editor, long start, long end)
+{
+    QByteArray text(end - start + 1, Qt::Uninitialized);
+    editor->SendScintilla(Sci::SCI_GETTEXTRANGE, start, end, text.data());
+    text.chop(1);
+    return text;
 }
 
 EditorText editorText(QsciScintilla *editor)

@@ -50,3 +50,6 @@ struct EditorText
     QByteArrayView afterGap;
 };
 EditorText editorText(QsciScintilla *editor);
+
+// A copy of the editor's text from start to end.
+QByteArray textRange(const QsciScintilla *editor, long start, long end);

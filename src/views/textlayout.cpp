@@ -1,5 +1,7 @@
 #include "textlayout.h"
 
+#include "memo.h"
+
 #include <Qsci/qsciscintilla.h>
 
 #include <QByteArray>
@@ -55,14 +57,6 @@ private:
     char previous = '\0';
     int style = firstStyle;
 };
-
-QByteArray textRange(QsciScintilla *editor, long start, long end)
-{
-    QByteArray text(end - start + 1, Qt::Uninitialized);
-    editor->SendScintilla(Sci::SCI_GETTEXTRANGE, start, end, text.data());
-    text.chop(1);
-    return text;
-}
 
 void styleAlternating(QsciScintilla *editor, long start, long end)
 {

@@ -46,9 +46,7 @@ std::optional<TextEscape> escapeAtCaret(QsciScintilla *editor, long caret)
     const long line = editor->SendScintilla(Sci::SCI_LINEFROMPOSITION, caret);
     const long start = std::max(caret - reach, long(editor->SendScintilla(Sci::SCI_POSITIONFROMLINE, line)));
     const long end = std::min(caret + reach, long(editor->SendScintilla(Sci::SCI_GETLINEENDPOSITION, line)));
-    QByteArray text(end - start + 1, Qt::Uninitialized);
-    editor->SendScintilla(Sci::SCI_GETTEXTRANGE, start, end, text.data());
-    text.chop(1);
+    const QByteArray text = textRange(editor, start, end);
     const qsizetype at = caret - start;
     std::optional<TextEscape> justAfter;
     for (qsizetype from = 0; from <= at; ++from) {
