@@ -47,10 +47,10 @@ void checkPieces(const QByteArray &file, const QByteArrayList &lines, const QByt
     check(measurer.finish().length == text.size());
 
     QByteArray encoded;
-    RecordEncoder encoder([&encoded](QByteArrayView piece) { encoded += piece; });
+    RecordEncoder encoder;
     for (QByteArrayView piece : piecesOf(text))
-        encoder.encode(piece);
-    encoder.finish();
+        encoder.encode(piece, encoded);
+    encoder.finish(encoded);
     check(encoded == written);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "biofile.h"
+#include "fileaccess.h"
 
 #include <QFile>
 #include <QtTest>

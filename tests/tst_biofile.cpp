@@ -1,4 +1,5 @@
 #include "biofile.h"
+#include "fileaccess.h"
 #include "rewritten.h"
 #include "testfiles.h"
 
@@ -388,13 +389,13 @@ void TestBioFile::encodingAcrossPieces()
     const QByteArray expected = BioBytesFromLines(linesOfText(text));
     for (const QList<qsizetype> &cuts : cutsOf(text.size())) {
         QByteArray bytes;
-        RecordEncoder encoder([&bytes](QByteArrayView piece) { bytes += piece; });
+        RecordEncoder encoder;
         RecordMeasurer measurer;
         for (QByteArrayView piece : cut(text, cuts)) {
-            encoder.encode(piece);
+            encoder.encode(piece, bytes);
             measurer.add(piece);
         }
-        encoder.finish();
+        encoder.finish(bytes);
         QVERIFY2(bytes == expected, qPrintable(describe(cuts) + ": " + bytes.toHex(' ')));
         QVERIFY2(measurer.finish() == bytes.size(), qPrintable(describe(cuts)));
     }

@@ -1,5 +1,6 @@
 #include "asuser.h"
 #include "biofile.h"
+#include "fileaccess.h"
 #include "testfiles.h"
 
 #include <QDir>

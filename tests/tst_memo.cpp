@@ -103,7 +103,7 @@ private slots:
     void enormousLinesAreLaidOutInPieces();
 
 private:
-    TfrmViewForm *openView(const QString &name, const QByteArray &content);
+    TfrmViewForm *openView(const QString &name, const QByteArray &content, const LoadOptions &options = {});
 
     QTemporaryDir dir;
     QMdiArea *area = nullptr;
@@ -124,13 +124,13 @@ void TestMemo::cleanup()
     delete area;
 }
 
-TfrmViewForm *TestMemo::openView(const QString &name, const QByteArray &content)
+TfrmViewForm *TestMemo::openView(const QString &name, const QByteArray &content, const LoadOptions &options)
 {
     const QString path = dir.filePath(name);
     writeContent(path, content);
     auto *view = new TfrmViewForm;
     area->addSubWindow(view)->show();
-    view->LoadFile(path);
+    view->LoadFile(path, options);
     return view;
 }
 
@@ -234,15 +234,13 @@ void TestMemo::loadingAcrossPieces()
 {
     QFETCH(QString, name);
     QFETCH(QByteArray, file);
-    const TextFormat format = TfrmViewForm::IsRecordFile(name) ? TextFormat::Records : TextFormat::PlainText;
+    const TextFormat format = IsRecordFile(name) ? TextFormat::Records : TextFormat::PlainText;
     QByteArray expected;
     TextDecoder whole(format);
     whole.decode(file, expected);
     whole.finish(expected);
-    auto restorePieceSize = qScopeGuard([] { setLoadPieceSize(1 << 20); });
     for (qsizetype pieceSize = 1; pieceSize <= file.size(); ++pieceSize) {
-        setLoadPieceSize(pieceSize);
-        TfrmViewForm *view = openView(name, file);
+        TfrmViewForm *view = openView(name, file, LoadOptions{pieceSize});
         QCOMPARE(editorText(view), expected);
         QVERIFY(!view->Memo1()->isModified());
     }
@@ -265,7 +263,7 @@ void TestMemo::savingAcrossTheGap()
     TfrmViewForm *view = openView(name, file);
     const QByteArray shown = editorText(view);
     const QByteArray expected =
-        TfrmViewForm::IsRecordFile(name) ? BioBytesFromLines(view->Lines()) : shown;
+        IsRecordFile(name) ? BioBytesFromLines(view->Lines()) : shown;
     for (long gap = 0; gap <= long(shown.size()); ++gap) {
         putGapAt(view->Memo1(), gap);
         QCOMPARE(view->Memo1()->SendScintilla(Sci::SCI_GETGAPPOSITION), gap);

@@ -187,18 +187,15 @@ void TestStatusBar::modified()
 // load that failed.
 void TestStatusBar::longLoadShowsProgressAndCancels()
 {
+    window = std::make_unique<TfrmMain>(nullptr, OpeningOptions{LoadOptions{1024}, 0});
+    window->show();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
     TfrmViewForm *other = open(QStringLiteral("long/other.txt"), "other");
     QByteArray records;
     for (int i = 0; i < 100000; ++i)
         records += "record " + QByteArray::number(i) + '\0';
     const QString path = dir.filePath(QStringLiteral("long/bio.dat"));
     writeContent(path, records);
-    LoadProgressBar::setDelay(0);
-    setLoadPieceSize(1024);
-    auto restore = qScopeGuard([] {
-        LoadProgressBar::setDelay(500);
-        setLoadPieceSize(1 << 20);
-    });
 
     auto *progress = window->statusBar()->findChild<QProgressBar *>(QStringLiteral("loadProgress"));
     auto *cancel = window->statusBar()->findChild<QPushButton *>(QStringLiteral("cancelLoad"));

@@ -122,8 +122,8 @@ void TestViewWindow::recordFileByName_data()
     QTest::newRow("BIO.DAT") << "BIO.DAT" << true;
     QTest::newRow("Bio.Dat") << "Bio.Dat" << true;
     QTest::newRow("folder") << "/games/bio.dat" << true;
-    QTest::newRow("drive") << "C:bio.dat" << true;
-    QTest::newRow("Windows folder") << "C:\\games\\bio.dat" << true;
+    QTest::newRow("colon in the name") << "a:bio.dat" << false;
+    QTest::newRow("backslash in the name") << "x\\bio.dat" << false;
     QTest::newRow("backup") << "bio.dat.bak" << false;
     QTest::newRow("prefix") << "mybio.dat" << false;
     QTest::newRow("other extension") << "bio.txt" << false;
@@ -134,12 +134,12 @@ void TestViewWindow::recordFileByName()
 {
     QFETCH(QString, path);
     QFETCH(bool, record);
-    QCOMPARE(TfrmViewForm::IsRecordFile(path), record);
+    QCOMPARE(IsRecordFile(path), record);
 
     // The content does not decide: a record file under another name is text.
     const QString folder = dir.filePath(QStringLiteral("byname"));
     QDir().mkpath(folder);
-    const QString name = path.section(QRegularExpression(QStringLiteral("[/\\\\:]")), -1);
+    const QString name = path.section(QLatin1Char('/'), -1);
     const QString real = folder + QLatin1Char('/') + name;
     writeContent(real, QByteArray("A\0B\0\0", 5));
     TfrmViewForm *view = openView(real);
@@ -589,8 +589,6 @@ void TestViewWindow::cancelledLoad()
     for (int i = 0; i < 20000; ++i)
         content += "record " + QByteArray::number(i) + '\0';
     const QString path = file(QStringLiteral("bio.dat"), content);
-    setLoadPieceSize(4096);
-    auto restorePieceSize = qScopeGuard([] { setLoadPieceSize(1 << 20); });
 
     auto *view = new TfrmViewForm;
     area->addSubWindow(view)->show();
@@ -600,7 +598,7 @@ void TestViewWindow::cancelledLoad()
         if (percent >= 50)
             view->CancelLoad();
     });
-    view->LoadFile(path);
+    view->LoadFile(path, LoadOptions{4096});
 
     QVERIFY(!reported.isEmpty());
     QVERIFY(std::is_sorted(reported.begin(), reported.end()));

@@ -1,8 +1,7 @@
-#include "biofile.h"
+#include "fileaccess.h"
 
 #include <QFile>
 
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,24 +12,6 @@ FileStamp stampOf(const struct stat &status)
 {
     return {quint64(status.st_dev), quint64(status.st_ino), qint64(status.st_size),
             qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec};
-}
-
-// Reads at offset until `size` bytes are in, the end of the file or an
-// error; gives how many came, or -1.
-qsizetype readFully(int descriptor, char *buffer, qsizetype size, qint64 offset)
-{
-    qsizetype done = 0;
-    while (done < size) {
-        const ssize_t count = pread(descriptor, buffer + done, size_t(size - done), off_t(offset + done));
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count < 0)
-            return -1;
-        if (count == 0)
-            break;
-        done += count;
-    }
-    return done;
 }
 
 } // namespace
@@ -52,16 +33,10 @@ RegularFileReader::RegularFileReader(const QString &path) : path(path)
     struct stat status;
     if (stat(name.constData(), &status) != 0 || !S_ISREG(status.st_mode))
         fail();
-    descriptor = open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (descriptor < 0 || fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode))
+    descriptor = Descriptor(open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!descriptor.valid() || fstat(descriptor.get(), &status) != 0 || !S_ISREG(status.st_mode))
         fail();
     stamp_ = stampOf(status);
-}
-
-RegularFileReader::~RegularFileReader()
-{
-    if (descriptor >= 0)
-        close(descriptor);
 }
 
 void RegularFileReader::fail() const
@@ -76,11 +51,11 @@ QByteArrayView RegularFileReader::read(char *buffer, qsizetype capacity)
         // The end as it was when opened: a file that has grown since would
         // be shown cut short.
         char probe;
-        if (readFully(descriptor, &probe, 1, position) != 0)
+        if (readAt(descriptor.get(), &probe, 1, position) != 0)
             fail();
         return {};
     }
-    if (readFully(descriptor, buffer, wanted, position) != wanted)
+    if (readAt(descriptor.get(), buffer, wanted, position) != wanted)
         fail();
     position += wanted;
     return QByteArrayView(buffer, wanted);

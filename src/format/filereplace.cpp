@@ -1,4 +1,4 @@
-#include "biofile.h"
+#include "fileaccess.h"
 #include "fileattributes.h"
 
 #include <QDir>
@@ -25,30 +25,6 @@ namespace {
 {
     throw FileError("Stream write error");
 }
-
-// A file descriptor, closed when it goes out of scope.
-class Descriptor
-{
-public:
-    explicit Descriptor(int descriptor = -1) : descriptor(descriptor) {}
-    Descriptor(Descriptor &&other) noexcept : descriptor(std::exchange(other.descriptor, -1)) {}
-    Descriptor &operator=(Descriptor &&other) noexcept
-    {
-        std::swap(descriptor, other.descriptor);
-        return *this;
-    }
-    ~Descriptor()
-    {
-        if (descriptor >= 0)
-            close(descriptor);
-    }
-
-    int get() const { return descriptor; }
-    bool valid() const { return descriptor >= 0; }
-
-private:
-    int descriptor;
-};
 
 QByteArray folderOf(const QByteArray &path)
 {
@@ -156,28 +132,12 @@ private:
 
 const qsizetype CopyPieceSize = 1 << 20;
 
-bool writeAt(int file, QByteArrayView bytes, qint64 offset)
-{
-    while (!bytes.isEmpty()) {
-        const ssize_t count = pwrite(file, bytes.data(), size_t(bytes.size()), off_t(offset));
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0)
-            return false;
-        bytes = bytes.sliced(count);
-        offset += count;
-    }
-    return true;
-}
-
 // Copies the first `size` bytes of one file over those of another, through
 // a buffer of CopyPieceSize bytes.
 bool copyContent(int from, int to, qint64 size, char *buffer)
 {
     for (qint64 offset = 0; offset < size;) {
-        const ssize_t count = pread(from, buffer, size_t(std::min<qint64>(CopyPieceSize, size - offset)), off_t(offset));
-        if (count < 0 && errno == EINTR)
-            continue;
+        const qsizetype count = readAt(from, buffer, std::min<qint64>(CopyPieceSize, size - offset), offset);
         if (count <= 0 || !writeAt(to, QByteArrayView(buffer, count), offset))
             return false;
         offset += count;
@@ -193,10 +153,7 @@ bool reserve(int file, qint64 from, qint64 to)
 {
     if (to <= from)
         return true;
-    int result;
-    do
-        result = fallocate(file, FALLOC_FL_KEEP_SIZE, off_t(from), off_t(to - from));
-    while (result != 0 && errno == EINTR);
+    const int result = retryOnInterrupt([&] { return fallocate(file, FALLOC_FL_KEEP_SIZE, off_t(from), off_t(to - from)); });
     return result == 0 || errno == EOPNOTSUPP;
 }
 

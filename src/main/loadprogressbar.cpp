@@ -10,14 +10,14 @@
 
 namespace {
 
-int delay = 500;
 // How often a long load lets the program paint and take the Cancel click.
 constexpr int eventInterval = 50;
 
 } // namespace
 
-LoadProgressBar::LoadProgressBar(QStatusBar *bar)
-    : QObject(bar), progress(new QProgressBar(bar)), cancel(new QPushButton(QStringLiteral("Cancel"), bar))
+LoadProgressBar::LoadProgressBar(QStatusBar *bar, int delay)
+    : QObject(bar), progress(new QProgressBar(bar)), cancel(new QPushButton(QStringLiteral("Cancel"), bar)),
+      delay(delay)
 {
     progress->setObjectName(QStringLiteral("loadProgress"));
     progress->setRange(0, 100);
@@ -32,11 +32,6 @@ LoadProgressBar::LoadProgressBar(QStatusBar *bar)
         if (loading)
             loading->CancelLoad();
     });
-}
-
-void LoadProgressBar::setDelay(int milliseconds)
-{
-    delay = milliseconds;
 }
 
 std::shared_ptr<void> LoadProgressBar::follow(TfrmViewForm *view)

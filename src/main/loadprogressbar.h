@@ -21,13 +21,11 @@ class LoadProgressBar : public QObject
     Q_OBJECT
 
 public:
-    explicit LoadProgressBar(QStatusBar *bar);
+    // Shows a load once it has run for `delay` milliseconds.
+    LoadProgressBar(QStatusBar *bar, int delay);
 
     // Follows the load of a view window until the returned guard is gone.
     [[nodiscard]] std::shared_ptr<void> follow(TfrmViewForm *view);
-
-    // How long a load runs before its progress shows; tests make it short.
-    static void setDelay(int milliseconds);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -40,6 +38,7 @@ private:
 
     QProgressBar *progress;
     QPushButton *cancel;
+    const int delay;
     QPointer<TfrmViewForm> loading;
     QElapsedTimer sinceStart;
     QElapsedTimer sincePainted;

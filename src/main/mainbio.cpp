@@ -46,13 +46,13 @@ const QKeyCombination closeViewKey(Qt::CTRL, Qt::Key_F4);
 
 } // namespace
 
-TfrmMain::TfrmMain(QWidget *parent)
-    : QMainWindow(parent), ui(std::make_unique<Ui::frmMain>()), openDialog(new TOpenDialog(this)),
-      fontDialog(new QFontDialog(this))
+TfrmMain::TfrmMain(QWidget *parent, const OpeningOptions &options)
+    : QMainWindow(parent), ui(std::make_unique<Ui::frmMain>()), loadOptions(options.load),
+      openDialog(new TOpenDialog(this)), fontDialog(new QFontDialog(this))
 {
     ui->setupUi(this);
     statusTexts = new StatusBarTexts(ui->StatusBar1);
-    loadProgress = new LoadProgressBar(ui->StatusBar1);
+    loadProgress = new LoadProgressBar(ui->StatusBar1, options.progressDelay);
     connect(ui->mdiArea, &QMdiArea::subWindowActivated, this, [this] { statusTexts->showView(ActiveView()); });
     setFont(storedFont(font()));
     setWindowIcon(QIcon(QStringLiteral(":/bioedit.svg")));
@@ -71,7 +71,13 @@ TfrmMain::TfrmMain(QWidget *parent)
     centreOnScreen();
 }
 
-TfrmMain::~TfrmMain() = default;
+// Nothing of this window may run once its parts are gone: the client area
+// tells of its windows' deactivation while the widgets are taken down.
+TfrmMain::~TfrmMain()
+{
+    qApp->removeEventFilter(this);
+    ui->mdiArea->disconnect(this);
+}
 
 void TfrmMain::nameSeparators()
 {
@@ -190,7 +196,7 @@ void TfrmMain::OpenFiles(const QStringList &paths)
     for (const QString &path : paths) {
         TfrmViewForm *view = addViewWindow();
         const auto progressShown = loadProgress->follow(view);
-        RunReportingErrors(this, [&] { view->LoadFile(path); });
+        RunReportingErrors(this, [&] { view->LoadFile(path, loadOptions); });
     }
     UpdateChildren();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "loading.h"
 #include "opendialog.h"
 
 #include <QColor>
@@ -21,13 +22,21 @@ namespace Ui {
 class frmMain;
 }
 
+// How the main window opens files.
+struct OpeningOptions
+{
+    LoadOptions load;
+    // A load that runs longer than this, in milliseconds, shows its progress.
+    int progressDelay = 500;
+};
+
 // The MDI frame: its menu's commands act on the active view window.
 class TfrmMain : public QMainWindow
 {
     Q_OBJECT
 
 public:
-    explicit TfrmMain(QWidget *parent = nullptr);
+    explicit TfrmMain(QWidget *parent = nullptr, const OpeningOptions &options = {});
     ~TfrmMain() override;
 
     TOpenDialog *OpenDialog1() const { return openDialog; }
@@ -77,6 +86,7 @@ private:
     void offerColor(const QColor &color);
 
     std::unique_ptr<Ui::frmMain> ui;
+    const LoadOptions loadOptions;
     TOpenDialog *openDialog;
     QFontDialog *fontDialog;
     StatusBarTexts *statusTexts;

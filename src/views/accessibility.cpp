@@ -1,6 +1,6 @@
 #include "accessibility.h"
 
-#include "memo.h"
+#include "editoraccess.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -11,13 +11,6 @@
 #include <optional>
 
 namespace {
-
-using Sci = QsciScintillaBase;
-
-// Scintilla sends a notification whose flags share any bit with the mask,
-// and the flags of a finished change include how it was made: the mask
-// names the notifications that come before a change and nothing else.
-constexpr long changesToCome = Sci::SC_MOD_BEFOREINSERT | Sci::SC_MOD_BEFOREDELETE;
 
 QString latin1Text(const QByteArray &bytes)
 {
@@ -305,6 +298,5 @@ void makeAccessible(QsciScintilla *editor)
 {
     static const bool installed = (QAccessible::installFactory(editorAccessibleFactory), true);
     Q_UNUSED(installed);
-    editor->SendScintilla(Sci::SCI_SETMODEVENTMASK, changesToCome);
     new ChangeTeller(editor);
 }

@@ -8,9 +8,6 @@ class QsciScintilla;
 //
 // QScintilla's own support tells of each change and caret move with a
 // character offset that it counts from the start of the text, whether or
-// not anyone listens: two counts of the whole text at every keystroke. The
-// editor therefore asks Scintilla only for the notifications that come
-// before a change, and changes are told from those. QScintilla's
-// textChanged() and linesChanged() signals, which come from the others,
-// are never emitted.
+// not anyone listens. Changes are told here from the notifications that the
+// editor sends before them, the only ones it sends (see MemoEditor).
 void makeAccessible(QsciScintilla *editor);

@@ -1,14 +1,12 @@
 #include "escapemarks.h"
 
 #include "biofile.h"
-#include "memo.h"
+#include "editoraccess.h"
 #include "textlayout.h"
 
 #include <Qsci/qsciscintilla.h>
 
 namespace {
-
-using Sci = QsciScintillaBase;
 
 constexpr int escapeIndicator = Sci::INDIC_CONTAINER;
 constexpr int fillAlpha = 40;

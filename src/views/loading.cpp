@@ -9,10 +9,6 @@
 
 namespace {
 
-using Sci = QsciScintillaBase;
-
-qsizetype pieceSize = 1 << 20;
-
 // Scintilla grows its text by copying it whole: a document made with a
 // little room beyond the text never needs to, and has the free byte that
 // taking a pointer to the whole text needs.
@@ -42,28 +38,22 @@ private:
 };
 
 // Fills an editor with a text of known length, without undo history and
-// without modification events; the editor ends up unmodified. Unless
+// without change notifications; the editor ends up unmodified. Unless
 // finished, the editor is left empty.
-//
-// While filling, the editor reports no modifications: what listens to them
-// (the escape marks, what tells a screen reader of changes) would hear of
-// every piece of a text that is shown only once it is whole.
 class EditorFiller
 {
 public:
     EditorFiller(QsciScintilla *editor, const TextMeasure &measure)
-        : editor(editor), eventMask(editor->SendScintilla(Sci::SCI_GETMODEVENTMASK)), length(measure.length)
+        : editor(editor), length(measure.length)
     {
         if (length > memoCapacity ||
             !replaceDocument(editor, length + documentSlack, needsStyledLayout(measure.longestLine)))
             failMemoCapacity();
-        editor->SendScintilla(Sci::SCI_SETUNDOCOLLECTION, 0);
-        editor->SendScintilla(Sci::SCI_SETMODEVENTMASK, 0);
+        editor->SendScintilla(Sci::SCI_SETUNDOCOLLECTION, 0L);
     }
 
     ~EditorFiller()
     {
-        editor->SendScintilla(Sci::SCI_SETMODEVENTMASK, eventMask);
         if (!finished)
             emptyEditor(editor);
     }
@@ -94,7 +84,7 @@ public:
 
 private:
     QsciScintilla *editor;
-    const long eventMask;
+    const ChangeNotificationsOff quiet{editor};
     const qint64 length;
     qint64 appended = 0;
     bool finished = false;
@@ -109,7 +99,8 @@ void refuseIfTooLarge(qint64 size)
         failMemoCapacity();
 }
 
-TextMeasure measureText(RegularFileReader &reader, TextFormat format, char *buffer, ProgressReport &report)
+TextMeasure measureText(RegularFileReader &reader, TextFormat format, char *buffer, qsizetype pieceSize,
+                        ProgressReport &report)
 {
     TextMeasurer measurer(format);
     qint64 read = 0;
@@ -125,14 +116,15 @@ TextMeasure measureText(RegularFileReader &reader, TextFormat format, char *buff
 } // namespace
 
 FileStamp loadFileIntoEditor(QsciScintilla *editor, const QString &path, TextFormat format,
-                             const LoadProgress &progress)
+                             const LoadProgress &progress, const LoadOptions &options)
 {
+    const qsizetype pieceSize = options.pieceSize;
     emptyEditor(editor);
     RegularFileReader reader(path);
     refuseIfTooLarge(reader.size());
     ProgressReport report(progress, reader.size());
     const auto buffer = std::make_unique<char[]>(pieceSize);
-    const TextMeasure measure = measureText(reader, format, buffer.get(), report);
+    const TextMeasure measure = measureText(reader, format, buffer.get(), pieceSize, report);
 
     EditorFiller filler(editor, measure);
     reader.rewind();
@@ -154,9 +146,4 @@ FileStamp loadFileIntoEditor(QsciScintilla *editor, const QString &path, TextFor
     if (!filler.append(text) || !filler.finish())
         changedWhileRead();
     return reader.stamp();
-}
-
-void setLoadPieceSize(qsizetype bytes)
-{
-    pieceSize = bytes;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "biofile.h"
+#include "fileaccess.h"
+#include "textcodec.h"
 
 #include <functional>
 
@@ -9,6 +10,12 @@ class QsciScintilla;
 // Told how much of the file has been read, in percent; gives false to cancel
 // the load.
 using LoadProgress = std::function<bool(int percent)>;
+
+struct LoadOptions
+{
+    // The size of the pieces a file is read in.
+    qsizetype pieceSize = 1 << 20;
+};
 
 // Thrown when a load is cancelled through its progress.
 struct LoadCancelled
@@ -21,7 +28,4 @@ struct LoadCancelled
 // failure it is left empty: "Cannot open file <path>", "Text exceeds memo
 // capacity", LoadCancelled. Gives the stamp of the file as it was read.
 FileStamp loadFileIntoEditor(QsciScintilla *editor, const QString &path, TextFormat format,
-                             const LoadProgress &progress);
-
-// The size of the pieces a file is read in; tests make it small.
-void setLoadPieceSize(qsizetype bytes);
+                             const LoadProgress &progress, const LoadOptions &options = {});

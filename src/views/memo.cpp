@@ -1,7 +1,7 @@
 #include "memo.h"
 
 #include "accessibility.h"
-#include "biofile.h"
+#include "fileaccess.h"
 #include "textlayout.h"
 
 #include <Qsci/qscicommand.h>
@@ -10,8 +10,6 @@
 #include <QMimeData>
 
 namespace {
-
-using Sci = QsciScintillaBase;
 
 // The window's commands own these keys: the editor must not take them from
 // the menu's shortcuts, nor type Tab.
@@ -56,14 +54,6 @@ protected:
     }
 };
 
-QByteArrayView range(QsciScintilla *editor, long start, long length)
-{
-    // The pointer comes back as the message's result.
-    const auto *text = reinterpret_cast<const char *>(
-        editor->SendScintilla(Sci::SCI_GETRANGEPOINTER, static_cast<unsigned long>(start), length));
-    return QByteArrayView(text, length);
-}
-
 } // namespace
 
 QMimeData *MemoEditor::toMimeData(const QByteArray &text, bool rectangular) const
@@ -99,6 +89,7 @@ MemoEditor::MemoEditor(QWidget *parent) : QsciScintilla(parent)
     SendScintilla(Sci::SCI_SETSCROLLWIDTHTRACKING, 1);
     SendScintilla(Sci::SCI_SETSCROLLWIDTH, 1);
     unbindKeys(this);
+    SendScintilla(Sci::SCI_SETMODEVENTMASK, memoChangeNotifications);
     makeAccessible(this);
     setUpTextLayout(this);
     // QScintilla finds the caret's column for its cursorPositionChanged()
@@ -151,17 +142,12 @@ void emptyEditor(QsciScintilla *editor) noexcept
     editor->SendScintilla(Sci::SCI_SETSAVEPOINT);
 }
 
-QByteArray textRange(const QsciScintilla *editor, long start, long end)
+ChangeNotificationsOff::ChangeNotificationsOff(QsciScintilla *editor) : editor(editor)
 {
-    QByteArray text(end - start + 1, Qt::Uninitialized);
-    editor->SendScintilla(Sci::SCI_GETTEXTRANGE, start, end, text.data());
-    text.chop(1);
-    return text;
+    editor->SendScintilla(Sci::SCI_SETMODEVENTMASK, 0L);
 }
 
-EditorText editorText(QsciScintilla *editor)
+ChangeNotificationsOff::~ChangeNotificationsOff()
 {
-    const long length = editor->SendScintilla(Sci::SCI_GETLENGTH);
-    const long gap = std::min(long(editor->SendScintilla(Sci::SCI_GETGAPPOSITION)), length);
-    return {range(editor, 0, gap), range(editor, gap, length - gap)};
+    editor->SendScintilla(Sci::SCI_SETMODEVENTMASK, memoChangeNotifications);
 }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <Qsci/qsciscintilla.h>
+#include "editoraccess.h"
 
-#include <QByteArrayView>
+#include <Qsci/qsciscintilla.h>
 
 // Scintilla keeps positions in an int.
 constexpr qint64 memoCapacity = 0x7fffffff;
@@ -11,6 +11,15 @@ constexpr qint64 memoCapacity = 0x7fffffff;
 
 // The editor of a view window: 8-bit text with CR LF line breaks, never
 // wrapped, no margins; the window's commands keep their keys.
+//
+// It tells of changes only with the notifications that come before them
+// (SCN_MODIFIED with SC_MOD_BEFOREINSERT or SC_MOD_BEFOREDELETE): what tells
+// a screen reader of changes works from them, and so does escape marking,
+// which finds the lines that edits touch. The notifications that come after a
+// change are never sent: QScintilla answers each of them by counting the
+// characters from the start of the text, at every keystroke. Its
+// textChanged() and linesChanged() signals, which come from those, are
+// therefore never emitted.
 class MemoEditor : public QsciScintilla
 {
     Q_OBJECT
@@ -42,14 +51,22 @@ bool replaceDocument(QsciScintilla *editor, qint64 bytes, bool styled) noexcept;
 // back the memory of its text where a fresh document can be had.
 void emptyEditor(QsciScintilla *editor) noexcept;
 
-// The editor's text as it lies in memory: the part before its gap and the
-// part after it. Taken this way the text is neither moved nor copied.
-struct EditorText
-{
-    QByteArrayView beforeGap;
-    QByteArrayView afterGap;
-};
-EditorText editorText(QsciScintilla *editor);
+// The notifications the editor sends of changes, as above. Scintilla sends
+// every notification whose flags share a bit with the mask, and a finished
+// change's flags tell how it was made (SC_PERFORMED_USER): the mask names
+// these two and nothing else.
+constexpr long memoChangeNotifications = Sci::SC_MOD_BEFOREINSERT | Sci::SC_MOD_BEFOREDELETE;
 
-// A copy of the editor's text from start to end.
-QByteArray textRange(const QsciScintilla *editor, long start, long end);
+// While it lives, the editor tells of no change at all: a text that is put
+// in piece by piece is shown only once it is whole.
+class ChangeNotificationsOff
+{
+public:
+    explicit ChangeNotificationsOff(QsciScintilla *editor);
+    ~ChangeNotificationsOff();
+    ChangeNotificationsOff(const ChangeNotificationsOff &) = delete;
+    ChangeNotificationsOff &operator=(const ChangeNotificationsOff &) = delete;
+
+private:
+    QsciScintilla *editor;
+};

@@ -1,6 +1,6 @@
 #include "textlayout.h"
 
-#include "memo.h"
+#include "editoraccess.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -8,8 +8,6 @@
 #include <QObject>
 
 namespace {
-
-using Sci = QsciScintillaBase;
 
 // Lines up to this long are laid out quickly enough as one piece.
 constexpr qint64 longLine = 10000;

@@ -19,15 +19,6 @@
 
 namespace {
 
-using Sci = QsciScintillaBase;
-
-QString namePart(const QString &path)
-{
-    const qsizetype cut = std::max({path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')),
-                                    path.lastIndexOf(QLatin1Char(':'))});
-    return path.mid(cut + 1);
-}
-
 bool askYesNo(QWidget *parent, const QString &text, QMessageBox::StandardButton defaultButton)
 {
     QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"), text, QMessageBox::Yes | QMessageBox::No,
@@ -60,6 +51,26 @@ std::optional<TextEscape> escapeAtCaret(QsciScintilla *editor, long caret)
     return justAfter;
 }
 
+// The record bytes of the editor's text go to the sink in pieces of about
+// this size, so that saving holds little more than the text.
+constexpr qsizetype encodedPiece = 1 << 20;
+
+void encodeRecords(const EditorText &text, const ByteSink &sink)
+{
+    RecordEncoder encoder;
+    QByteArray bytes;
+    bytes.reserve(RecordEncoder::MaxBytesOf(encodedPiece));
+    for (QByteArrayView part : {text.beforeGap, text.afterGap}) {
+        for (qsizetype at = 0; at < part.size(); at += encodedPiece) {
+            encoder.encode(part.sliced(at, std::min(encodedPiece, part.size() - at)), bytes);
+            sink(bytes);
+            bytes.resize(0);
+        }
+    }
+    encoder.finish(bytes);
+    sink(bytes);
+}
+
 FileStamp writeEditorText(QsciScintilla *editor, const QString &path, TextFormat format)
 {
     const EditorText text = editorText(editor);
@@ -72,12 +83,7 @@ FileStamp writeEditorText(QsciScintilla *editor, const QString &path, TextFormat
     RecordMeasurer measurer;
     measurer.add(text.beforeGap);
     measurer.add(text.afterGap);
-    return ReplaceFileContent(path, measurer.finish(), [&text](const ByteSink &sink) {
-        RecordEncoder encoder(sink);
-        encoder.encode(text.beforeGap);
-        encoder.encode(text.afterGap);
-        encoder.finish();
-    });
+    return ReplaceFileContent(path, measurer.finish(), [&text](const ByteSink &sink) { encodeRecords(text, sink); });
 }
 
 } // namespace
@@ -102,11 +108,6 @@ QsciScintilla *TfrmViewForm::Memo1() const
     return ui->Memo1;
 }
 
-bool TfrmViewForm::IsRecordFile(const QString &path)
-{
-    return namePart(path).compare(QLatin1String("bio.dat"), Qt::CaseInsensitive) == 0;
-}
-
 TextFormat TfrmViewForm::Format() const
 {
     return IsRecordFile(fileName) ? TextFormat::Records : TextFormat::PlainText;
@@ -117,7 +118,7 @@ bool TfrmViewForm::IsLoaded() const
     return loadState == LoadState::Loaded || loadState == LoadState::NewFile;
 }
 
-void TfrmViewForm::LoadFile(const QString &path)
+void TfrmViewForm::LoadFile(const QString &path, const LoadOptions &options)
 {
     fileName = path;
     setWindowTitle(path);
@@ -132,7 +133,7 @@ void TfrmViewForm::LoadFile(const QString &path)
     });
     try {
         diskStamp = loadFileIntoEditor(ui->Memo1, path, Format(),
-                                       [this](int percent) { return ReportLoadProgress(percent); });
+                                       [this](int percent) { return ReportLoadProgress(percent); }, options);
         loadState = LoadState::Loaded;
     } catch (const LoadCancelled &) {
         loadState = LoadState::NotLoaded;

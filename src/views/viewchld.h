@@ -1,6 +1,8 @@
 #pragma once
 
 #include "biofile.h"
+#include "fileaccess.h"
+#include "loading.h"
 
 #include <QByteArrayList>
 #include <QWidget>
@@ -38,10 +40,6 @@ public:
     explicit TfrmViewForm(QWidget *parent = nullptr);
     ~TfrmViewForm() override;
 
-    // Whether the name part of path, after its last "/", "\" or ":", is
-    // "bio.dat" in any letter case.
-    static bool IsRecordFile(const QString &path);
-
     QString FileName() const { return fileName; }
     TextFormat Format() const;
     QsciScintilla *Memo1() const;
@@ -50,7 +48,7 @@ public:
     // cancelled) stays empty and read-only, and never writes to its file.
     bool IsLoaded() const;
 
-    void LoadFile(const QString &path);
+    void LoadFile(const QString &path, const LoadOptions &options = {});
     // Tells whether the file was written: a file that another program
     // changed since this window read or wrote it is written only if the
     // user agrees.

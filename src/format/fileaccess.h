@@ -1,0 +1,88 @@
+#pragma once
+
+// The file layer: reading regular files, telling one version of a file from
+// another, and replacing a file's content safely. POSIX calls throughout.
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+#include <functional>
+#include <stdexcept>
+
+#include "descriptor.h"
+
+// A failure the user is told about: what() is the message as the user reads it
+// (UTF-8, no closing full stop).
+class FileError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// What tells one version of a file from another: which file it is, its size
+// and when it was last written.
+struct FileStamp
+{
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = -1;
+    qint64 modifiedNs = 0;
+
+    bool exists() const { return size >= 0; }
+    bool operator==(const FileStamp &other) const
+    {
+        return device == other.device && inode == other.inode && size == other.size &&
+               modifiedNs == other.modifiedNs;
+    }
+    bool operator!=(const FileStamp &other) const { return !(*this == other); }
+};
+
+// The stamp of the file that path names, links followed; an empty stamp when
+// there is none.
+FileStamp StampOf(const QString &path);
+
+// Receives the new content of a file, piece after piece.
+using ByteSink = std::function<void(QByteArrayView piece)>;
+
+// Replaces the content of the file at path with the `size` bytes that
+// `produce` hands to its sink, in order. Whatever fails, the old file keeps
+// its content, its other names and its owner, mode and attributes: where
+// renaming a new file over it keeps all of them, the content is written to a
+// new file that replaces it; otherwise it is written in place, with room
+// reserved first and a copy of the old content kept until the new one is on
+// disk. A link is followed and stays a link. Only regular files are
+// replaced. Fails with "Cannot create file <path>" or "Stream write error".
+// Gives the stamp of the file as written.
+FileStamp ReplaceFileContent(const QString &path, qint64 size, const std::function<void(const ByteSink &)> &produce);
+FileStamp ReplaceFileContent(const QString &path, QByteArrayView content);
+
+// A regular file opened for reading, read piece after piece up to the size
+// that it had when opened. Anything else (missing, a folder, a FIFO, a
+// device) fails at once, without blocking, with "Cannot open file <path>",
+// as does a read that fails or a file that grows or shrinks while it is read.
+class RegularFileReader
+{
+public:
+    explicit RegularFileReader(const QString &path);
+
+    qint64 size() const { return stamp_.size; }
+    FileStamp stamp() const { return stamp_; }
+
+    // The next piece of at most `capacity` bytes, read into buffer; empty at
+    // the end of the file.
+    QByteArrayView read(char *buffer, qsizetype capacity);
+    // Starts again from the first byte.
+    void rewind();
+
+private:
+    [[noreturn]] void fail() const;
+
+    QString path;
+    Descriptor descriptor;
+    FileStamp stamp_;
+    qint64 position = 0;
+};
+
+// The whole content of a regular file; fails as RegularFileReader does.
+QByteArray ReadWholeFile(const QString &path);
