@@ -189,6 +189,11 @@ qsizetype RegexMatcher::lineEnd(const SplitText &text, qsizetype position)
     return lineBreakFrom(text, position);
 }
 
+qsizetype RegexMatcher::lineStart(const SplitText &text, qsizetype position)
+{
+    return lineStartAt(text, position);
+}
+
 // The first match at or after `unit`. A match stays within its line: where
 // the expression would run on over a line break, what it matches at the
 // same place within the line is taken instead, if anything.

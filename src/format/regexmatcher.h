@@ -67,6 +67,8 @@ public:
                                           const MatchTest &stands) const;
     // Where the line that holds `position` ends, its line break not counted.
     static qsizetype lineEnd(const SplitText &text, qsizetype position);
+    // Where the line that holds `position` starts.
+    static qsizetype lineStart(const SplitText &text, qsizetype position);
 
 private:
     struct Found

@@ -204,6 +204,13 @@ qsizetype TextSearch::reachPast(const SplitText &text, qsizetype position) const
     return RegexMatcher::lineEnd(text, position) - position;
 }
 
+qsizetype TextSearch::reachBefore(const SplitText &text, qsizetype position) const
+{
+    if (literal)
+        return std::max<qsizetype>(0, literal->length() - 1);
+    return position - RegexMatcher::lineStart(text, position);
+}
+
 bool TextSearch::isAcceptable(const SplitText &text, qsizetype start, qsizetype end) const
 {
     if (format == TextFormat::Records && (isInsideEscape(text, start) || isInsideEscape(text, end)))

@@ -68,6 +68,8 @@ public:
     // searching the text up to `position` plus this finds every match that
     // starts before `position`.
     qsizetype reachPast(const SplitText &text, qsizetype position) const;
+    // How far before `position` a match that ends after it may start.
+    qsizetype reachBefore(const SplitText &text, qsizetype position) const;
 
     // Calls found(match) for each match from `from` to `to` in turn, each
     // one after the end of the one before, as replacing them all needs.

@@ -3,9 +3,12 @@
 
 #include "errorbox.h"
 #include "filedrop.h"
+#include "findbar.h"
+#include "gotodialog.h"
 #include "loadprogressbar.h"
 #include "mdiwindows.h"
 #include "statusbar.h"
+#include "undoredostate.h"
 #include "viewchld.h"
 
 #include <QApplication>
@@ -54,6 +57,12 @@ TfrmMain::TfrmMain(QWidget *parent, const OpeningOptions &options)
     statusTexts = new StatusBarTexts(ui->StatusBar1);
     loadProgress = new LoadProgressBar(ui->StatusBar1, options.progressDelay);
     connect(ui->mdiArea, &QMdiArea::subWindowActivated, this, [this] { statusTexts->showView(ActiveView()); });
+    findBar = new FindBar(ui->StatusBar1, [this] { return ActiveView(); }, this);
+    addToolBar(Qt::BottomToolBarArea, findBar);
+    undoRedo = new UndoRedoState(ui->mnuUndo, ui->mnuRedo, this);
+    connect(ui->mdiArea, &QMdiArea::subWindowActivated, this, [this] { undoRedo->showView(ActiveView()); });
+    connect(ui->mnuEdit, &QMenu::aboutToShow, undoRedo, &UndoRedoState::refresh);
+    ui->mnuRedo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
     setFont(storedFont(font()));
     setWindowIcon(QIcon(QStringLiteral(":/bioedit.svg")));
     ui->mdiArea->setBackground(palette().brush(QPalette::Dark));
@@ -82,9 +91,10 @@ TfrmMain::~TfrmMain()
 void TfrmMain::nameSeparators()
 {
     int number = 0;
-    for (QAction *action : ui->mnuFile->actions())
-        if (action->isSeparator())
-            action->setObjectName(QStringLiteral("N%1").arg(++number));
+    for (QMenu *menu : {ui->mnuFile, ui->mnuEdit})
+        for (QAction *action : menu->actions())
+            if (action->isSeparator())
+                action->setObjectName(QStringLiteral("N%1").arg(++number));
 }
 
 // The font dialog offers no colour: a button beside its own picks one, which
@@ -127,6 +137,13 @@ void TfrmMain::connectCommands()
         {ui->mnuCut, &TfrmMain::CutText},
         {ui->mnuCopy, &TfrmMain::CopyText},
         {ui->mnuPaste, &TfrmMain::PasteText},
+        {ui->mnuUndo, &TfrmMain::mnuUndoClick},
+        {ui->mnuRedo, &TfrmMain::mnuRedoClick},
+        {ui->mnuFind, &TfrmMain::mnuFindClick},
+        {ui->mnuFindNext, &TfrmMain::mnuFindNextClick},
+        {ui->mnuFindPrevious, &TfrmMain::mnuFindPreviousClick},
+        {ui->mnuReplace, &TfrmMain::mnuReplaceClick},
+        {ui->mnuGoTo, &TfrmMain::mnuGoToClick},
         {ui->Cascade1, &TfrmMain::Cascade1Click},
         {ui->TileHorizontally1, &TfrmMain::TileHorizontally1Click},
         {ui->Previous1, &TfrmMain::Previous1Click},
@@ -273,6 +290,42 @@ void TfrmMain::PasteText()
     onActiveView(&TfrmViewForm::Paste);
 }
 
+void TfrmMain::mnuUndoClick()
+{
+    onActiveView(&TfrmViewForm::Undo);
+}
+
+void TfrmMain::mnuRedoClick()
+{
+    onActiveView(&TfrmViewForm::Redo);
+}
+
+void TfrmMain::mnuFindClick()
+{
+    findBar->showFind();
+}
+
+void TfrmMain::mnuFindNextClick()
+{
+    findBar->findNext();
+}
+
+void TfrmMain::mnuFindPreviousClick()
+{
+    findBar->findPrevious();
+}
+
+void TfrmMain::mnuReplaceClick()
+{
+    findBar->showReplace();
+}
+
+void TfrmMain::mnuGoToClick()
+{
+    if (TfrmViewForm *view = ActiveView())
+        GoToDialog(view, this).exec();
+}
+
 void TfrmMain::mnuAboutClick()
 {
     QMessageBox box(QMessageBox::NoIcon, ApplicationTitle(),
@@ -378,7 +431,12 @@ bool TfrmMain::eventFilter(QObject *watched, QEvent *event)
     if (isViewWindowHidden(watched, event)) {
         UpdateChildren();
         statusTexts->showView(ActiveView());
+        undoRedo->showView(ActiveView());
     }
+    // The editor tells of its changes when it paints: a key that comes
+    // before that finds Undo and Redo as they stand.
+    if (event->type() == QEvent::ShortcutOverride)
+        undoRedo->refresh();
     if (!isCloseViewShortcut(event))
         return QMainWindow::eventFilter(watched, event);
     event->accept();

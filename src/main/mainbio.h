@@ -12,12 +12,14 @@
 
 #include <memory>
 
+class FindBar;
 class LoadProgressBar;
 class QFontDialog;
 class QMdiSubWindow;
 class QPushButton;
 class StatusBarTexts;
 class TfrmViewForm;
+class UndoRedoState;
 namespace Ui {
 class frmMain;
 }
@@ -57,6 +59,13 @@ public:
     void CutText();
     void CopyText();
     void PasteText();
+    void mnuUndoClick();
+    void mnuRedoClick();
+    void mnuFindClick();
+    void mnuFindNextClick();
+    void mnuFindPreviousClick();
+    void mnuReplaceClick();
+    void mnuGoToClick();
     void mnuAboutClick();
     void Cascade1Click();
     void TileHorizontally1Click();
@@ -91,6 +100,8 @@ private:
     QFontDialog *fontDialog;
     StatusBarTexts *statusTexts;
     LoadProgressBar *loadProgress;
+    FindBar *findBar;
+    UndoRedoState *undoRedo;
     QPushButton *colorButton = nullptr;
     QFont chosenFont;
     QColor chosenColor;

@@ -4,6 +4,8 @@
 
 #include <Qsci/qsciscintilla.h>
 
+class BulkEdits;
+
 // Scintilla keeps positions in an int.
 constexpr qint64 memoCapacity = 0x7fffffff;
 
@@ -32,6 +34,12 @@ public:
     // empty lines is the whole text, at every keystroke.
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
+    // Many replacements made as one undo step, which undo() and redo() take
+    // back and make again.
+    BulkEdits *bulkEdits() const { return bulk; }
+    void undo() override;
+    void redo() override;
+
 protected:
     // The clipboard and the X11 selection hold the editor's bytes, made
     // into text only when another program asks for it: QScintilla makes
@@ -39,6 +47,9 @@ protected:
     // character, which for a large selection holds four times its size.
     QMimeData *toMimeData(const QByteArray &text, bool rectangular) const override;
     QByteArray fromMimeData(const QMimeData *source, bool &rectangular) const override;
+
+private:
+    BulkEdits *bulk;
 };
 
 // Replaces the editor's document with a fresh, empty one that has room for

@@ -65,6 +65,8 @@ public:
     void Cut();
     void Copy();
     void Paste();
+    void Undo();
+    void Redo();
 
 signals:
     // While a file loads: the percent of it read so far.
