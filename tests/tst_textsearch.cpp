@@ -198,6 +198,8 @@ void TestTextSearch::allMatchesInTurn_data()
                                              << QStringList{"0-1", "1-1", "2-2"};
     QTest::newRow("each line start") << latin1 << QByteArray("a\r\nb\nc") << "^" << "r"
                                      << QStringList{"0-0", "3-3", "5-5"};
+    QTest::newRow("no line after the last line break") << latin1 << QByteArray("a\n") << "^" << "r"
+                                                       << QStringList{"0-0"};
     QTest::newRow("escapes") << records << QByteArray("<10><60>10><13>") << "<1[0-3]>" << "r"
                              << QStringList{"0-4", "11-15"};
 }
