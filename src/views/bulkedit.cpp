@@ -11,6 +11,8 @@ namespace {
 // copying this much text.
 constexpr qsizetype mergedGap = 1024;
 constexpr qsizetype largestStretch = 1 << 20;
+// What a text that grows is given beyond its new length.
+constexpr qsizetype roomToSpare = 64 * 1024;
 
 // Scintilla records nothing while this lives.
 class UndoCollectionOff
@@ -128,8 +130,12 @@ void BulkEdits::exchange(ReplacementList &replacements, Direction direction, boo
     };
     if (keepOldTexts)
         replacements.oldTexts.clear();
+    makeRoom(replacements, direction);
     const QByteArray &targetTexts = forward ? replacements.newTexts : replacements.oldTexts;
+    // Made once for every stretch: buffers of many sizes, made and freed in
+    // turn, would leave the heap in pieces.
     QByteArray stretch;
+    stretch.reserve(largestStretch + mergedGap);
     // How far the current text has moved at the next entry to be made.
     qsizetype shift = 0;
     qsizetype targetOffset = 0;
@@ -148,7 +154,7 @@ void BulkEdits::exchange(ReplacementList &replacements, Direction direction, boo
         const auto *current = reinterpret_cast<const char *>(
             editor->SendScintilla(Sci::SCI_GETRANGEPOINTER, static_cast<unsigned long>(stretchStart),
                                   long(stretchEnd - stretchStart)));
-        stretch.clear();
+        stretch.resize(0);
         qsizetype copiedTo = stretchStart;
         pending = shift;
         for (size_t entry = first; entry < last; ++entry) {
@@ -165,6 +171,19 @@ void BulkEdits::exchange(ReplacementList &replacements, Direction direction, boo
         replaceStretch(stretchStart, stretchEnd, stretch);
         first = last;
     }
+}
+
+// A text that grows gets its room at once: Scintilla would otherwise grow
+// its buffer by a sixth more than it needs, midway through.
+void BulkEdits::makeRoom(const ReplacementList &replacements, Direction direction)
+{
+    qsizetype growth = 0;
+    for (const ReplacementList::Entry &entry : replacements.entries)
+        growth += entry.newLength - entry.oldLength;
+    if (direction == Direction::Back)
+        growth = -growth;
+    if (growth > 0)
+        editor->SendScintilla(Sci::SCI_ALLOCATE, static_cast<unsigned long>(editor->length() + growth + roomToSpare));
 }
 
 void BulkEdits::replaceStretch(qsizetype start, qsizetype end, const QByteArray &text)
