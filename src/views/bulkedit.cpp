@@ -66,10 +66,7 @@ void BulkEdits::apply(ReplacementList replacements)
         const UndoCollectionOff collectionOff(editor);
         exchange(replacements, Direction::Forward, true);
     } catch (...) {
-        // Whatever was made of the replacements is not in the history,
-        // which no longer fits the text.
-        editor->SendScintilla(Sci::SCI_EMPTYUNDOBUFFER);
-        steps.clear();
+        forgetHistory();
         throw;
     }
     const int token = nextToken++;
@@ -93,6 +90,14 @@ void BulkEdits::forget()
     steps.clear();
 }
 
+// Whatever part of a step was made is in no history, which then no longer
+// fits the text.
+void BulkEdits::forgetHistory()
+{
+    editor->SendScintilla(Sci::SCI_EMPTYUNDOBUFFER);
+    steps.clear();
+}
+
 // Scintilla tells of a step of this program's own as it goes past it.
 void BulkEdits::undoOrRedo(unsigned int message, Direction direction)
 {
@@ -103,9 +108,12 @@ void BulkEdits::undoOrRedo(unsigned int message, Direction direction)
     editor->SendScintilla(Sci::SCI_SETMODEVENTMASK, mask);
     const auto step = steps.find(notifiedToken);
     if (step != steps.end()) {
-        {
+        try {
             const UndoCollectionOff collectionOff(editor);
             exchange(step->second.replacements, direction, false);
+        } catch (...) {
+            forgetHistory();
+            throw;
         }
         step->second.undone = direction == Direction::Back;
         const qsizetype firstStart = step->second.replacements.entries.front().start;

@@ -74,6 +74,7 @@ private:
     void makeRoom(const ReplacementList &replacements, Direction direction);
     void replaceStretch(qsizetype start, qsizetype end, const QByteArray &text);
     void dropStepsBeyondRedo();
+    void forgetHistory();
 
     QsciScintilla *editor;
     std::map<int, Step> steps;

@@ -2,6 +2,7 @@
 
 #include "accessibility.h"
 #include "bulkedit.h"
+#include "errorbox.h"
 #include "fileaccess.h"
 #include "textlayout.h"
 
@@ -17,14 +18,13 @@ namespace {
 // would undo past the steps that only undo() takes back.
 void unbindKeys(QsciScintilla *editor)
 {
-    const QKeyCombination keys[] = {Qt::CTRL | Qt::Key_A,           Qt::CTRL | Qt::Key_X,
-                                    Qt::CTRL | Qt::Key_C,           Qt::CTRL | Qt::Key_V,
-                                    QKeyCombination(Qt::Key_Tab),   Qt::SHIFT | Qt::Key_Tab,
-                                    Qt::CTRL | Qt::Key_Z,           Qt::CTRL | Qt::Key_Y,
-                                    Qt::CTRL | Qt::SHIFT | Qt::Key_Z, Qt::ALT | Qt::Key_Backspace,
-                                    Qt::CTRL | Qt::Key_F,           QKeyCombination(Qt::Key_F3),
-                                    Qt::SHIFT | Qt::Key_F3,         Qt::CTRL | Qt::Key_H,
-                                    Qt::CTRL | Qt::Key_G};
+    const QKeyCombination keys[] = {
+        Qt::CTRL | Qt::Key_A, Qt::CTRL | Qt::Key_X, Qt::CTRL | Qt::Key_C, Qt::CTRL | Qt::Key_V,
+        QKeyCombination(Qt::Key_Tab), Qt::SHIFT | Qt::Key_Tab,
+        Qt::CTRL | Qt::Key_Z, Qt::CTRL | Qt::Key_Y, Qt::CTRL | Qt::SHIFT | Qt::Key_Z, Qt::ALT | Qt::Key_Backspace,
+        Qt::CTRL | Qt::Key_F, QKeyCombination(Qt::Key_F3), Qt::SHIFT | Qt::Key_F3, Qt::CTRL | Qt::Key_H,
+        Qt::CTRL | Qt::Key_G,
+    };
     for (QsciCommand *command : editor->standardCommands()->commands()) {
         for (QKeyCombination combination : keys) {
             const int key = combination.toCombined();
@@ -105,14 +105,15 @@ MemoEditor::MemoEditor(QWidget *parent) : QsciScintilla(parent), bulk(new BulkEd
     disconnect(this, SIGNAL(SCN_UPDATEUI(int)), this, SLOT(handleUpdateUI(int)));
 }
 
+// Also the editor's own menu runs these, straight from Qt.
 void MemoEditor::undo()
 {
-    bulk->undo();
+    RunReportingErrors(window(), [this] { bulk->undo(); });
 }
 
 void MemoEditor::redo()
 {
-    bulk->redo();
+    RunReportingErrors(window(), [this] { bulk->redo(); });
 }
 
 // At most this much of a line on each side of the caret: a line may be
