@@ -42,14 +42,19 @@ inline void waitForFirstPaint(QWidget *editor)
     viewport->removeEventFilter(&filter);
 }
 
+// Gone before the application, as every widget must be.
 inline QMdiArea &benchArea()
 {
-    static QMdiArea instance;
-    if (!instance.isVisible()) {
-        instance.resize(1000, 700);
-        instance.show();
+    static QMdiArea *instance = [] {
+        auto *area = new QMdiArea;
+        qAddPostRoutine([] { delete instance; });
+        return area;
+    }();
+    if (!instance->isVisible()) {
+        instance->resize(1000, 700);
+        instance->show();
     }
-    return instance;
+    return *instance;
 }
 
 // A maximized view window with the file loaded and painted.
