@@ -206,6 +206,9 @@ void Moves(benchmark::State &state, const EnormousLine &file)
     QsciScintilla *editor = editorOf(window);
     editor->setFocus();
     QScrollBar *sideways = editor->horizontalScrollBar();
+    // The editor widens its scroll range a moment after it has seen the line.
+    while (sideways->maximum() == 0)
+        QTest::qWait(10);
     const std::pair<const char *, std::function<void()>> moves[] = {
         {"end_cpu_s", [editor] { QTest::keyClick(editor, Qt::Key_End); }},
         {"home_cpu_s", [editor] { QTest::keyClick(editor, Qt::Key_Home); }},
@@ -250,8 +253,10 @@ void registerBenchmarks()
     registerFile("repeated_word", files.plain(QStringLiteral("repeated"), QByteArray("word ").repeated(tenMegabytes / 5)));
     registerFile("record_of_random_bytes", files.record(QStringLiteral("random"), randomBytes(tenMegabytes)));
     registerFile("record_of_byte_255", files.record(QStringLiteral("byte255"), QByteArray(tenMegabytes, '\xff')));
+    registerFile("record_of_words_with_line_feeds_10MB",
+                 files.record(QStringLiteral("escaped10"), escapedWords(tenMegabytes)));
     registerFile("record_of_words_with_line_feeds_100MB",
-                 files.record(QStringLiteral("escaped"), escapedWords(10 * tenMegabytes)));
+                 files.record(QStringLiteral("escaped100"), escapedWords(10 * tenMegabytes)));
 }
 
 } // namespace
