@@ -216,17 +216,17 @@ void Moves(benchmark::State &state, const EnormousLine &file)
         {"click_cpu_s", [editor] { QTest::mouseClick(editor->viewport(), Qt::LeftButton, {}, QPoint(300, 5)); }},
     };
     for (auto _ : state) {
-        for (const auto &[name, move] : moves) {
+        for (const auto &move : moves) {
             std::vector<double> seconds;
             for (int i = 0; i < tries; ++i) {
                 seconds.push_back(cpuSecondsOf([editor, &move] {
-                    move();
+                    move.second();
                     repaint(editor);
                 }));
                 QTest::keyClick(editor, Qt::Key_Home);
                 repaint(editor);
             }
-            state.counters[name] = median(seconds);
+            state.counters[move.first] = median(seconds);
         }
     }
 }
