@@ -8,6 +8,8 @@
 #include <QByteArray>
 #include <QObject>
 
+#include <algorithm>
+
 namespace {
 
 // Lines up to this long are laid out quickly enough as one piece.
@@ -50,12 +52,18 @@ public:
     // them as far as a piece may reach.
     void fill(QByteArrayView text, qsizetype count, char *styles)
     {
-        for (qsizetype at = 0; at < count; ++at) {
-            if (at >= pieceEnd && !pieces.continuesCharacter(text[at])) {
+        for (qsizetype at = 0; at < count;) {
+            if (at >= pieceEnd) {
+                if (pieces.continuesCharacter(text[at])) {
+                    styles[at++] = char(style);
+                    continue;
+                }
                 pieceEnd = at + pieces.pieceAt(text, at);
                 style = style == firstStyle ? secondStyle : firstStyle;
             }
-            styles[at] = char(style);
+            const qsizetype end = std::min(pieceEnd, count);
+            std::fill(styles + at, styles + end, char(style));
+            at = end;
         }
         pieceEnd -= count;
     }
