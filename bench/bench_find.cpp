@@ -26,6 +26,7 @@
 
 #include <fstream>
 #include <malloc.h>
+#include <memory>
 #include <string.h>
 
 namespace {
@@ -103,10 +104,14 @@ struct Editor
     }
 };
 
+// Made for the first benchmark that runs, and gone before the application.
+std::unique_ptr<Editor> openEditor;
+
 Editor &editor()
 {
-    static Editor instance;
-    return instance;
+    if (!openEditor)
+        openEditor = std::make_unique<Editor>();
+    return *openEditor;
 }
 
 // memmem over both parts of the editor's text, and across the gap.
@@ -293,4 +298,5 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    openEditor.reset();
 }
