@@ -117,9 +117,9 @@ Editor &editor()
 // memmem over both parts of the editor's text, and across the gap.
 qsizetype memmemFind(const EditorText &text, const QByteArray &what)
 {
-    for (const QByteArrayView part : {text.beforeGap, text.afterGap}) {
+    for (const auto &[part, offset] : {std::pair{text.beforeGap, qsizetype(0)}, std::pair{text.afterGap, text.gap()}}) {
         if (const void *found = memmem(part.data(), size_t(part.size()), what.constData(), size_t(what.size())))
-            return static_cast<const char *>(found) - part.data() + (part.data() == text.afterGap.data() ? text.gap() : 0);
+            return static_cast<const char *>(found) - part.data() + offset;
     }
     const QByteArray seam = text.bytes(std::max<qsizetype>(0, text.gap() - what.size() + 1),
                                        std::min(text.size(), text.gap() + what.size() - 1));

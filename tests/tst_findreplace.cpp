@@ -670,8 +670,9 @@ void TestFindReplace::goTo()
     QCOMPARE(prompt, name == QLatin1String("bio.dat") ? QStringLiteral("Go to record") : QStringLiteral("Go to line"));
     QCOMPARE(shownRefusal, refused);
     QCOMPARE(stayedOpen, !refused.isEmpty());
-    const long expected =
-        row == 0 ? 0 : long(memo->SendScintilla(Sci::SCI_POSITIONFROMLINE, static_cast<unsigned long>(row - 1))) + offset;
+    const long rowStart =
+        row == 0 ? 0 : memo->SendScintilla(Sci::SCI_POSITIONFROMLINE, static_cast<unsigned long>(row - 1));
+    const long expected = rowStart + offset;
     QCOMPARE(long(memo->SendScintilla(Sci::SCI_GETCURRENTPOS)), expected);
     QTRY_COMPARE(QApplication::focusWidget(), memo);
 }

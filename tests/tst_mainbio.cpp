@@ -242,8 +242,9 @@ void TestMainWindow::menuOrder()
                           "mnuFindNext", "mnuFindPrevious", "mnuReplace", "mnuGoTo"}));
     for (const char *separator : {"N4", "N5"})
         QVERIFY(action(separator)->isSeparator());
-    QCOMPARE(action("mnuRedo")->shortcuts(),
-             (QList<QKeySequence>{QKeySequence(QStringLiteral("Ctrl+Y")), QKeySequence(QStringLiteral("Ctrl+Shift+Z"))}));
+    const QList<QKeySequence> redoKeys{QKeySequence(QStringLiteral("Ctrl+Y")),
+                                       QKeySequence(QStringLiteral("Ctrl+Shift+Z"))};
+    QCOMPARE(action("mnuRedo")->shortcuts(), redoKeys);
     QCOMPARE(names(menu("mnuWindows")->actions()),
              (QStringList{"Cascade1", "TileHorizontally1", "Previous1", "Next1", "ArrangeIcons1"}));
     QCOMPARE(menu("mnuFile")->title(), QStringLiteral("&File"));

@@ -79,7 +79,8 @@ void TestTextSearch::find_data()
     QTest::addColumn<QString>("found");
 
     // Record files: the text as shown.
-    QTest::newRow("escape, not its look-alike") << records << QByteArray("a<60>10>b<10>c") << "<10>" << "" << 0 << "9-13";
+    QTest::newRow("escape, not its look-alike") << records << QByteArray("a<60>10>b<10>c") << "<10>" << "" << 0
+                                                << "9-13";
     QTest::newRow("look-alike by its own escape") << records << QByteArray("a<10>b<60>10>c") << "<60>10>" << "" << 0
                                                   << "6-13";
     QTest::newRow("no match begins inside an escape") << records << QByteArray("<10>0>") << "0>" << "" << 0 << "4-6";
@@ -115,8 +116,8 @@ void TestTextSearch::find_data()
                                                     << 0 << "none";
     QTest::newRow("utf-8 character") << utf8 << QByteArray("x \xc3\xa9t\xc3\xa9") << QString::fromUtf8("été") << "c"
                                      << 0 << "2-7";
-    QTest::newRow("utf-8 case folded beyond ascii") << utf8 << QByteArray("\xc3\x89T\xc3\x89") << QString::fromUtf8("été")
-                                                    << "" << 0 << "0-5";
+    QTest::newRow("utf-8 case folded beyond ascii") << utf8 << QByteArray("\xc3\x89T\xc3\x89")
+                                                    << QString::fromUtf8("été") << "" << 0 << "0-5";
     QTest::newRow("utf-8 whole word with letters beyond ascii") << utf8 << QByteArray("\xc3\xa9t\xc3\xa9 t") << "t"
                                                                 << "w" << 0 << "6-7";
     QTest::newRow("utf-8 regex character class") << utf8 << QByteArray("ab\xe2\x9c\x93") << "[^a-z]" << "r" << 0
@@ -241,7 +242,8 @@ void TestTextSearch::replacement_data()
     QTest::newRow("record Tab") << records << QByteArray("a b") << " " << "" << "\t" << QByteArray("<9>");
     QTest::newRow("record e acute") << records << QByteArray("cafe") << "e" << "" << QString::fromUtf8("é")
                                     << QByteArray("<233>");
-    QTest::newRow("8-bit") << latin1 << QByteArray("cafe") << "e" << "" << QString::fromUtf8("é") << QByteArray("\xe9");
+    QTest::newRow("8-bit") << latin1 << QByteArray("cafe") << "e" << "" << QString::fromUtf8("é")
+                           << QByteArray("\xe9");
     QTest::newRow("utf-8") << utf8 << QByteArray("cafe") << "e" << "" << QString::fromUtf8("é")
                            << QByteArray("\xc3\xa9");
     QTest::newRow("groups") << latin1 << QByteArray("x=12") << "(\\w)=(\\d+)" << "r" << "\\2\\\\\\1\\0"

@@ -40,10 +40,11 @@ void GoToDialog::accept()
     bool columnIsNumber = true;
     const long row = typed.captured(1).toLong(&rowIsNumber);
     const long column = typed.hasCaptured(2) ? typed.captured(2).toLong(&columnIsNumber) : 1;
-    const QString refused = !typed.hasMatch() || !rowIsNumber || !columnIsNumber
-                                ? QStringLiteral("Type a number from 1 to %1, or %2:column.")
-                                      .arg(EnglishCount(rows), records ? QStringLiteral("record") : QStringLiteral("line"))
-                                : refusal(row, column);
+    const QString kind = records ? QStringLiteral("record") : QStringLiteral("line");
+    const bool numbers = typed.hasMatch() && rowIsNumber && columnIsNumber;
+    const QString refused = numbers ? refusal(row, column)
+                                    : QStringLiteral("Type a number from 1 to %1, or %2:column.")
+                                          .arg(EnglishCount(rows), kind);
     if (!refused.isEmpty()) {
         ui->message->setText(refused);
         ui->place->setFocus();
@@ -59,7 +60,8 @@ QString GoToDialog::refusal(long row, long column) const
 {
     const QString kind = records ? QStringLiteral("record") : QStringLiteral("line");
     if (row < 1 || row > rows)
-        return QStringLiteral("There is no %1 %2: the %1s are 1 to %3.").arg(kind, EnglishCount(row), EnglishCount(rows));
+        return QStringLiteral("There is no %1 %2: the %1s are 1 to %3.")
+            .arg(kind, EnglishCount(row), EnglishCount(rows));
     const long columns = ColumnsOf(view->Memo1(), row);
     if (column < 1 || column > columns)
         return QStringLiteral("There is no column %1 in %2 %3: its columns are 1 to %4.")

@@ -37,18 +37,18 @@ long ColumnsOf(const QsciScintilla *editor, long row)
 {
     const long start = rowStart(editor, row);
     const long end = editor->SendScintilla(Sci::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(row - 1));
-    const long characters = EncodingOf(editor) == TextEncoding::Utf8
-                                ? editor->SendScintilla(Sci::SCI_COUNTCHARACTERS, static_cast<unsigned long>(start), end)
-                                : end - start;
+    if (EncodingOf(editor) != TextEncoding::Utf8)
+        return end - start + 1;
+    const long characters = editor->SendScintilla(Sci::SCI_COUNTCHARACTERS, static_cast<unsigned long>(start), end);
     return characters + 1;
 }
 
 void PlaceCaretAt(QsciScintilla *editor, long row, long column, bool records)
 {
     const long start = rowStart(editor, row);
-    long position = EncodingOf(editor) == TextEncoding::Utf8
-                        ? editor->SendScintilla(Sci::SCI_POSITIONRELATIVE, static_cast<unsigned long>(start), column - 1)
-                        : start + column - 1;
+    long position = start + column - 1;
+    if (EncodingOf(editor) == TextEncoding::Utf8)
+        position = editor->SendScintilla(Sci::SCI_POSITIONRELATIVE, static_cast<unsigned long>(start), column - 1);
     if (records)
         position = outOfEscape(editor, position);
     editor->SendScintilla(Sci::SCI_GOTOPOS, static_cast<unsigned long>(position));
