@@ -23,9 +23,7 @@ GoToDialog::GoToDialog(TfrmViewForm *view, QWidget *parent)
     // An empty text still has its first row.
     rows = std::max(1L, place.rows);
     ui->prompt->setText(records ? QStringLiteral("Go to record") : QStringLiteral("Go to line"));
-    ui->range->setText(QStringLiteral("1 to %1, or %2:column").arg(EnglishCount(rows),
-                                                                   records ? QStringLiteral("record")
-                                                                           : QStringLiteral("line")));
+    ui->range->setText(QStringLiteral("1 to %1, or %2:column").arg(EnglishCount(rows), rowKind()));
     ui->place->setText(QString::number(std::min(place.row, rows)));
     ui->place->selectAll();
 }
@@ -40,11 +38,10 @@ void GoToDialog::accept()
     bool columnIsNumber = true;
     const long row = typed.captured(1).toLong(&rowIsNumber);
     const long column = typed.hasCaptured(2) ? typed.captured(2).toLong(&columnIsNumber) : 1;
-    const QString kind = records ? QStringLiteral("record") : QStringLiteral("line");
     const bool numbers = typed.hasMatch() && rowIsNumber && columnIsNumber;
     const QString refused = numbers ? refusal(row, column)
                                     : QStringLiteral("Type a number from 1 to %1, or %2:column.")
-                                          .arg(EnglishCount(rows), kind);
+                                          .arg(EnglishCount(rows), rowKind());
     if (!refused.isEmpty()) {
         ui->message->setText(refused);
         ui->place->setFocus();
@@ -56,9 +53,14 @@ void GoToDialog::accept()
     QDialog::accept();
 }
 
+QString GoToDialog::rowKind() const
+{
+    return records ? QStringLiteral("record") : QStringLiteral("line");
+}
+
 QString GoToDialog::refusal(long row, long column) const
 {
-    const QString kind = records ? QStringLiteral("record") : QStringLiteral("line");
+    const QString kind = rowKind();
     if (row < 1 || row > rows)
         return QStringLiteral("There is no %1 %2: the %1s are 1 to %3.")
             .arg(kind, EnglishCount(row), EnglishCount(rows));

@@ -23,6 +23,7 @@ public:
     void accept() override;
 
 private:
+    QString rowKind() const;
     QString refusal(long row, long column) const;
 
     std::unique_ptr<Ui::GoToDialog> ui;
