@@ -60,6 +60,7 @@ private slots:
     void allMatchesInTurn_data();
     void allMatchesInTurn();
     void regularExpressionErrors();
+    void regularExpressionSeesTheTextAsItIsNow();
     void replacement_data();
     void replacement();
     void shownPattern_data();
@@ -228,6 +229,20 @@ void TestTextSearch::regularExpressionErrors()
     const TextSearch plain(QStringLiteral("a(b"), optionsOf(QString()), TextFormat::PlainText, TextEncoding::Latin1);
     QCOMPARE(plain.error(), QString());
     QCOMPARE(spanOf(plain.findForward(split(text, 0), 0, text.size())), QStringLiteral("0-3"));
+}
+
+// A text changed where it lies, as a replacement changes the editor's, is
+// read again by the next search.
+void TestTextSearch::regularExpressionSeesTheTextAsItIsNow()
+{
+    QByteArray text("ab ab");
+    const SplitText parts = split(text, 2);
+    const TextSearch search(QStringLiteral("a."), optionsOf(QStringLiteral("r")), TextFormat::PlainText,
+                            TextEncoding::Latin1);
+    QCOMPARE(spanOf(search.findForward(parts, 0, text.size())), QStringLiteral("0-2"));
+    char *data = text.data();
+    data[0] = 'x';
+    QCOMPARE(spanOf(search.findForward(parts, 0, text.size())), QStringLiteral("3-5"));
 }
 
 void TestTextSearch::replacement_data()

@@ -24,6 +24,7 @@ public:
     // Whether the lines decoded last are of this text, which is taken to be
     // unchanged, and hold `position`.
     bool holds(const SplitText &text, qsizetype position) const;
+    void clear() { bytes = nullptr; }
 
     QStringView units() const { return QStringView(buffer).first(unitCount); }
     qsizetype start() const { return first; }
@@ -65,6 +66,8 @@ public:
                                          const MatchTest &stands) const;
     std::optional<TextMatch> findBackward(const SplitText &text, qsizetype from, qsizetype to,
                                           const MatchTest &stands) const;
+    // Decoded lines are used again until this.
+    void forgetDecoded() const { lines.clear(); }
     // Where the line that holds `position` ends, its line break not counted.
     static qsizetype lineEnd(const SplitText &text, qsizetype position);
     // Where the line that holds `position` starts.

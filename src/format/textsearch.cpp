@@ -177,6 +177,20 @@ TextSearch &TextSearch::operator=(TextSearch &&) noexcept = default;
 std::optional<TextMatch> TextSearch::findForward(const SplitText &text, qsizetype from, qsizetype to,
                                                  bool emptyAtFromAllowed) const
 {
+    forgetDecoded();
+    return findForwardInTurn(text, from, to, emptyAtFromAllowed);
+}
+
+// What was decoded for one search may no longer be the text of the next.
+void TextSearch::forgetDecoded() const
+{
+    if (regex)
+        regex->forgetDecoded();
+}
+
+std::optional<TextMatch> TextSearch::findForwardInTurn(const SplitText &text, qsizetype from, qsizetype to,
+                                                       bool emptyAtFromAllowed) const
+{
     to = std::min(to, text.size());
     const MatchTest stands = [&](qsizetype start, qsizetype end) { return isAcceptable(text, start, end); };
     if (literal)

@@ -72,13 +72,15 @@ public:
     qsizetype reachBefore(const SplitText &text, qsizetype position) const;
 
     // Calls found(match) for each match from `from` to `to` in turn, each
-    // one after the end of the one before, as replacing them all needs.
+    // one after the end of the one before, as replacing them all needs. The
+    // text must not change meanwhile.
     template <typename Found>
     void forEachMatch(const SplitText &text, qsizetype from, qsizetype to, Found found) const
     {
+        forgetDecoded();
         bool emptyAllowed = true;
         while (from <= to) {
-            std::optional<TextMatch> match = findForward(text, from, to, emptyAllowed);
+            std::optional<TextMatch> match = findForwardInTurn(text, from, to, emptyAllowed);
             if (!match)
                 return;
             emptyAllowed = match->end > match->start;
@@ -92,6 +94,11 @@ public:
     bool isAcceptable(const SplitText &text, qsizetype start, qsizetype end) const;
 
 private:
+    // The same as findForward(), keeping what an earlier call decoded of
+    // the text, which has not changed since.
+    std::optional<TextMatch> findForwardInTurn(const SplitText &text, qsizetype from, qsizetype to,
+                                               bool emptyAtFromAllowed) const;
+    void forgetDecoded() const;
     bool isWordAt(const SplitText &text, qsizetype position) const;
     bool isWordBefore(const SplitText &text, qsizetype position) const;
 
