@@ -6,6 +6,7 @@
 // Needs a display: tests/xserver start DIR, then
 // tests/xserver run DIR build/bench/bench_find
 #include "benchfiles.h"
+#include "benchmemory.h"
 #include "editoraccess.h"
 #include "editorsearch.h"
 #include "mainbio.h"
@@ -24,8 +25,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <fstream>
-#include <malloc.h>
 #include <memory>
 #include <string.h>
 
@@ -44,34 +43,6 @@ QByteArray recordFileEndingWithNeedle()
     file += lastRecord + '\0' + '\0';
     return file;
 }
-
-qint64 statusValueKb(const char *field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::string prefix = std::string(field) + ":";
-    while (std::getline(status, line))
-        if (line.rfind(prefix, 0) == 0)
-            return std::stoll(line.substr(prefix.size()));
-    return 0;
-}
-
-// The process's resident memory before, and its peak since.
-class PeakMemory
-{
-public:
-    PeakMemory()
-    {
-        malloc_trim(0);
-        std::ofstream("/proc/self/clear_refs") << "5";
-        before = statusValueKb("VmRSS");
-    }
-    double beforeMb() const { return before / 1024.0; }
-    double peakMb() const { return statusValueKb("VmHWM") / 1024.0; }
-
-private:
-    qint64 before;
-};
 
 // One main window with the file open, kept for every benchmark.
 struct Editor

@@ -141,35 +141,27 @@ const DecodedLines::Checkpoint &DecodedLines::checkpointBefore(qsizetype value, 
     return *std::prev(after);
 }
 
+// From the last checkpoint before `value`, character by character to it.
+DecodedLines::Checkpoint DecodedLines::placeOf(qsizetype value, qsizetype Checkpoint::*field) const
+{
+    Checkpoint place = checkpointBefore(value, field);
+    while (place.*field < value) {
+        const Utf8Char character = Utf8CharAt(bytes + place.byte, bytes + (last - first));
+        place.unit += Utf16Length(character.code);
+        place.byte += character.length;
+    }
+    return place;
+}
+
 qsizetype DecodedLines::byteAt(qsizetype unit) const
 {
-    if (encoding != TextEncoding::Utf8)
-        return first + unit;
-    const Checkpoint &from = checkpointBefore(unit, &Checkpoint::unit);
-    qsizetype atUnit = from.unit;
-    qsizetype atByte = from.byte;
-    while (atUnit < unit) {
-        const Utf8Char character = Utf8CharAt(bytes + atByte, bytes + (last - first));
-        atUnit += Utf16Length(character.code);
-        atByte += character.length;
-    }
-    return first + atByte;
+    return first + (encoding == TextEncoding::Utf8 ? placeOf(unit, &Checkpoint::unit).byte : unit);
 }
 
 qsizetype DecodedLines::unitAt(qsizetype byte) const
 {
     const qsizetype relative = byte - first;
-    if (encoding != TextEncoding::Utf8)
-        return relative;
-    const Checkpoint &from = checkpointBefore(relative, &Checkpoint::byte);
-    qsizetype atUnit = from.unit;
-    qsizetype atByte = from.byte;
-    while (atByte < relative) {
-        const Utf8Char character = Utf8CharAt(bytes + atByte, bytes + (last - first));
-        atUnit += Utf16Length(character.code);
-        atByte += character.length;
-    }
-    return atUnit;
+    return encoding == TextEncoding::Utf8 ? placeOf(relative, &Checkpoint::byte).unit : relative;
 }
 
 qsizetype DecodedLines::nextUnit(qsizetype unit) const

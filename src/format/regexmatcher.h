@@ -44,6 +44,7 @@ private:
     };
     void decodeUtf8(const unsigned char *bytes, qsizetype size);
     const Checkpoint &checkpointBefore(qsizetype value, qsizetype Checkpoint::*field) const;
+    Checkpoint placeOf(qsizetype value, qsizetype Checkpoint::*field) const;
 
     QString buffer;
     qsizetype unitCount = 0;

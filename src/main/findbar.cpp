@@ -143,42 +143,44 @@ void FindBar::find(FindDirection direction)
         tellFound(FindInEditor(view->Memo1(), *search, direction));
 }
 
+// Runs `replacing` in the active view once the search and the replacement
+// are sound; what is wrong with either is told instead.
+void FindBar::replaceIn(const Replacing &replacing)
+{
+    TfrmViewForm *view = activeView();
+    if (!view)
+        return;
+    const std::optional<TextSearch> search = searchIn(view);
+    if (!search)
+        return;
+    const Replacement replacement(ui->replaceText->text(), search->isRegularExpression(), view->Format(),
+                                  EncodingOf(view->Memo1()));
+    if (replacement.error().isEmpty())
+        replacing(qobject_cast<MemoEditor *>(view->Memo1()), *search, replacement);
+    else
+        say(replacement.error());
+}
+
 // Replaces the match that is selected, then finds the next one; with no
 // match selected, finds one first.
 void FindBar::replace()
 {
-    TfrmViewForm *view = activeView();
-    if (!view)
-        return;
-    const std::optional<TextSearch> search = searchIn(view);
-    if (!search)
-        return;
-    const Replacement replacement(ui->replaceText->text(), search->isRegularExpression(), view->Format(),
-                                  EncodingOf(view->Memo1()));
-    if (!replacement.error().isEmpty())
-        return say(replacement.error());
-    ReplaceSelectedMatch(view->Memo1(), *search, replacement);
-    tellFound(FindInEditor(view->Memo1(), *search, FindDirection::Forward));
+    replaceIn([this](MemoEditor *editor, const TextSearch &search, const Replacement &replacement) {
+        ReplaceSelectedMatch(editor, search, replacement);
+        tellFound(FindInEditor(editor, search, FindDirection::Forward));
+    });
 }
 
 void FindBar::replaceAll()
 {
-    TfrmViewForm *view = activeView();
-    if (!view)
-        return;
-    const std::optional<TextSearch> search = searchIn(view);
-    if (!search)
-        return;
-    const Replacement replacement(ui->replaceText->text(), search->isRegularExpression(), view->Format(),
-                                  EncodingOf(view->Memo1()));
-    if (!replacement.error().isEmpty())
-        return say(replacement.error());
-    const qsizetype replaced = ReplaceAllInEditor(qobject_cast<MemoEditor *>(view->Memo1()), *search, replacement);
-    if (replaced == 0)
-        say(QStringLiteral("Not found"));
-    else
-        say(QStringLiteral("Replaced %1 %2").arg(EnglishCount(replaced), replaced == 1 ? QStringLiteral("match")
-                                                                                        : QStringLiteral("matches")));
+    replaceIn([this](MemoEditor *editor, const TextSearch &search, const Replacement &replacement) {
+        const qsizetype replaced = ReplaceAllInEditor(editor, search, replacement);
+        if (replaced == 0)
+            say(QStringLiteral("Not found"));
+        else
+            say(QStringLiteral("Replaced %1 %2")
+                    .arg(EnglishCount(replaced), replaced == 1 ? QStringLiteral("match") : QStringLiteral("matches")));
+    });
 }
 
 void FindBar::tellFound(FindOutcome outcome)

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+class MemoEditor;
 class QStatusBar;
 class TfrmViewForm;
 namespace Ui {
@@ -40,6 +41,8 @@ private:
     void open(bool replacing);
     void close();
     void find(FindDirection direction);
+    using Replacing = std::function<void(MemoEditor *, const TextSearch &, const Replacement &)>;
+    void replaceIn(const Replacing &replacing);
     void replace();
     void replaceAll();
     std::optional<TextSearch> searchIn(TfrmViewForm *view);
