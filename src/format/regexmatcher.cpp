@@ -3,6 +3,8 @@
 #include "textscan.h"
 #include "utf8char.h"
 
+#include <QStringDecoder>
+
 #include <algorithm>
 
 namespace {
@@ -100,10 +102,9 @@ void DecodedLines::decode(const SplitText &text, qsizetype start, qsizetype end,
         decodeUtf8(bytes, size);
         return;
     }
-    auto *out = reinterpret_cast<char16_t *>(buffer.data());
-    for (qsizetype at = 0; at < size; ++at)
-        out[at] = bytes[at];
-    unitCount = size;
+    // Qt widens Latin-1 many bytes at a time.
+    QStringDecoder latin1(QStringDecoder::Latin1);
+    unitCount = latin1.appendToBuffer(buffer.data(), QByteArrayView(bytes, size)) - buffer.data();
 }
 
 void DecodedLines::decodeUtf8(const unsigned char *utf8, qsizetype size)
