@@ -34,6 +34,14 @@ constexpr bool isDigit(char c)
 
 inline constexpr qsizetype crlfLength = 2;
 
+// Record text ends each line with CR LF.
+inline constexpr LineBreak recordLineBreak = LineBreak::CrLf;
+
+constexpr qsizetype lengthOf(LineBreak lineBreak)
+{
+    return lineBreak == LineBreak::CrLf ? crlfLength : 1;
+}
+
 // How a byte is shown in a line: itself, or "<", its value in decimal and
 // ">". The text is padded so that it is copied as one word.
 struct Shown
@@ -178,9 +186,9 @@ const unsigned char *forEachUntilStop(const unsigned char *p, const unsigned cha
     return p;
 }
 
-// File bytes to the editor's text. Output takes shownRun(p, end), which
-// shows each byte up to the next 0 or "<" and gives where it stopped,
-// lessThan(startsEscape), text(data, size) for plain text and lineBreak().
+// Record file bytes to the editor's text. Output takes shownRun(p, end),
+// which shows each byte up to the next 0 or "<" and gives where it stopped,
+// lessThan(startsEscape) and lineBreak(lineBreak).
 //
 // Plain and escaped bytes take the same step, so that the scan branches
 // only at the few "<" and 0 bytes; the outputs keep what they change in
@@ -204,14 +212,14 @@ qsizetype scanRecordBytes(PieceScan &state, QByteArrayView bytes, bool last, Out
             // An empty record is shown once something follows it: the last
             // one may be the closing 0 byte.
             if (lineOpen || emptyRecordPending)
-                out.lineBreak();
+                out.lineBreak(recordLineBreak);
             emptyRecordPending = !lineOpen;
             lineOpen = false;
             ++p;
             continue;
         }
         if (emptyRecordPending)
-            out.lineBreak();
+            out.lineBreak(recordLineBreak);
         emptyRecordPending = false;
         lineOpen = true;
         // The rest of the record, or of the piece.
@@ -229,6 +237,8 @@ qsizetype scanRecordBytes(PieceScan &state, QByteArrayView bytes, bool last, Out
     return stopAt(p);
 }
 
+// The lines of plain text: Output takes text(data, size) for what lies
+// between line breaks and lineBreak(lineBreak).
 template <typename Output>
 qsizetype scanPlainBytes(QByteArrayView bytes, bool last, Output &out)
 {
@@ -242,35 +252,45 @@ qsizetype scanPlainBytes(QByteArrayView bytes, bool last, Output &out)
             out.text(run, p - run);
         if (p == end)
             break;
+        LineBreak lineBreak = LineBreak::Lf;
         if (*p == '\r') {
             if (p + 1 == end && !last)
                 return p - begin;
-            p += p + 1 != end && p[1] == '\n' ? crlfLength : 1;
-        } else {
-            ++p;
+            lineBreak = p + 1 != end && p[1] == '\n' ? LineBreak::CrLf : LineBreak::Cr;
         }
-        out.lineBreak();
+        p += lengthOf(lineBreak);
+        out.lineBreak(lineBreak);
     }
     return p - begin;
 }
 
+// A record file's bytes to the editor's text.
 template <typename Output>
-void scanFileBytes(TextFormat format, PieceScan &state, QByteArrayView piece, bool last, Output &out)
+void scanRecordFile(PieceScan &state, QByteArrayView piece, bool last, Output &out)
 {
-    scanPiece(state, piece, last, [&](QByteArrayView bytes, bool lastBytes) {
-        return format == TextFormat::Records ? scanRecordBytes(state, bytes, lastBytes, out)
-                                             : scanPlainBytes(bytes, lastBytes, out);
-    });
-    if (last && format == TextFormat::Records && state.lineOpen) {
+    scanPiece(state, piece, last,
+              [&](QByteArrayView bytes, bool lastBytes) { return scanRecordBytes(state, bytes, lastBytes, out); });
+    if (last && state.lineOpen) {
         // A last record that the file ends without its 0 byte.
-        out.lineBreak();
+        out.lineBreak(recordLineBreak);
         state.lineOpen = false;
     }
+}
+
+// The lines of a plain text file.
+template <typename Output>
+void scanPlainFile(PieceScan &state, QByteArrayView piece, bool last, Output &out)
+{
+    scanPiece(state, piece, last,
+              [&](QByteArrayView bytes, bool lastBytes) { return scanPlainBytes(bytes, lastBytes, out); });
 }
 
 // The editor's text to record bytes, as far as it can be decided. Output
 // takes bytesRun(p, end), which passes on each byte up to the next "<" or
 // line break and gives where it stopped, and byte(value).
+//
+// The 0 byte that a line break gives is held back until more of the text
+// follows, so that finishing can end the file as it ended when read.
 template <typename Output>
 qsizetype scanEditorTextPiece(PieceScan &state, QByteArrayView text, bool last, Output &out)
 {
@@ -278,23 +298,33 @@ qsizetype scanEditorTextPiece(PieceScan &state, QByteArrayView text, bool last, 
     const auto *const end = begin + text.size();
     const unsigned char *p = begin;
     bool lineOpen = state.lineOpen;
+    bool recordEndPending = state.recordEndPending;
+    bool endedLineEmpty = state.endedLineEmpty;
     const auto stopAt = [&](const unsigned char *stop) {
         state.lineOpen = lineOpen;
+        state.recordEndPending = recordEndPending;
+        state.endedLineEmpty = endedLineEmpty;
         return stop - begin;
+    };
+    const auto openLine = [&] {
+        if (recordEndPending)
+            out.byte('\0');
+        recordEndPending = false;
+        lineOpen = true;
     };
     while (p != end) {
         if (!editorTextStops[*p]) {
+            openLine();
             p = out.bytesRun(p, end);
-            lineOpen = true;
             continue;
         }
         if (*p == '<') {
             const Escape escape = escapeAt(reinterpret_cast<const char *>(p), reinterpret_cast<const char *>(end), last);
             if (escape.kind == Escape::NeedMore)
                 return stopAt(p);
+            openLine();
             out.byte(escape.kind == Escape::Found ? escape.byte : '<');
             p += escape.kind == Escape::Found ? escape.length : 1;
-            lineOpen = true;
             continue;
         }
         if (*p == '\r') {
@@ -304,27 +334,109 @@ qsizetype scanEditorTextPiece(PieceScan &state, QByteArrayView text, bool last, 
         } else {
             ++p;
         }
-        out.byte('\0');
+        if (recordEndPending)
+            out.byte('\0');
+        recordEndPending = true;
+        endedLineEmpty = !lineOpen;
         lineOpen = false;
     }
     return stopAt(p);
 }
 
+// The bytes that end a record file after its last line, as `ending` asks
+// where the lines can be read back from it.
 template <typename Output>
-void scanEditorText(PieceScan &state, QByteArrayView piece, bool last, Output &out)
+void endRecords(PieceScan &state, RecordEnding ending, Output &out)
+{
+    const bool anyLine = state.lineOpen || state.recordEndPending;
+    const bool lastLineEmpty = state.recordEndPending && state.endedLineEmpty;
+    if (ending == RecordEnding::Empty)
+        ending = anyLine ? RecordEnding::ClosingZero : RecordEnding::Unterminated;
+    if (lastLineEmpty)
+        ending = RecordEnding::ClosingZero;
+    switch (ending) {
+    case RecordEnding::ClosingZero:
+        if (anyLine)
+            out.byte('\0');
+        out.byte('\0');
+        break;
+    case RecordEnding::NoClosingZero:
+        if (anyLine)
+            out.byte('\0');
+        break;
+    case RecordEnding::Unterminated:
+    case RecordEnding::Empty:
+        break;
+    }
+    state.lineOpen = state.recordEndPending = false;
+}
+
+template <typename Output>
+void scanEditorText(PieceScan &state, QByteArrayView piece, bool last, RecordEnding ending, Output &out)
 {
     scanPiece(state, piece, last,
               [&](QByteArrayView text, bool lastText) { return scanEditorTextPiece(state, text, lastText, out); });
-    if (!last)
-        return;
-    // A last line that no line break ends is a record too; then the closing 0.
-    if (state.lineOpen)
-        out.byte('\0');
-    out.byte('\0');
-    state.lineOpen = false;
+    if (last)
+        endRecords(state, ending, out);
 }
 
-// Writes into room made beforehand, with shownSlack bytes to spare.
+// How many bytes the UTF-8 character that `lead` starts has; 1 for a byte
+// that starts none, which checking then finds wrong.
+constexpr qsizetype utf8Length(unsigned char lead)
+{
+    return lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : lead >= 0xc0 ? 2 : 1;
+}
+
+constexpr bool isUtf8Continuation(unsigned char byte)
+{
+    return (byte & 0xc0) == 0x80;
+}
+
+// Where the character that the end of bytes cuts off starts; the end when
+// none is cut.
+inline qsizetype cutCharacterStart(QByteArrayView bytes)
+{
+    const qsizetype size = bytes.size();
+    const qsizetype reach = std::min<qsizetype>(size, 3);
+    for (qsizetype back = 1; back <= reach; ++back) {
+        const auto byte = static_cast<unsigned char>(bytes[size - back]);
+        if (!isUtf8Continuation(byte))
+            return utf8Length(byte) > back ? size - back : size;
+    }
+    return size;
+}
+
+// Checks that the pieces are UTF-8, until one is not. A character that a
+// piece's end cuts is carried over and checked once the next piece has
+// completed it.
+inline void checkUtf8(Utf8Scan &state, QByteArrayView piece, bool last)
+{
+    if (!state.valid)
+        return;
+    if (state.carriedSize > 0) {
+        const qsizetype wanted = utf8Length(static_cast<unsigned char>(state.carried[0])) - state.carriedSize;
+        const qsizetype taken = std::min(wanted, piece.size());
+        copyBytes(state.carried.data() + state.carriedSize, piece.data(), taken);
+        state.carriedSize += taken;
+        piece = piece.sliced(taken);
+        if (taken < wanted) {
+            // The end of the file cuts the character.
+            state.valid = !last;
+            return;
+        }
+        state.valid = QByteArrayView(state.carried.data(), state.carriedSize).isValidUtf8();
+        state.carriedSize = 0;
+        if (!state.valid)
+            return;
+    }
+    const qsizetype cut = last ? piece.size() : cutCharacterStart(piece);
+    state.valid = piece.first(cut).isValidUtf8();
+    state.carriedSize = piece.size() - cut;
+    copyBytes(state.carried.data(), piece.data() + cut, state.carriedSize);
+}
+
+// Writes record text into room made beforehand, with shownSlack bytes to
+// spare.
 struct TextWriter
 {
     char *out;
@@ -337,12 +449,7 @@ struct TextWriter
         return p;
     }
     void lessThan(bool startsEscape) { out = write(out, startsEscape ? lessThanEscape : shownBytes['<']); }
-    void text(const char *data, qsizetype size)
-    {
-        std::memcpy(out, data, size);
-        out += size;
-    }
-    void lineBreak()
+    void lineBreak(LineBreak)
     {
         *out++ = '\r';
         *out++ = '\n';
