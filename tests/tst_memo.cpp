@@ -179,7 +179,7 @@ void TestMemo::accessibleText()
 
 void TestMemo::accessibleEditing()
 {
-    TfrmViewForm *view = openView(QStringLiteral("edit.txt"), "caf\nbar");
+    TfrmViewForm *view = openView(QStringLiteral("edit.txt"), "caf\r\nbar");
     QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(view->Memo1());
     QAccessibleTextInterface *text = accessible->textInterface();
     QAccessibleEditableTextInterface *editable = accessible->editableTextInterface();
@@ -198,7 +198,7 @@ void TestMemo::accessibleEditing()
     editable->insertText(3, QStringLiteral("é"));
     editable->replaceText(6, 9, QStringLiteral("BAR"));
     editable->deleteText(0, 1);
-    QCOMPARE(editorText(view), QByteArray("af\xe9\r\nBAR"));
+    QCOMPARE(editorText(view), QByteArray("af\xc3\xa9\r\nBAR"));
     QCOMPARE(text->text(0, 3), QStringLiteral("afé"));
 }
 
@@ -207,7 +207,7 @@ void TestMemo::accessibleEditing()
 void TestMemo::inputMethodContextIsTheLine()
 {
     const QByteArray longLine(5000, 'w');
-    TfrmViewForm *view = openView(QStringLiteral("lines.txt"), "first\nsecond\n" + longLine);
+    TfrmViewForm *view = openView(QStringLiteral("lines.txt"), "first\r\nsecond\r\n" + longLine);
     QsciScintilla *memo = view->Memo1();
     memo->SendScintilla(Sci::SCI_GOTOPOS, 10);
     QCOMPARE(inputMethodAnswer(memo, Qt::ImSurroundingText).toString(), QStringLiteral("second"));

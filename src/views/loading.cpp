@@ -49,6 +49,7 @@ public:
         if (length > memoCapacity ||
             !replaceDocument(editor, length + documentSlack, needsStyledLayout(measure.longestLine)))
             failMemoCapacity();
+        setTextKind(editor, measure.kind);
         editor->SendScintilla(Sci::SCI_SETUNDOCOLLECTION, 0L);
     }
 
@@ -115,8 +116,8 @@ TextMeasure measureText(RegularFileReader &reader, TextFormat format, char *buff
 
 } // namespace
 
-FileStamp loadFileIntoEditor(QsciScintilla *editor, const QString &path, TextFormat format,
-                             const LoadProgress &progress, const LoadOptions &options)
+LoadedFile loadFileIntoEditor(QsciScintilla *editor, const QString &path, TextFormat format,
+                              const LoadProgress &progress, const LoadOptions &options)
 {
     const qsizetype pieceSize = options.pieceSize;
     emptyEditor(editor);
@@ -145,5 +146,5 @@ FileStamp loadFileIntoEditor(QsciScintilla *editor, const QString &path, TextFor
     decoder.finish(text);
     if (!filler.append(text) || !filler.finish())
         changedWhileRead();
-    return reader.stamp();
+    return {reader.stamp(), measure.kind};
 }

@@ -3,6 +3,7 @@
 
 #include "errorbox.h"
 #include "escapemarks.h"
+#include "escapeunits.h"
 #include "loading.h"
 #include "memo.h"
 #include "textlayout.h"
@@ -30,34 +31,13 @@ bool askYesNo(QWidget *parent, const QString &text, QMessageBox::StandardButton 
     return box.exec() == QMessageBox::Yes;
 }
 
-// The escape that the caret is on, or else the one it is just after.
-std::optional<TextEscape> escapeAtCaret(QsciScintilla *editor, long caret)
-{
-    constexpr long reach = 5;
-    const long line = editor->SendScintilla(Sci::SCI_LINEFROMPOSITION, caret);
-    const long start = std::max(caret - reach, long(editor->SendScintilla(Sci::SCI_POSITIONFROMLINE, line)));
-    const long end = std::min(caret + reach, long(editor->SendScintilla(Sci::SCI_GETLINEENDPOSITION, line)));
-    const QByteArray text = textRange(editor, start, end);
-    const qsizetype at = caret - start;
-    std::optional<TextEscape> justAfter;
-    for (qsizetype from = 0; from <= at; ++from) {
-        const std::optional<TextEscape> escape = EscapeAt(text, from);
-        if (!escape || escape->start + escape->length < at)
-            continue;
-        if (escape->start + escape->length > at)
-            return TextEscape{start + escape->start, escape->length, escape->byte};
-        justAfter = TextEscape{start + escape->start, escape->length, escape->byte};
-    }
-    return justAfter;
-}
-
 // The record bytes of the editor's text go to the sink in pieces of about
 // this size, so that saving holds little more than the text.
 constexpr qsizetype encodedPiece = 1 << 20;
 
-void encodeRecords(const EditorText &text, const ByteSink &sink)
+void encodeRecords(const EditorText &text, RecordEnding ending, const ByteSink &sink)
 {
-    RecordEncoder encoder;
+    RecordEncoder encoder(ending);
     QByteArray bytes;
     bytes.reserve(RecordEncoder::MaxBytesOf(encodedPiece));
     for (QByteArrayView part : {text.beforeGap, text.afterGap}) {
@@ -71,19 +51,22 @@ void encodeRecords(const EditorText &text, const ByteSink &sink)
     sink(bytes);
 }
 
-FileStamp writeEditorText(QsciScintilla *editor, const QString &path, TextFormat format)
+// Plain text is written as the editor holds it, its own line breaks
+// included.
+FileStamp writeEditorText(QsciScintilla *editor, const QString &path, const TextKind &kind)
 {
     const EditorText text = editorText(editor);
-    if (format == TextFormat::PlainText) {
+    if (kind.format == TextFormat::PlainText) {
         return ReplaceFileContent(path, text.beforeGap.size() + text.afterGap.size(), [&text](const ByteSink &sink) {
             sink(text.beforeGap);
             sink(text.afterGap);
         });
     }
-    RecordMeasurer measurer;
+    RecordMeasurer measurer(kind.ending);
     measurer.add(text.beforeGap);
     measurer.add(text.afterGap);
-    return ReplaceFileContent(path, measurer.finish(), [&text](const ByteSink &sink) { encodeRecords(text, sink); });
+    return ReplaceFileContent(path, measurer.finish(),
+                              [&](const ByteSink &sink) { encodeRecords(text, kind.ending, sink); });
 }
 
 } // namespace
@@ -92,6 +75,8 @@ TfrmViewForm::TfrmViewForm(QWidget *parent) : QWidget(parent), ui(std::make_uniq
 {
     ui->setupUi(this);
     escapeMarks = new EscapeMarks(ui->Memo1);
+    escapeUnits = new EscapeUnits(ui->Memo1);
+    connect(ui->Memo1, &MemoEditor::inputRefused, this, &TfrmViewForm::inputRefused);
     connect(ui->Memo1, &QsciScintillaBase::SCN_UPDATEUI, this, &TfrmViewForm::placeChanged);
     connect(ui->Memo1, &QsciScintilla::modificationChanged, this, &TfrmViewForm::placeChanged);
     // Form files store fonts by point size only.
@@ -123,17 +108,24 @@ void TfrmViewForm::LoadFile(const QString &path, const LoadOptions &options)
     fileName = path;
     setWindowTitle(path);
     diskStamp = {};
+    kind = NewTextKind(Format());
     cancelRequested = false;
     loadState = LoadState::Loading;
     ui->Memo1->setReadOnly(false);
     const auto afterLoad = qScopeGuard([this] {
         ui->Memo1->setReadOnly(!IsLoaded());
-        escapeMarks->setShown(Format() == TextFormat::Records);
+        setTextKind(ui->Memo1, kind);
+        const bool records = kind.format == TextFormat::Records;
+        escapeMarks->setShown(records);
+        escapeUnits->setActive(records);
+        ui->Memo1->setRecordText(records);
         emit placeChanged();
     });
     try {
-        diskStamp = loadFileIntoEditor(ui->Memo1, path, Format(),
-                                       [this](int percent) { return ReportLoadProgress(percent); }, options);
+        const LoadedFile loaded = loadFileIntoEditor(
+            ui->Memo1, path, Format(), [this](int percent) { return ReportLoadProgress(percent); }, options);
+        diskStamp = loaded.stamp;
+        kind = loaded.kind;
         loadState = LoadState::Loaded;
     } catch (const LoadCancelled &) {
         loadState = LoadState::NotLoaded;
@@ -162,7 +154,7 @@ bool TfrmViewForm::SaveFile()
         throw FileError(QStringLiteral("Cannot save file %1: it was not loaded").arg(fileName).toStdString());
     if (!MayOverwrite())
         return false;
-    diskStamp = writeEditorText(ui->Memo1, fileName, Format());
+    diskStamp = writeEditorText(ui->Memo1, fileName, kind);
     return true;
 }
 
