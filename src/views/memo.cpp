@@ -78,7 +78,7 @@ const EditorBytes *ownBytesFor(const QsciScintillaBase *editor, const QMimeData 
 bool typesText(const QKeyEvent *event)
 {
     const QString text = event->text();
-    return !text.isEmpty() && text[0].isPrint() &&
+    return !text.isEmpty() && QChar::isPrint(text.toUcs4().constFirst()) &&
            !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
 }
 
@@ -135,6 +135,15 @@ void MemoEditor::keyPressEvent(QKeyEvent *event)
         return;
     }
     const QString text = textOfBytes(this, *bytes);
+    if (!text[0].isPrint()) {
+        // QScintilla types no character beyond the Basic Multilingual Plane,
+        // which it takes from input methods only.
+        QInputMethodEvent committed;
+        committed.setCommitString(text);
+        QsciScintilla::inputMethodEvent(&committed);
+        event->accept();
+        return;
+    }
     if (text == event->text()) {
         QsciScintilla::keyPressEvent(event);
         return;
