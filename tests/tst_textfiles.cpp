@@ -75,6 +75,8 @@ private slots:
     void clipboardBetweenEncodings();
     void newFiles_data();
     void newFiles();
+    void columnCountsCharacters_data();
+    void columnCountsCharacters();
 
 private:
     TfrmViewForm *open(const QString &name, const QByteArray &content);
@@ -324,6 +326,25 @@ void TestTextFiles::newFiles()
     typeText(view->Memo1(), QStringLiteral("next"));
     save(view);
     QCOMPARE(contentOf(view->FileName()), saved);
+}
+
+void TestTextFiles::columnCountsCharacters_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("column");
+    QTest::newRow("UTF-8") << QByteArray("Caf\xc3\xa9 \xe2\x9c\x93\xf0\x9f\x98\x80 x\nnext") << "Column 10";
+    QTest::newRow("8-bit, a byte to a character") << QByteArray("Caf\xe9 \xe2\x9c\x93 x\nnext") << "Column 11";
+}
+
+// The status bar's column counts the characters shown, however many bytes
+// each takes.
+void TestTextFiles::columnCountsCharacters()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, column);
+    TfrmViewForm *view = open(QStringLiteral("columns.txt"), content);
+    QTest::keyClick(view->Memo1(), Qt::Key_End);
+    QTRY_COMPARE(window->statusBar()->findChild<QLabel *>(QStringLiteral("columnLabel"))->text(), column);
 }
 
 QTEST_MAIN(TestTextFiles)

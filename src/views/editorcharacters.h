@@ -15,6 +15,10 @@ class QsciScintillaBase;
 
 bool holdsUtf8(const QsciScintillaBase *editor);
 
+// How many characters the editor's text holds from start to end, counted
+// where the text lies.
+long charactersBetween(const QsciScintillaBase *editor, long start, long end);
+
 QString textOfBytes(const QsciScintillaBase *editor, QByteArrayView bytes);
 
 // The bytes of text in the editor's document; nothing when a character has

@@ -1,6 +1,7 @@
 #include "viewchld.h"
 #include "ui_viewchld.h"
 
+#include "editorcharacters.h"
 #include "errorbox.h"
 #include "escapemarks.h"
 #include "escapeunits.h"
@@ -200,7 +201,7 @@ CaretPlace TfrmViewForm::Place() const
     CaretPlace place;
     place.row = line + 1;
     place.rows = LineCount();
-    place.column = caret - ui->Memo1->SendScintilla(Sci::SCI_POSITIONFROMLINE, line) + 1;
+    place.column = charactersBetween(ui->Memo1, ui->Memo1->SendScintilla(Sci::SCI_POSITIONFROMLINE, line), caret) + 1;
     if (Format() == TextFormat::Records)
         place.escape = escapeAtCaret(ui->Memo1, caret);
     return place;
