@@ -162,6 +162,7 @@ private slots:
     void decodingAcrossPieces();
     void textKinds_data();
     void textKinds();
+    void utf8AsQtReadsIt();
     void encodingAcrossPieces_data();
     void encodingAcrossPieces();
     void recordFilesKeepTheirEnding();
@@ -447,6 +448,34 @@ void TestBioFile::textKinds()
     QFETCH(QByteArray, file);
     QFETCH(TextKind, kind);
     QCOMPARE(kindOfWhole(format, file), kind);
+}
+
+// Every sequence of up to three bytes around the edges of UTF-8's ranges,
+// and of four after a lead of four, is UTF-8 when Qt reads it as UTF-8,
+// whole and cut anywhere.
+void TestBioFile::utf8AsQtReadsIt()
+{
+    const QList<char> edges{'\x00', '\x7f', '\x80', '\x8f', '\x90', '\x9f', '\xa0', '\xbf', '\xc0', '\xc1',
+                            '\xc2', '\xdf', '\xe0', '\xe1', '\xec', '\xed', '\xee', '\xef', '\xf0', '\xf1',
+                            '\xf3', '\xf4', '\xf5', '\xff'};
+    QList<QByteArray> sequences{QByteArray()};
+    for (int length = 1; length <= 4; ++length) {
+        const qsizetype shorter = sequences.size();
+        for (qsizetype i = 0; i < shorter; ++i)
+            if (sequences[i].size() == length - 1 && (length < 4 || quint8(sequences[i][0]) >= 0xf0))
+                for (char byte : edges)
+                    sequences.append(sequences[i] + byte);
+    }
+    for (const QByteArray &sequence : std::as_const(sequences)) {
+        const TextEncoding expected = sequence.isValidUtf8() ? TextEncoding::Utf8 : TextEncoding::EightBit;
+        for (const QList<qsizetype> &cuts : cutsOf(sequence.size())) {
+            TextMeasurer measurer(TextFormat::PlainText);
+            for (QByteArrayView piece : cut(sequence, cuts))
+                measurer.add(piece);
+            QVERIFY2(measurer.finish().kind.encoding == expected,
+                     qPrintable(sequence.toHex(' ') + ", " + describe(cuts)));
+        }
+    }
 }
 
 void TestBioFile::encodingAcrossPieces_data()

@@ -115,7 +115,7 @@ void TextMeasurer::add(QByteArrayView piece)
         scanRecordFile(state, piece, false, counter);
     } else {
         scanPlainFile(state, piece, false, counter);
-        checkUtf8(utf8, piece, false);
+        checkUtf8(utf8, piece);
     }
     for (char byte : piece.last(std::min<qsizetype>(piece.size(), 2)))
         lastBytes = {lastBytes[1], byte};
@@ -131,8 +131,7 @@ TextMeasure TextMeasurer::finish()
         measure.kind.ending = endingOf(lastBytes, size);
     } else {
         scanPlainFile(state, {}, true, counter);
-        checkUtf8(utf8, {}, true);
-        measure.kind = {format, utf8.valid ? TextEncoding::Utf8 : TextEncoding::EightBit, mostCommon(lineBreaks),
+        measure.kind = {format, utf8.valid() ? TextEncoding::Utf8 : TextEncoding::EightBit, mostCommon(lineBreaks),
                         RecordEnding::ClosingZero};
     }
     // Plain text need not end with a line break.

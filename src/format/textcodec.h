@@ -67,12 +67,12 @@ struct PieceScan
 };
 
 // Where a check that bytes handed over piece after piece are UTF-8 stands:
-// a character cut by a piece's end is carried over to the next piece.
+// how far the character that a piece's end cuts has come, carried over to
+// the next piece. The bytes are UTF-8 if it ends at a character's end.
 struct Utf8Scan
 {
-    std::array<char, 4> carried{};
-    qsizetype carriedSize = 0;
-    bool valid = true;
+    quint8 place = 0;
+    bool valid() const { return place == 0; }
 };
 
 // Appends the editor's text of each piece of a file to `text`.
