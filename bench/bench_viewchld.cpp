@@ -282,15 +282,15 @@ void registerBenchmarks()
     };
     for (const auto &[kind, file] : {std::pair{"records", &f.records}, std::pair{"plain", &f.plain}}) {
         const std::string suffix = std::string("/") + kind;
-        add("OpenFloor" + suffix, [file](benchmark::State &s) { OpenFloor(s, *file); });
-        add("Open" + suffix, [file](benchmark::State &s) { Open(s, file->path, file->size); });
-        add("SaveFloor" + suffix, [file](benchmark::State &s) { SaveFloor(s, *file); });
-        add("Save" + suffix, [file](benchmark::State &s) { Save(s, *file); });
-        add("Keystroke" + suffix, [file](benchmark::State &s) { Keystroke(s, file->path); })->Iterations(50);
-        add("Keystroke" + suffix + "/escapes_not_drawn", [file](benchmark::State &s) {
+        add("OpenFloor" + suffix, [file = file](benchmark::State &s) { OpenFloor(s, *file); });
+        add("Open" + suffix, [file = file](benchmark::State &s) { Open(s, file->path, file->size); });
+        add("SaveFloor" + suffix, [file = file](benchmark::State &s) { SaveFloor(s, *file); });
+        add("Save" + suffix, [file = file](benchmark::State &s) { Save(s, *file); });
+        add("Keystroke" + suffix, [file = file](benchmark::State &s) { Keystroke(s, file->path); })->Iterations(50);
+        add("Keystroke" + suffix + "/escapes_not_drawn", [file = file](benchmark::State &s) {
             Keystroke(s, file->path, false);
         })->Iterations(50);
-        add("CtrlEnd" + suffix, [file](benchmark::State &s) { CtrlEnd(s, file->path); })->Iterations(20);
+        add("CtrlEnd" + suffix, [file = file](benchmark::State &s) { CtrlEnd(s, file->path); })->Iterations(20);
     }
     // UTF-8 text is shown as UTF-8.
     add("Open/utf8", [file = &f.utf8](benchmark::State &s) { Open(s, file->path, file->size); });
@@ -304,9 +304,9 @@ void registerBenchmarks()
     }
     for (const auto &[kind, path] : {std::pair{"records", f.enormousRecord}, std::pair{"plain", f.enormousPlainLine}}) {
         const std::string suffix = std::string("/") + kind;
-        add("OpenEnormousLine" + suffix, [path](benchmark::State &s) { Open(s, path, QFileInfo(path).size()); })
+        add("OpenEnormousLine" + suffix, [path = path](benchmark::State &s) { Open(s, path, QFileInfo(path).size()); })
             ->Iterations(1);
-        add("IdleEnormousLine" + suffix, [path](benchmark::State &s) { Idle(s, path); })->Iterations(1);
+        add("IdleEnormousLine" + suffix, [path = path](benchmark::State &s) { Idle(s, path); })->Iterations(1);
     }
 }
 

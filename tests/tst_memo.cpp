@@ -307,7 +307,8 @@ void TestMemo::inputMethodContextIsTheLine()
 // Where a line's stretch would cut a character, it stops short of it.
 void TestMemo::inputMethodContextInUtf8()
 {
-    TfrmViewForm *view = openView(QStringLiteral("context.txt"), "Caf\xc3\xa9 \xe2\x9c\x93 x\n" + QByteArray("\xe2\x9c\x93").repeated(2000));
+    TfrmViewForm *view = openView(QStringLiteral("context.txt"),
+                                  "Caf\xc3\xa9 \xe2\x9c\x93 x\n" + QByteArray("\xe2\x9c\x93").repeated(2000));
     QsciScintilla *memo = view->Memo1();
     memo->SendScintilla(Sci::SCI_GOTOPOS, 10);
     QCOMPARE(inputMethodAnswer(memo, Qt::ImSurroundingText).toString(), QStringLiteral("Café ✓ x"));

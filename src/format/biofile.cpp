@@ -99,7 +99,9 @@ std::optional<TextEscape> EscapeHolding(QByteArrayView text, qsizetype position)
 
 std::optional<QByteArray> RecordTextOfInput(QByteArrayView bytes)
 {
-    const auto staysAsItIs = [](char c) { return isPrintable(static_cast<unsigned char>(c)) || c == '\r' || c == '\n'; };
+    const auto staysAsItIs = [](char c) {
+        return isPrintable(static_cast<unsigned char>(c)) || c == '\r' || c == '\n';
+    };
     if (std::all_of(bytes.begin(), bytes.end(), staysAsItIs))
         return std::nullopt;
     QByteArray text;

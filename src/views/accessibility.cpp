@@ -73,6 +73,10 @@ class EditorAccessible : public QAccessibleWidget,
 public:
     explicit EditorAccessible(MemoEditor *editor) : QAccessibleWidget(editor, QAccessible::EditableText) {}
 
+    // The widget's texts (its name, description) and the text interface's
+    // stretch of text are both text().
+    using QAccessibleWidget::text;
+
     void *interface_cast(QAccessible::InterfaceType type) override
     {
         if (type == QAccessible::TextInterface)

@@ -223,7 +223,9 @@ QVariant MemoEditor::inputMethodQuery(Qt::InputMethodQuery query) const
     const long end = caret + surroundingReach >= lineEnd
                          ? lineEnd
                          : long(SendScintilla(Sci::SCI_POSITIONBEFORE, caret + surroundingReach + 1));
-    const auto offsetOf = [&](long position) { return int(textOfBytes(this, textRange(this, start, position)).size()); };
+    const auto offsetOf = [&](long position) {
+        return int(textOfBytes(this, textRange(this, start, position)).size());
+    };
     if (query == Qt::ImCursorPosition)
         return offsetOf(caret);
     if (query == Qt::ImAnchorPosition)
