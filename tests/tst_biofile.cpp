@@ -349,7 +349,7 @@ void TestBioFile::decodingAcrossPieces_data()
     records("escape", QByteArray("a\x0a" "b\0", 4));
     records("three-digit escape", QByteArray("\xff\xe9\0\0", 4));
     records("< before an escape's text", QByteArray("x<10>y<255>\0", 13));
-    records("< before what is no escape", QByteArray("<1<01<256<0<9a<\0<", 19));
+    records("< before what is no escape", QByteArray("<1<01<256<0<9a<\0<", 18));
     records("< ending a record", QByteArray("ab<\0<12\0\0", 10));
     records("closing 0", QByteArray("A\0B\0\0", 5));
     records("empty last record", QByteArray("A\0\0\0", 4));
@@ -451,20 +451,30 @@ void TestBioFile::textKinds()
 }
 
 // Every sequence of up to three bytes around the edges of UTF-8's ranges,
-// and of four after a lead of four, is UTF-8 when Qt reads it as UTF-8,
-// whole and cut anywhere.
+// and of four after a lead of four with its last two at the edges of the
+// continuation bytes, is UTF-8 when Qt reads it as UTF-8, whole and cut
+// anywhere.
 void TestBioFile::utf8AsQtReadsIt()
 {
-    const QList<char> edges{'\x00', '\x7f', '\x80', '\x8f', '\x90', '\x9f', '\xa0', '\xbf', '\xc0', '\xc1',
-                            '\xc2', '\xdf', '\xe0', '\xe1', '\xec', '\xed', '\xee', '\xef', '\xf0', '\xf1',
-                            '\xf3', '\xf4', '\xf5', '\xff'};
-    QList<QByteArray> sequences{QByteArray()};
-    for (int length = 1; length <= 4; ++length) {
-        const qsizetype shorter = sequences.size();
-        for (qsizetype i = 0; i < shorter; ++i)
-            if (sequences[i].size() == length - 1 && (length < 4 || quint8(sequences[i][0]) >= 0xf0))
-                for (char byte : edges)
-                    sequences.append(sequences[i] + byte);
+    const QByteArray edges("\x00\x7f\x80\x8f\x90\x9f\xa0\xbf\xc0\xc1\xc2\xdf\xe0\xe1\xec\xed\xee\xef\xf0\xf1\xf3"
+                           "\xf4\xf5\xff",
+                           24);
+    const QByteArray continuations("\x7f\x80\xbf\xc0");
+    QList<QByteArray> sequences;
+    for (char first : edges) {
+        const QByteArray one(1, first);
+        sequences.append(one);
+        for (char second : edges) {
+            const QByteArray two = one + second;
+            sequences.append(two);
+            for (char third : edges)
+                sequences.append(two + third);
+            if (quint8(first) < 0xf0)
+                continue;
+            for (char third : continuations)
+                for (char fourth : continuations)
+                    sequences.append(two + third + fourth);
+        }
     }
     for (const QByteArray &sequence : std::as_const(sequences)) {
         const TextEncoding expected = sequence.isValidUtf8() ? TextEncoding::Utf8 : TextEncoding::EightBit;

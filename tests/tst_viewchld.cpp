@@ -291,9 +291,11 @@ void TestViewWindow::closeQuestion()
     QCOMPARE(area->activeSubWindow()->widget(), other.data());
 
     SeenBox seen;
-    QMdiSubWindow *activeDuringQuestion = nullptr;
+    // The window is gone once the question is answered: which one was in
+    // front is seen while it is asked.
+    bool askedInFront = false;
     answerNextMessageBox(&seen, [&](QMessageBox *box) {
-        activeDuringQuestion = area->currentSubWindow();
+        askedInFront = area->currentSubWindow() && area->currentSubWindow()->widget() == view.data();
         if (answer == Qt::Key_N)
             clickButton(box, QStringLiteral("&No"));
         else
@@ -306,8 +308,7 @@ void TestViewWindow::closeQuestion()
     QCOMPARE(seen.title, QStringLiteral("Confirm"));
     QCOMPARE(seen.text, QStringLiteral("'%1' has been changed.\r\nDo you wish to save it?").arg(path));
     QCOMPARE(seen.icon, QMessageBox::Question);
-    QVERIFY(activeDuringQuestion);
-    QCOMPARE(activeDuringQuestion->widget(), view.data());
+    QVERIFY(askedInFront);
     QCOMPARE(contentOf(path), saved ? QByteArray("old\0!\0\0", 7) : QByteArray("old\0\0", 5));
     QVERIFY(!other.isNull());
 }
