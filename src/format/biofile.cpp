@@ -105,7 +105,6 @@ std::optional<QByteArray> RecordTextOfInput(QByteArrayView bytes)
     if (std::all_of(bytes.begin(), bytes.end(), staysAsItIs))
         return std::nullopt;
     QByteArray text;
-    text.reserve(bytes.size() * LongestEscape);
     for (char c : bytes) {
         if (staysAsItIs(c)) {
             text.append(c);

@@ -390,7 +390,7 @@ namespace utf8 {
 enum State { Complete, Wrong, NeedsOne, NeedsTwo, NeedsThree, AfterE0, AfterED, AfterF0, AfterF4, States };
 
 // What follows a byte in a state, by the byte's kind.
-enum Kind { Ascii, Cont80, Cont90, ContA0, Never, Lead2, LeadE0, Lead3, LeadED, LeadF0, Lead4, LeadF4, Kinds };
+enum Kind { Ascii, Cont80, Cont90, ContA0, Never, Lead2, LeadE0, Lead3, LeadED, LeadF0, Lead4, LeadF4 };
 
 constexpr Kind kindOf(int byte)
 {
@@ -466,6 +466,7 @@ constexpr State next(State state, Kind kind)
 // and a shift, so that the steps of a run wait on nothing but each other's
 // shift.
 constexpr int stateBits = 6;
+constexpr quint8 placeMask = (1 << stateBits) - 1;
 constexpr quint8 placeOf(State state)
 {
     return quint8(state * stateBits);
@@ -496,9 +497,10 @@ inline void checkUtf8(Utf8Scan &state, QByteArrayView piece)
         quint64 word;
         while (place == complete && end - p >= wordSize && (std::memcpy(&word, p, wordSize), !(word & highBits)))
             p += wordSize;
-        const auto *const stretchEnd = std::min(end, p + 64);
+        // Then a stretch byte by byte, looking for the next run.
+        const auto *const stretchEnd = p + std::min<qsizetype>(end - p, 64);
         for (; p != stretchEnd; ++p)
-            place = quint8(utf8::steps[*p] >> place) & 63;
+            place = quint8(utf8::steps[*p] >> place) & utf8::placeMask;
     }
     state.place = place;
 }
