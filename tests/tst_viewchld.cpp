@@ -179,7 +179,9 @@ void TestViewWindow::recordFileThroughView()
     view->Memo1()->append(QString::fromLatin1("\r\n" + longLine));
     view->SaveFile();
     QCOMPARE(contentOf(path), QByteArray("Gorm\0<10>\x0a\xff\0\0\x09x\0", 16) + longLine + QByteArray(2, '\0'));
-    QVERIFY(view->Memo1()->isModified());
+    // Saved, and still edited since it was loaded.
+    QVERIFY(!view->HasUnsavedChanges());
+    QVERIFY(view->Modified());
 }
 
 void TestViewWindow::linesRoundTrip_data()
@@ -452,31 +454,37 @@ void TestViewWindow::notLoadedWindowNeverWrites_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("error");
+    QTest::addColumn<QString>("reason");
 
     const QString tooLarge = dir.filePath(QStringLiteral("large/bio.dat"));
     QDir().mkpath(QFileInfo(tooLarge).path());
     writeSparseFile(tooLarge, qint64(1) << 31);
-    QTest::newRow("too large") << tooLarge << QStringLiteral("Text exceeds memo capacity");
+    QTest::newRow("too large") << tooLarge << QStringLiteral("Text exceeds memo capacity")
+                               << QStringLiteral("the file is larger than 2 GB");
     const QString fifo = dir.filePath(QStringLiteral("fifo.txt"));
     QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    QTest::newRow("FIFO") << fifo << QStringLiteral("Cannot open file ") + fifo;
+    QTest::newRow("FIFO") << fifo << QStringLiteral("Cannot open file ") + fifo << QStringLiteral("not a regular file");
     const QString folder = dir.filePath(QStringLiteral("folder.txt"));
     QDir().mkpath(folder);
-    QTest::newRow("folder") << folder << QStringLiteral("Cannot open file ") + folder;
+    QTest::newRow("folder") << folder << QStringLiteral("Cannot open file ") + folder
+                            << QStringLiteral("not a regular file");
 }
 
 // A window whose file is there but could not be read stays empty, takes no
-// typing, saves nothing over the file and asks nothing when closed.
+// typing, saves nothing over the file and asks nothing when closed; it
+// knows why.
 void TestViewWindow::notLoadedWindowNeverWrites()
 {
     QFETCH(QString, path);
     QFETCH(QString, error);
+    QFETCH(QString, reason);
     const FileStamp before = StampOf(path);
     auto *view = new TfrmViewForm;
     QPointer<QMdiSubWindow> window = area->addSubWindow(view);
     window->show();
     QCOMPARE(errorOf([&] { view->LoadFile(path); }), error);
     QVERIFY(!view->IsLoaded());
+    QCOMPARE(view->NotLoadedReason(), reason);
 
     typeAtEnd(view, QStringLiteral("typed"));
     QCOMPARE(view->Memo1()->length(), 0);
@@ -531,7 +539,8 @@ void TestViewWindow::changedOnDisk()
     QCOMPARE(seen.icon, QMessageBox::Question);
     QCOMPARE(seen.buttons, (QStringList{"&Yes", "&No"}));
     QCOMPARE(contentOf(path), overwritten ? QByteArray("mine\0!\0\0", 8) : theirs);
-    QVERIFY(view->Memo1()->isModified());
+    QVERIFY(view->Modified());
+    QCOMPARE(view->HasUnsavedChanges(), !overwritten);
     QCOMPARE(editorText(view), QByteArray("mine\r\n!"));
 }
 
@@ -593,7 +602,7 @@ void TestViewWindow::cancelledLoad()
     auto *view = new TfrmViewForm;
     area->addSubWindow(view)->show();
     QList<int> reported;
-    connect(view, &TfrmViewForm::loadProgress, view, [&](int percent) {
+    connect(view, &TfrmViewForm::operationProgress, view, [&](int percent) {
         reported.append(percent);
         if (percent >= 50)
             view->CancelLoad();

@@ -1,0 +1,81 @@
+#include "taskprogress.h"
+
+#include <QApplication>
+#include <QLayout>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStatusBar>
+
+TaskProgressBar::TaskProgressBar(QStatusBar *bar, const ProgressTiming &timing)
+    : QObject(bar), bar(bar), progress(new QProgressBar(bar)), cancel(new QPushButton(QStringLiteral("Cancel"), bar)),
+      timing(timing)
+{
+    progress->setObjectName(QStringLiteral("taskProgress"));
+    progress->setRange(0, 100);
+    cancel->setObjectName(QStringLiteral("cancelLoad"));
+    // The keyboard stays with the window that is loading.
+    cancel->setFocusPolicy(Qt::NoFocus);
+    bar->addPermanentWidget(progress);
+    bar->addPermanentWidget(cancel);
+    progress->hide();
+    cancel->hide();
+    connect(cancel, &QPushButton::clicked, this, &TaskProgressBar::cancelClicked);
+}
+
+const QWidget *TaskProgressBar::cancelButton() const
+{
+    return cancel;
+}
+
+void TaskProgressBar::start(bool cancellable)
+{
+    running = true;
+    eventsRan = false;
+    this->cancellable = cancellable;
+    shown = false;
+    sinceStart.start();
+    sinceEvents.start();
+}
+
+void TaskProgressBar::progressed(int percent)
+{
+    if (!running)
+        return;
+    if (!shown && sinceStart.elapsed() >= timing.delay)
+        show();
+    if (shown)
+        progress->setValue(percent);
+    if (sinceEvents.elapsed() >= timing.eventInterval)
+        letEventsRun();
+}
+
+// The bar and the button are laid out before they are first painted.
+void TaskProgressBar::show()
+{
+    shown = true;
+    progress->setValue(0);
+    progress->show();
+    cancel->setVisible(cancellable);
+    bar->layout()->activate();
+    letEventsRun();
+}
+
+void TaskProgressBar::letEventsRun()
+{
+    QApplication::processEvents();
+    sinceEvents.start();
+    eventsRan = true;
+}
+
+// A task that let events run does so once more at its end, so that what
+// came since its last time is not left for after it.
+void TaskProgressBar::finish()
+{
+    if (eventsRan)
+        letEventsRun();
+    running = false;
+    eventsRan = false;
+    shown = false;
+    progress->hide();
+    cancel->hide();
+}
