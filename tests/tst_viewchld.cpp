@@ -75,7 +75,10 @@ private slots:
     void ownSaveIsNoChange();
     void deletedFileIsWrittenAgain();
     void declinedOverwriteKeepsWindowOpen();
+    void cancelledLoad_data();
     void cancelledLoad();
+    void saveTellsProgressOfFixedText_data();
+    void saveTellsProgressOfFixedText();
 
 private:
     TfrmViewForm *openView(const QString &path);
@@ -590,33 +593,104 @@ void TestViewWindow::declinedOverwriteKeepsWindowOpen()
     QCOMPARE(editorText(view), QByteArray("kept!"));
 }
 
-// A load cancelled through its progress leaves the window as a load that
-// failed: empty, read-only and never saved over the file.
+void TestViewWindow::cancelledLoad_data()
+{
+    QTest::addColumn<bool>("byClosing");
+    QTest::newRow("cancelled") << false;
+    QTest::newRow("window closed") << true;
+}
+
+// A load cancelled through its progress, or by closing its window, leaves
+// the window open as a load that failed: empty, read-only and never saved
+// over the file. It is cancelled at the piece where it was asked to be, not
+// by a clock.
 void TestViewWindow::cancelledLoad()
 {
+    QFETCH(bool, byClosing);
     QByteArray content;
     for (int i = 0; i < 20000; ++i)
         content += "record " + QByteArray::number(i) + '\0';
     const QString path = file(QStringLiteral("bio.dat"), content);
 
     auto *view = new TfrmViewForm;
-    area->addSubWindow(view)->show();
+    QPointer<QMdiSubWindow> window = area->addSubWindow(view);
+    window->show();
     QList<int> reported;
+    bool asked = false;
+    bool closed = false;
     connect(view, &TfrmViewForm::operationProgress, view, [&](int percent) {
         reported.append(percent);
-        if (percent >= 50)
+        if (percent < 50 || asked)
+            return;
+        asked = true;
+        if (byClosing)
+            closed = window->close();
+        else
             view->CancelLoad();
     });
+    QSignalSpy operations(view, &TfrmViewForm::operationFinished);
     view->LoadFile(path, LoadOptions{4096});
 
     QVERIFY(!reported.isEmpty());
     QVERIFY(std::is_sorted(reported.begin(), reported.end()));
     QVERIFY(reported.last() >= 50 && reported.last() < 100);
+    QCOMPARE(operations.size(), 1);
+    QVERIFY(!closed);
+    QVERIFY(window && window->isVisible());
     QVERIFY(!view->IsLoaded());
+    QCOMPARE(view->NotLoadedReason(), QStringLiteral("cancelled"));
     QCOMPARE(view->Memo1()->length(), 0);
     QVERIFY(view->Memo1()->isReadOnly());
     QCOMPARE(errorOf([&] { view->SaveFile(); }), QStringLiteral("Cannot save file %1: it was not loaded").arg(path));
     QCOMPARE(contentOf(path), content);
+}
+
+void TestViewWindow::saveTellsProgressOfFixedText_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QByteArray>("savedLine");
+    QTest::newRow("record file") << "progress/bio.dat" << QByteArray("a record <9>") << QByteArray("a record \t") + '\0';
+    QTest::newRow("plain text") << "progress.txt" << QByteArray("a line <9>") << QByteArray("a line <9>\r\n");
+}
+
+// A save tells its progress from the pieces it writes, to 100; while it
+// runs, its text takes no typing and its window does not close. Saving
+// takes away the unsaved changes, not the modified flag.
+void TestViewWindow::saveTellsProgressOfFixedText()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, line);
+    QFETCH(QByteArray, savedLine);
+    QDir().mkpath(dir.filePath(QStringLiteral("progress")));
+    const QString path = dir.filePath(name);
+    TfrmViewForm *view = openView(path);
+    const int lines = (3 << 20) / int(line.size());
+    view->Memo1()->append(QString::fromLatin1((line + "\r\n").repeated(lines)));
+    QVERIFY(view->HasUnsavedChanges());
+
+    QList<int> reported;
+    bool closed = true;
+    connect(view, &TfrmViewForm::operationProgress, view, [&](int percent) {
+        if (reported.isEmpty()) {
+            typeAtEnd(view, QStringLiteral("typed"));
+            closed = view->parentWidget()->close();
+        }
+        reported.append(percent);
+    });
+    QVERIFY(view->SaveFile());
+
+    QVERIFY(reported.size() >= 3);
+    QVERIFY(std::is_sorted(reported.begin(), reported.end()));
+    QCOMPARE(reported.last(), 100);
+    QVERIFY(!closed);
+    QVERIFY(view->isVisible());
+    QVERIFY(!view->Memo1()->isReadOnly());
+    const QByteArray closing = IsRecordFile(path) ? QByteArray(1, '\0') : QByteArray();
+    const QByteArray saved = savedLine.repeated(lines) + closing;
+    QCOMPARE(contentOf(path), saved);
+    QVERIFY(!view->HasUnsavedChanges());
+    QVERIFY(view->Modified());
 }
 
 QTEST_MAIN(TestViewWindow)

@@ -1,13 +1,12 @@
 #include "taskprogress.h"
 
 #include <QApplication>
-#include <QLayout>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
 
 TaskProgressBar::TaskProgressBar(QStatusBar *bar, const ProgressTiming &timing)
-    : QObject(bar), bar(bar), progress(new QProgressBar(bar)), cancel(new QPushButton(QStringLiteral("Cancel"), bar)),
+    : QObject(bar), progress(new QProgressBar(bar)), cancel(new QPushButton(QStringLiteral("Cancel"), bar)),
       timing(timing)
 {
     progress->setObjectName(QStringLiteral("taskProgress"));
@@ -49,14 +48,12 @@ void TaskProgressBar::progressed(int percent)
         letEventsRun();
 }
 
-// The bar and the button are laid out before they are first painted.
 void TaskProgressBar::show()
 {
     shown = true;
     progress->setValue(0);
     progress->show();
     cancel->setVisible(cancellable);
-    bar->layout()->activate();
     letEventsRun();
 }
 

@@ -44,7 +44,6 @@ private:
     void show();
     void letEventsRun();
 
-    QStatusBar *bar;
     QProgressBar *progress;
     QPushButton *cancel;
     const ProgressTiming timing;

@@ -125,7 +125,7 @@ void TfrmViewForm::LoadIntoEditor(const QString &path, const LoadOptions &option
     } catch (const LoadCancelled &) {
         SetNotLoaded(QStringLiteral("cancelled"));
     } catch (const FileError &error) {
-        SetNotLoaded(error.reason().empty() ? QString() : QString::fromStdString(error.reason()));
+        SetNotLoaded(QString::fromStdString(error.reason()));
         throw;
     } catch (const std::bad_alloc &) {
         SetNotLoaded(QStringLiteral("not enough memory"));
