@@ -46,9 +46,25 @@ private:
     failMemoCapacity("its text would be larger than 2 GB");
 }
 
+// While it lives, the editor is not painted: the events that a long load
+// lets run would lay out its text again and again as it grows, which for an
+// enormous line takes long each time.
+class PaintingOff
+{
+public:
+    explicit PaintingOff(QWidget *editor) : editor(editor) { editor->setUpdatesEnabled(false); }
+    ~PaintingOff() { editor->setUpdatesEnabled(true); }
+    PaintingOff(const PaintingOff &) = delete;
+    PaintingOff &operator=(const PaintingOff &) = delete;
+
+private:
+    QWidget *editor;
+};
+
 // Fills an editor with a text of known length, without undo history and
-// without change notifications; the editor ends up unmodified. Unless
-// finished, the editor is left empty.
+// without change notifications or painting, so that it is shown once it is
+// whole; the editor ends up unmodified. Unless finished, the editor is left
+// empty.
 class EditorFiller
 {
 public:
@@ -95,6 +111,7 @@ public:
 private:
     QsciScintilla *editor;
     const ChangeNotificationsOff quiet{editor};
+    const PaintingOff unpainted{editor};
     const qint64 length;
     qint64 appended = 0;
     bool finished = false;
