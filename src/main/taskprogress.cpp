@@ -29,7 +29,6 @@ const QWidget *TaskProgressBar::cancelButton() const
 void TaskProgressBar::start(bool cancellable)
 {
     running = true;
-    eventsRan = false;
     this->cancellable = cancellable;
     shown = false;
     sinceStart.start();
@@ -42,8 +41,9 @@ void TaskProgressBar::progressed(int percent)
         return;
     if (!shown && sinceStart.elapsed() >= timing.delay)
         show();
-    if (shown)
-        progress->setValue(percent);
+    if (!shown)
+        return;
+    progress->setValue(percent);
     if (sinceEvents.elapsed() >= timing.eventInterval)
         letEventsRun();
 }
@@ -61,17 +61,15 @@ void TaskProgressBar::letEventsRun()
 {
     QApplication::processEvents();
     sinceEvents.start();
-    eventsRan = true;
 }
 
 // A task that let events run does so once more at its end, so that what
 // came since its last time is not left for after it.
 void TaskProgressBar::finish()
 {
-    if (eventsRan)
+    if (shown)
         letEventsRun();
     running = false;
-    eventsRan = false;
     shown = false;
     progress->hide();
     cancel->hide();
