@@ -65,14 +65,6 @@ private:
     QWidget *widget;
 };
 
-// Writes `size` bytes that take no room on disk.
-void writeSparseFile(const QString &path, qint64 size)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QVERIFY(file.resize(size));
-}
-
 } // namespace
 
 // What the status bar tells of the active view window.

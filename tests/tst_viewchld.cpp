@@ -20,14 +20,6 @@
 
 namespace {
 
-// A file of the given size that takes no room on disk.
-void writeSparseFile(const QString &path, qint64 size)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QVERIFY(file.resize(size));
-}
-
 // Another program writes the file: another size, so that the change shows
 // even within the clock's resolution.
 void changeOnDisk(const QString &path)
