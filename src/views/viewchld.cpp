@@ -5,6 +5,7 @@
 #include "escapemarks.h"
 #include "loading.h"
 #include "memo.h"
+#include "saving.h"
 #include "textlayout.h"
 
 #include <Qsci/qsciscintilla.h>
@@ -51,41 +52,6 @@ std::optional<TextEscape> escapeAtCaret(QsciScintilla *editor, long caret)
     return justAfter;
 }
 
-// The record bytes of the editor's text go to the sink in pieces of about
-// this size, so that saving holds little more than the text.
-constexpr qsizetype encodedPiece = 1 << 20;
-
-void encodeRecords(const EditorText &text, const ByteSink &sink)
-{
-    RecordEncoder encoder;
-    QByteArray bytes;
-    bytes.reserve(RecordEncoder::MaxBytesOf(encodedPiece));
-    for (QByteArrayView part : {text.beforeGap, text.afterGap}) {
-        for (qsizetype at = 0; at < part.size(); at += encodedPiece) {
-            encoder.encode(part.sliced(at, std::min(encodedPiece, part.size() - at)), bytes);
-            sink(bytes);
-            bytes.resize(0);
-        }
-    }
-    encoder.finish(bytes);
-    sink(bytes);
-}
-
-FileStamp writeEditorText(QsciScintilla *editor, const QString &path, TextFormat format)
-{
-    const EditorText text = editorText(editor);
-    if (format == TextFormat::PlainText) {
-        return ReplaceFileContent(path, text.beforeGap.size() + text.afterGap.size(), [&text](const ByteSink &sink) {
-            sink(text.beforeGap);
-            sink(text.afterGap);
-        });
-    }
-    RecordMeasurer measurer;
-    measurer.add(text.beforeGap);
-    measurer.add(text.afterGap);
-    return ReplaceFileContent(path, measurer.finish(), [&text](const ByteSink &sink) { encodeRecords(text, sink); });
-}
-
 } // namespace
 
 TfrmViewForm::TfrmViewForm(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::frmViewForm>())
@@ -118,37 +84,85 @@ bool TfrmViewForm::IsLoaded() const
     return loadState == LoadState::Loaded || loadState == LoadState::NewFile;
 }
 
+bool TfrmViewForm::Modified() const
+{
+    return HasUnsavedChanges() || editedBeforeSave;
+}
+
+bool TfrmViewForm::HasUnsavedChanges() const
+{
+    return ui->Memo1->isModified();
+}
+
 void TfrmViewForm::LoadFile(const QString &path, const LoadOptions &options)
 {
     fileName = path;
     setWindowTitle(path);
     diskStamp = {};
     cancelRequested = false;
+    editedBeforeSave = false;
     loadState = LoadState::Loading;
+    notLoadedReason.clear();
     ui->Memo1->setReadOnly(false);
+    emit placeChanged();
     const auto afterLoad = qScopeGuard([this] {
         ui->Memo1->setReadOnly(!IsLoaded());
         escapeMarks->setShown(Format() == TextFormat::Records);
         emit placeChanged();
     });
+    RunOperation(FileOperation::Load, [&] { LoadIntoEditor(path, options); });
+}
+
+void TfrmViewForm::LoadIntoEditor(const QString &path, const LoadOptions &options)
+{
+    const LoadProgress progress = [this](int percent) {
+        emit operationProgress(percent);
+        return !cancelRequested;
+    };
     try {
-        diskStamp = loadFileIntoEditor(ui->Memo1, path, Format(),
-                                       [this](int percent) { return ReportLoadProgress(percent); }, options);
+        diskStamp = loadFileIntoEditor(ui->Memo1, path, Format(), progress, options);
         loadState = LoadState::Loaded;
     } catch (const LoadCancelled &) {
-        loadState = LoadState::NotLoaded;
+        SetNotLoaded(QStringLiteral("cancelled"));
+    } catch (const FileError &error) {
+        SetNotLoaded(QString::fromStdString(error.reason()));
+        throw;
+    } catch (const std::bad_alloc &) {
+        SetNotLoaded(QStringLiteral("not enough memory"));
+        throw;
     } catch (...) {
-        // A file that is not there is one the user may start: saving
-        // creates it.
-        loadState = QFileInfo::exists(path) ? LoadState::NotLoaded : LoadState::NewFile;
+        SetNotLoaded(QString());
         throw;
     }
 }
 
-bool TfrmViewForm::ReportLoadProgress(int percent)
+// A file that is not there is one the user may start: saving creates it.
+void TfrmViewForm::SetNotLoaded(const QString &reason)
 {
-    emit loadProgress(percent);
-    return !cancelRequested;
+    if (!QFileInfo::exists(fileName)) {
+        loadState = LoadState::NewFile;
+        return;
+    }
+    loadState = LoadState::NotLoaded;
+    notLoadedReason = reason.isEmpty() ? QStringLiteral("the file could not be read") : reason;
+}
+
+// The operation's end is told before its failure goes on to the caller, who
+// shows it.
+void TfrmViewForm::RunOperation(FileOperation operation, const std::function<void()> &work)
+{
+    runningOperation = operation;
+    emit operationStarted(operation);
+    std::exception_ptr failure;
+    try {
+        work();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    runningOperation.reset();
+    emit operationFinished();
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 void TfrmViewForm::CancelLoad()
@@ -162,7 +176,16 @@ bool TfrmViewForm::SaveFile()
         throw FileError(QStringLiteral("Cannot save file %1: it was not loaded").arg(fileName).toStdString());
     if (!MayOverwrite())
         return false;
-    diskStamp = writeEditorText(ui->Memo1, fileName, Format());
+    const bool edited = HasUnsavedChanges();
+    // The text is read where it lies while it is written.
+    ui->Memo1->setReadOnly(true);
+    const auto writable = qScopeGuard([this] { ui->Memo1->setReadOnly(false); });
+    RunOperation(FileOperation::Save, [this] {
+        diskStamp = saveEditorText(ui->Memo1, fileName, Format(),
+                                   [this](int percent) { emit operationProgress(percent); });
+    });
+    editedBeforeSave = editedBeforeSave || edited;
+    ui->Memo1->setModified(false);
     return true;
 }
 
@@ -236,9 +259,11 @@ void TfrmViewForm::Paste()
 
 void TfrmViewForm::closeEvent(QCloseEvent *event)
 {
-    // A window is not taken away from under its own load.
-    if (loadState == LoadState::Loading) {
-        CancelLoad();
+    // A window is not taken away from under its own load or save; a load
+    // is cancelled instead.
+    if (runningOperation) {
+        if (runningOperation == FileOperation::Load)
+            CancelLoad();
         event->ignore();
         return;
     }
@@ -251,7 +276,7 @@ void TfrmViewForm::closeEvent(QCloseEvent *event)
 // text.
 bool TfrmViewForm::FormClose()
 {
-    if (!ui->Memo1->isModified())
+    if (!Modified())
         return true;
     BringToFront();
     return !AskToSave() || SaveFile();
