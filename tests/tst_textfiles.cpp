@@ -201,9 +201,9 @@ void TestTextFiles::plainFiles()
         QGuiApplication::clipboard()->setText(QStringLiteral("pasted é\nnext\r\nlast"));
         pressKeys(memo, {Qt::CTRL | Qt::Key_End, Qt::CTRL | Qt::Key_V});
     }
+    QCOMPARE(memo->isModified(), edit != Edit::None);
     save(view);
     QCOMPARE(contentOf(view->FileName()), saved);
-    QCOMPARE(memo->isModified(), edit != Edit::None);
     QCOMPARE(kindShown(), kind);
 }
 

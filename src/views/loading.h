@@ -35,6 +35,6 @@ struct LoadedFile
 // by piece straight into the editor, whose document then holds it as that
 // kind says. The editor ends unmodified, without undo history. On any
 // failure it is left empty: "Cannot open file <path>", "Text exceeds memo
-// capacity", LoadCancelled.
+// capacity", LoadCancelled; a FileError tells its reason.
 LoadedFile loadFileIntoEditor(QsciScintilla *editor, const QString &path, TextFormat format,
                               const LoadProgress &progress, const LoadOptions &options = {});

@@ -171,9 +171,9 @@ void MemoEditor::inputMethodEvent(QInputMethodEvent *event)
     event->accept();
 }
 
-void failMemoCapacity()
+void failMemoCapacity(const char *reason)
 {
-    throw FileError("Text exceeds memo capacity");
+    throw FileError("Text exceeds memo capacity", reason);
 }
 
 void setTextKind(QsciScintilla *editor, const TextKind &kind)

@@ -10,7 +10,8 @@
 // Scintilla keeps positions in an int.
 constexpr qint64 memoCapacity = 0x7fffffff;
 
-[[noreturn]] void failMemoCapacity();
+// Fails with "Text exceeds memo capacity", for the given reason.
+[[noreturn]] void failMemoCapacity(const char *reason);
 
 // The editor of a view window: never wrapped, no margins; the window's
 // commands keep their keys. Its document holds the bytes of the file's text

@@ -7,6 +7,7 @@
 #include "escapeunits.h"
 #include "loading.h"
 #include "memo.h"
+#include "saving.h"
 #include "textlayout.h"
 
 #include <Qsci/qsciscintilla.h>
@@ -30,44 +31,6 @@ bool askYesNo(QWidget *parent, const QString &text, QMessageBox::StandardButton 
     box.setDefaultButton(defaultButton);
     box.setEscapeButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
-}
-
-// The record bytes of the editor's text go to the sink in pieces of about
-// this size, so that saving holds little more than the text.
-constexpr qsizetype encodedPiece = 1 << 20;
-
-void encodeRecords(const EditorText &text, RecordEnding ending, const ByteSink &sink)
-{
-    RecordEncoder encoder(ending);
-    QByteArray bytes;
-    bytes.reserve(RecordEncoder::MaxBytesOf(encodedPiece));
-    for (QByteArrayView part : {text.beforeGap, text.afterGap}) {
-        for (qsizetype at = 0; at < part.size(); at += encodedPiece) {
-            encoder.encode(part.sliced(at, std::min(encodedPiece, part.size() - at)), bytes);
-            sink(bytes);
-            bytes.resize(0);
-        }
-    }
-    encoder.finish(bytes);
-    sink(bytes);
-}
-
-// Plain text is written as the editor holds it, its own line breaks
-// included.
-FileStamp writeEditorText(QsciScintilla *editor, const QString &path, const TextKind &kind)
-{
-    const EditorText text = editorText(editor);
-    if (kind.format == TextFormat::PlainText) {
-        return ReplaceFileContent(path, text.beforeGap.size() + text.afterGap.size(), [&text](const ByteSink &sink) {
-            sink(text.beforeGap);
-            sink(text.afterGap);
-        });
-    }
-    RecordMeasurer measurer(kind.ending);
-    measurer.add(text.beforeGap);
-    measurer.add(text.afterGap);
-    return ReplaceFileContent(path, measurer.finish(),
-                              [&](const ByteSink &sink) { encodeRecords(text, kind.ending, sink); });
 }
 
 } // namespace
@@ -104,6 +67,16 @@ bool TfrmViewForm::IsLoaded() const
     return loadState == LoadState::Loaded || loadState == LoadState::NewFile;
 }
 
+bool TfrmViewForm::Modified() const
+{
+    return HasUnsavedChanges() || editedBeforeSave;
+}
+
+bool TfrmViewForm::HasUnsavedChanges() const
+{
+    return ui->Memo1->isModified();
+}
+
 void TfrmViewForm::LoadFile(const QString &path, const LoadOptions &options)
 {
     fileName = path;
@@ -111,8 +84,11 @@ void TfrmViewForm::LoadFile(const QString &path, const LoadOptions &options)
     diskStamp = {};
     kind = NewTextKind(Format());
     cancelRequested = false;
+    editedBeforeSave = false;
     loadState = LoadState::Loading;
+    notLoadedReason.clear();
     ui->Memo1->setReadOnly(false);
+    emit placeChanged();
     const auto afterLoad = qScopeGuard([this] {
         ui->Memo1->setReadOnly(!IsLoaded());
         setTextKind(ui->Memo1, kind);
@@ -122,26 +98,61 @@ void TfrmViewForm::LoadFile(const QString &path, const LoadOptions &options)
         ui->Memo1->setRecordText(records);
         emit placeChanged();
     });
+    RunOperation(FileOperation::Load, [&] { LoadIntoEditor(path, options); });
+}
+
+void TfrmViewForm::LoadIntoEditor(const QString &path, const LoadOptions &options)
+{
+    const LoadProgress progress = [this](int percent) {
+        emit operationProgress(percent);
+        return !cancelRequested;
+    };
     try {
-        const LoadedFile loaded = loadFileIntoEditor(
-            ui->Memo1, path, Format(), [this](int percent) { return ReportLoadProgress(percent); }, options);
+        const LoadedFile loaded = loadFileIntoEditor(ui->Memo1, path, Format(), progress, options);
         diskStamp = loaded.stamp;
         kind = loaded.kind;
         loadState = LoadState::Loaded;
     } catch (const LoadCancelled &) {
-        loadState = LoadState::NotLoaded;
+        SetNotLoaded(QStringLiteral("cancelled"));
+    } catch (const FileError &error) {
+        SetNotLoaded(QString::fromStdString(error.reason()));
+        throw;
+    } catch (const std::bad_alloc &) {
+        SetNotLoaded(QStringLiteral("not enough memory"));
+        throw;
     } catch (...) {
-        // A file that is not there is one the user may start: saving
-        // creates it.
-        loadState = QFileInfo::exists(path) ? LoadState::NotLoaded : LoadState::NewFile;
+        SetNotLoaded(QString());
         throw;
     }
 }
 
-bool TfrmViewForm::ReportLoadProgress(int percent)
+// A file that is not there is one the user may start: saving creates it.
+void TfrmViewForm::SetNotLoaded(const QString &reason)
 {
-    emit loadProgress(percent);
-    return !cancelRequested;
+    if (!QFileInfo::exists(fileName)) {
+        loadState = LoadState::NewFile;
+        return;
+    }
+    loadState = LoadState::NotLoaded;
+    notLoadedReason = reason.isEmpty() ? QStringLiteral("the file could not be read") : reason;
+}
+
+// The operation's end is told before its failure goes on to the caller, who
+// shows it.
+void TfrmViewForm::RunOperation(FileOperation operation, const std::function<void()> &work)
+{
+    runningOperation = operation;
+    emit operationStarted(operation);
+    std::exception_ptr failure;
+    try {
+        work();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    runningOperation.reset();
+    emit operationFinished();
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 void TfrmViewForm::CancelLoad()
@@ -155,7 +166,15 @@ bool TfrmViewForm::SaveFile()
         throw FileError(QStringLiteral("Cannot save file %1: it was not loaded").arg(fileName).toStdString());
     if (!MayOverwrite())
         return false;
-    diskStamp = writeEditorText(ui->Memo1, fileName, kind);
+    const bool edited = HasUnsavedChanges();
+    // The text is read where it lies while it is written.
+    ui->Memo1->setReadOnly(true);
+    const auto writable = qScopeGuard([this] { ui->Memo1->setReadOnly(false); });
+    RunOperation(FileOperation::Save, [this] {
+        diskStamp = saveEditorText(ui->Memo1, fileName, kind, [this](int percent) { emit operationProgress(percent); });
+    });
+    editedBeforeSave = editedBeforeSave || edited;
+    ui->Memo1->setModified(false);
     return true;
 }
 
@@ -229,9 +248,11 @@ void TfrmViewForm::Paste()
 
 void TfrmViewForm::closeEvent(QCloseEvent *event)
 {
-    // A window is not taken away from under its own load.
-    if (loadState == LoadState::Loading) {
-        CancelLoad();
+    // A window is not taken away from under its own load or save; a load
+    // is cancelled instead.
+    if (runningOperation) {
+        if (runningOperation == FileOperation::Load)
+            CancelLoad();
         event->ignore();
         return;
     }
@@ -244,7 +265,7 @@ void TfrmViewForm::closeEvent(QCloseEvent *event)
 // text.
 bool TfrmViewForm::FormClose()
 {
-    if (!ui->Memo1->isModified())
+    if (!Modified())
         return true;
     BringToFront();
     return !AskToSave() || SaveFile();

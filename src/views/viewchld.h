@@ -7,6 +7,7 @@
 #include <QByteArrayList>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -29,6 +30,9 @@ struct CaretPlace
     // In a record file, the escape that the caret is on or just after.
     std::optional<TextEscape> escape;
 };
+
+// The two operations of a view window that may take long.
+enum class FileOperation { Load, Save };
 
 // The window of one open file, shown as an MDI child. Files named "bio.dat"
 // are edited as record files, every other file as plain text, whose bytes
@@ -53,11 +57,21 @@ public:
     // A window whose file exists but could not be read (or whose load was
     // cancelled) stays empty and read-only, and never writes to its file.
     bool IsLoaded() const;
+    bool IsLoading() const { return loadState == LoadState::Loading; }
+    // Why the file was not loaded, in a few words ("cancelled", "not a
+    // regular file"); empty while it is loaded or loading.
+    QString NotLoadedReason() const { return notLoadedReason; }
+
+    // The modified flag: set by editing since the file was loaded, and kept
+    // by saving, so that closing a window that was edited still asks.
+    bool Modified() const;
+    // Whether the text differs from what was last loaded or saved.
+    bool HasUnsavedChanges() const;
 
     void LoadFile(const QString &path, const LoadOptions &options = {});
     // Tells whether the file was written: a file that another program
     // changed since this window read or wrote it is written only if the
-    // user agrees.
+    // user agrees. The text cannot be changed while it is written.
     bool SaveFile();
     // Ends a load under way as a load that failed.
     void CancelLoad();
@@ -73,10 +87,13 @@ public:
     void Paste();
 
 signals:
-    // While a file loads: the percent of it read so far.
-    void loadProgress(int percent);
+    // A load or a save begins; it tells how far it is, in percent, and then
+    // ends, also when it fails.
+    void operationStarted(FileOperation operation);
+    void operationProgress(int percent);
+    void operationFinished();
     // The caret moved, the text or its modified state changed, or a file
-    // was loaded.
+    // began or ended loading.
     void placeChanged();
     // Typed or pasted text was refused; the message says why.
     void inputRefused(const QString &message);
@@ -92,7 +109,9 @@ private:
     void BringToFront();
     bool AskToSave();
     bool MayOverwrite();
-    bool ReportLoadProgress(int percent);
+    void RunOperation(FileOperation operation, const std::function<void()> &work);
+    void LoadIntoEditor(const QString &path, const LoadOptions &options);
+    void SetNotLoaded(const QString &reason);
     long LineCount() const;
     void ApplyFontToEditor();
 
@@ -102,6 +121,9 @@ private:
     QString fileName;
     TextKind kind;
     LoadState loadState = LoadState::NewFile;
+    QString notLoadedReason;
+    std::optional<FileOperation> runningOperation;
     bool cancelRequested = false;
+    bool editedBeforeSave = false;
     FileStamp diskStamp;
 };
