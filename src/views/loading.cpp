@@ -75,6 +75,7 @@ public:
             failTextTooLarge();
         if (!replaceDocument(editor, length + documentSlack, needsStyledLayout(measure.longestLine)))
             failMemoCapacity(noMemoryReason);
+        setTextKind(editor, measure.kind);
         editor->SendScintilla(Sci::SCI_SETUNDOCOLLECTION, 0L);
     }
 
@@ -142,8 +143,8 @@ TextMeasure measureText(RegularFileReader &reader, TextFormat format, char *buff
 
 } // namespace
 
-FileStamp loadFileIntoEditor(QsciScintilla *editor, const QString &path, TextFormat format,
-                             const LoadProgress &progress, const LoadOptions &options)
+LoadedFile loadFileIntoEditor(QsciScintilla *editor, const QString &path, TextFormat format,
+                              const LoadProgress &progress, const LoadOptions &options)
 {
     const qsizetype pieceSize = options.pieceSize;
     emptyEditor(editor);
@@ -172,5 +173,5 @@ FileStamp loadFileIntoEditor(QsciScintilla *editor, const QString &path, TextFor
     decoder.finish(text);
     if (!filler.append(text) || !filler.finish())
         changedWhileRead();
-    return reader.stamp();
+    return {reader.stamp(), measure.kind};
 }
