@@ -417,7 +417,7 @@ void TestFindReplace::utf8SearchesCharacters()
 {
     TfrmViewForm *view = open(QStringLiteral("utf8.txt"), "caf\xc3\xa9 CAF\xc3\x89");
     QsciScintilla *memo = view->Memo1();
-    memo->SendScintilla(Sci::SCI_SETCODEPAGE, Sci::SC_CP_UTF8);
+    QCOMPARE(long(memo->SendScintilla(Sci::SCI_GETCODEPAGE)), long(Sci::SC_CP_UTF8));
     select(memo, 1, 1);
     openBar("Ctrl+F", QString::fromUtf8("É"));
     pressKeys(QStringLiteral("Enter"));

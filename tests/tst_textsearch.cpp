@@ -22,8 +22,8 @@ struct Kind
     TextEncoding encoding;
 };
 
-const Kind records{TextFormat::Records, TextEncoding::Latin1};
-const Kind latin1{TextFormat::PlainText, TextEncoding::Latin1};
+const Kind records{TextFormat::Records, TextEncoding::EightBit};
+const Kind latin1{TextFormat::PlainText, TextEncoding::EightBit};
 const Kind utf8{TextFormat::PlainText, TextEncoding::Utf8};
 
 // Options as letters: c match case, w whole word, r regular expression.
@@ -222,11 +222,11 @@ void TestTextSearch::allMatchesInTurn()
 void TestTextSearch::regularExpressionErrors()
 {
     const TextSearch broken(QStringLiteral("a(b"), optionsOf(QStringLiteral("r")), TextFormat::PlainText,
-                            TextEncoding::Latin1);
+                            TextEncoding::EightBit);
     QVERIFY(!broken.error().isEmpty());
     const QByteArray text("a(b");
     QCOMPARE(spanOf(broken.findForward(split(text, 0), 0, text.size())), QStringLiteral("none"));
-    const TextSearch plain(QStringLiteral("a(b"), optionsOf(QString()), TextFormat::PlainText, TextEncoding::Latin1);
+    const TextSearch plain(QStringLiteral("a(b"), optionsOf(QString()), TextFormat::PlainText, TextEncoding::EightBit);
     QCOMPARE(plain.error(), QString());
     QCOMPARE(spanOf(plain.findForward(split(text, 0), 0, text.size())), QStringLiteral("0-3"));
 }
@@ -238,7 +238,7 @@ void TestTextSearch::regularExpressionSeesTheTextAsItIsNow()
     QByteArray text("ab ab");
     const SplitText parts = split(text, 2);
     const TextSearch search(QStringLiteral("a."), optionsOf(QStringLiteral("r")), TextFormat::PlainText,
-                            TextEncoding::Latin1);
+                            TextEncoding::EightBit);
     QCOMPARE(spanOf(search.findForward(parts, 0, text.size())), QStringLiteral("0-2"));
     char *data = text.data();
     data[0] = 'x';
@@ -340,7 +340,7 @@ void TestTextSearch::largeTextAcrossTheGap()
     const SplitText parts = split(text, target + 3);
     for (const char *options : {"", "c", "r", "rc"}) {
         const TextSearch search(QStringLiteral("RECORD 31415 "), optionsOf(QLatin1String(options)),
-                                TextFormat::Records, TextEncoding::Latin1);
+                                TextFormat::Records, TextEncoding::EightBit);
         const QString expected = QString(options).contains(QLatin1Char('c'))
                                      ? QStringLiteral("none")
                                      : QStringLiteral("%1-%2").arg(target).arg(target + 13);

@@ -20,14 +20,6 @@
 
 namespace {
 
-// A file of the given size that takes no room on disk.
-void writeSparseFile(const QString &path, qint64 size)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QVERIFY(file.resize(size));
-}
-
 // Another program writes the file: another size, so that the change shows
 // even within the clock's resolution.
 void changeOnDisk(const QString &path)
@@ -75,7 +67,10 @@ private slots:
     void ownSaveIsNoChange();
     void deletedFileIsWrittenAgain();
     void declinedOverwriteKeepsWindowOpen();
+    void cancelledLoad_data();
     void cancelledLoad();
+    void saveTellsProgressOfFixedText_data();
+    void saveTellsProgressOfFixedText();
 
 private:
     TfrmViewForm *openView(const QString &path);
@@ -154,8 +149,9 @@ void TestViewWindow::storedSettings()
     QCOMPARE(view.font().pixelSize(), 11);
     QCOMPARE(view.Memo1()->objectName(), QStringLiteral("Memo1"));
     QCOMPARE(view.Memo1()->wrapMode(), QsciScintilla::WrapNone);
-    QCOMPARE(view.Memo1()->eolMode(), QsciScintilla::EolWindows);
-    QVERIFY(!view.Memo1()->isUtf8());
+    // Until a file is loaded, the editor holds what a new plain file holds.
+    QCOMPARE(view.Memo1()->eolMode(), QsciScintilla::EolUnix);
+    QVERIFY(view.Memo1()->isUtf8());
     QCOMPARE(view.Memo1()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     QCOMPARE(view.Memo1()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     QCOMPARE(view.Memo1()->marginWidth(0) + view.Memo1()->marginWidth(1) + view.Memo1()->marginWidth(2), 0);
@@ -179,7 +175,9 @@ void TestViewWindow::recordFileThroughView()
     view->Memo1()->append(QString::fromLatin1("\r\n" + longLine));
     view->SaveFile();
     QCOMPARE(contentOf(path), QByteArray("Gorm\0<10>\x0a\xff\0\0\x09x\0", 16) + longLine + QByteArray(2, '\0'));
-    QVERIFY(view->Memo1()->isModified());
+    // Saved, and still edited since it was loaded.
+    QVERIFY(!view->HasUnsavedChanges());
+    QVERIFY(view->Modified());
 }
 
 void TestViewWindow::linesRoundTrip_data()
@@ -208,47 +206,52 @@ void TestViewWindow::plainText_data()
 {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QByteArrayList>("lines");
-    QTest::addColumn<QByteArray>("saved");
 
-    QTest::newRow("LF") << QByteArray("one\ntwo\n") << QByteArrayList{"one", "two"} << QByteArray("one\r\ntwo\r\n");
-    QTest::newRow("CR") << QByteArray("one\rtwo\r") << QByteArrayList{"one", "two"} << QByteArray("one\r\ntwo\r\n");
-    QTest::newRow("CR LF") << QByteArray("one\r\ntwo\r\n") << QByteArrayList{"one", "two"}
-                           << QByteArray("one\r\ntwo\r\n");
-    QTest::newRow("mixed") << QByteArray("a\n\rb\r\r\nc") << QByteArrayList{"a", "", "b", "", "c"}
-                           << QByteArray("a\r\n\r\nb\r\n\r\nc");
-    QTest::newRow("no final break") << QByteArray("last") << QByteArrayList{"last"} << QByteArray("last");
-    QTest::newRow("empty") << QByteArray() << QByteArrayList() << QByteArray();
+    QTest::newRow("LF") << QByteArray("one\ntwo\n") << QByteArrayList{"one", "two"};
+    QTest::newRow("CR") << QByteArray("one\rtwo\r") << QByteArrayList{"one", "two"};
+    QTest::newRow("CR LF") << QByteArray("one\r\ntwo\r\n") << QByteArrayList{"one", "two"};
+    QTest::newRow("mixed") << QByteArray("a\n\rb\r\r\nc") << QByteArrayList{"a", "", "b", "", "c"};
+    QTest::newRow("no final break") << QByteArray("last") << QByteArrayList{"last"};
+    QTest::newRow("empty") << QByteArray() << QByteArrayList();
     QTest::newRow("0 and 8-bit bytes")
-        << QByteArray("a\0b\x80\xff\n\0", 7) << QByteArrayList{QByteArray("a\0b\x80\xff", 5), QByteArray(1, '\0')}
-        << QByteArray("a\0b\x80\xff\r\n\0", 8);
+        << QByteArray("a\0b\x80\xff\n\0", 7) << QByteArrayList{QByteArray("a\0b\x80\xff", 5), QByteArray(1, '\0')};
+    QTest::newRow("UTF-8") << QByteArray("Caf\xc3\xa9\r\n\xe2\x9c\x93")
+                           << QByteArrayList{"Caf\xc3\xa9", "\xe2\x9c\x93"};
 }
 
+// Lines never hold their line breaks, whichever they are, and a file saved
+// untouched is the file.
 void TestViewWindow::plainText()
 {
     QFETCH(QByteArray, content);
     QFETCH(QByteArrayList, lines);
-    QFETCH(QByteArray, saved);
     const QString path = file(QStringLiteral("notes.txt"), content);
     TfrmViewForm *view = openView(path);
     QCOMPARE(view->Lines(), lines);
     view->SaveFile();
-    QCOMPARE(contentOf(path), saved);
+    QCOMPARE(contentOf(path), content);
 }
 
 void TestViewWindow::typedBytes_data()
 {
+    QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QByteArray>("bytes");
-    QTest::newRow("ASCII") << QStringLiteral("Ab<") << QByteArray("Ab<");
-    QTest::newRow("Latin-1") << QStringLiteral("é") << QByteArray("\xe9");
-    QTest::newRow("outside the code page") << QStringLiteral("€") << QByteArray("?");
+    // An empty file is UTF-8, a file with a byte that UTF-8 has not 8-bit.
+    QTest::newRow("ASCII") << QByteArray() << QStringLiteral("Ab<") << QByteArray("Ab<");
+    QTest::newRow("Latin-1 into UTF-8") << QByteArray() << QStringLiteral("é") << QByteArray("\xc3\xa9");
+    QTest::newRow("euro into UTF-8") << QByteArray() << QStringLiteral("€") << QByteArray("\xe2\x82\xac");
+    QTest::newRow("Latin-1 into 8-bit") << QByteArray("\xff") << QStringLiteral("é") << QByteArray("\xff\xe9");
+    QTest::newRow("euro into 8-bit") << QByteArray("\xff") << QStringLiteral("a€b") << QByteArray("\xff" "ab");
 }
 
+// A character that an 8-bit file has no byte for is not stored at all.
 void TestViewWindow::typedBytes()
 {
+    QFETCH(QByteArray, content);
     QFETCH(QString, typed);
     QFETCH(QByteArray, bytes);
-    const QString path = file(QStringLiteral("typed.txt"), QByteArray());
+    const QString path = file(QStringLiteral("typed.txt"), content);
     TfrmViewForm *view = openView(path);
     typeAtEnd(view, typed);
     view->SaveFile();
@@ -285,9 +288,11 @@ void TestViewWindow::closeQuestion()
     QCOMPARE(area->activeSubWindow()->widget(), other.data());
 
     SeenBox seen;
-    QMdiSubWindow *activeDuringQuestion = nullptr;
+    // The window is gone once the question is answered: which one was in
+    // front is seen while it is asked.
+    bool askedInFront = false;
     answerNextMessageBox(&seen, [&](QMessageBox *box) {
-        activeDuringQuestion = area->currentSubWindow();
+        askedInFront = area->currentSubWindow() && area->currentSubWindow()->widget() == view.data();
         if (answer == Qt::Key_N)
             clickButton(box, QStringLiteral("&No"));
         else
@@ -300,8 +305,7 @@ void TestViewWindow::closeQuestion()
     QCOMPARE(seen.title, QStringLiteral("Confirm"));
     QCOMPARE(seen.text, QStringLiteral("'%1' has been changed.\r\nDo you wish to save it?").arg(path));
     QCOMPARE(seen.icon, QMessageBox::Question);
-    QVERIFY(activeDuringQuestion);
-    QCOMPARE(activeDuringQuestion->widget(), view.data());
+    QVERIFY(askedInFront);
     QCOMPARE(contentOf(path), saved ? QByteArray("old\0!\0\0", 7) : QByteArray("old\0\0", 5));
     QVERIFY(!other.isNull());
 }
@@ -441,7 +445,8 @@ void TestViewWindow::clipboardCommands()
     source->Copy();
     target->Paste();
     target->Paste();
-    QCOMPARE(editorText(target), QByteArray("copied\xe9" "copied\xe9"));
+    // From an 8-bit file into an empty one, which is UTF-8.
+    QCOMPARE(editorText(target), QByteArray("copied\xc3\xa9" "copied\xc3\xa9"));
     target->SelectAll();
     target->Cut();
     QCOMPARE(editorText(target), QByteArray());
@@ -452,31 +457,37 @@ void TestViewWindow::notLoadedWindowNeverWrites_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("error");
+    QTest::addColumn<QString>("reason");
 
     const QString tooLarge = dir.filePath(QStringLiteral("large/bio.dat"));
     QDir().mkpath(QFileInfo(tooLarge).path());
     writeSparseFile(tooLarge, qint64(1) << 31);
-    QTest::newRow("too large") << tooLarge << QStringLiteral("Text exceeds memo capacity");
+    QTest::newRow("too large") << tooLarge << QStringLiteral("Text exceeds memo capacity")
+                               << QStringLiteral("the file is larger than 2 GB");
     const QString fifo = dir.filePath(QStringLiteral("fifo.txt"));
     QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    QTest::newRow("FIFO") << fifo << QStringLiteral("Cannot open file ") + fifo;
+    QTest::newRow("FIFO") << fifo << QStringLiteral("Cannot open file ") + fifo << QStringLiteral("not a regular file");
     const QString folder = dir.filePath(QStringLiteral("folder.txt"));
     QDir().mkpath(folder);
-    QTest::newRow("folder") << folder << QStringLiteral("Cannot open file ") + folder;
+    QTest::newRow("folder") << folder << QStringLiteral("Cannot open file ") + folder
+                            << QStringLiteral("not a regular file");
 }
 
 // A window whose file is there but could not be read stays empty, takes no
-// typing, saves nothing over the file and asks nothing when closed.
+// typing, saves nothing over the file and asks nothing when closed; it
+// knows why.
 void TestViewWindow::notLoadedWindowNeverWrites()
 {
     QFETCH(QString, path);
     QFETCH(QString, error);
+    QFETCH(QString, reason);
     const FileStamp before = StampOf(path);
     auto *view = new TfrmViewForm;
     QPointer<QMdiSubWindow> window = area->addSubWindow(view);
     window->show();
     QCOMPARE(errorOf([&] { view->LoadFile(path); }), error);
     QVERIFY(!view->IsLoaded());
+    QCOMPARE(view->NotLoadedReason(), reason);
 
     typeAtEnd(view, QStringLiteral("typed"));
     QCOMPARE(view->Memo1()->length(), 0);
@@ -531,7 +542,8 @@ void TestViewWindow::changedOnDisk()
     QCOMPARE(seen.icon, QMessageBox::Question);
     QCOMPARE(seen.buttons, (QStringList{"&Yes", "&No"}));
     QCOMPARE(contentOf(path), overwritten ? QByteArray("mine\0!\0\0", 8) : theirs);
-    QVERIFY(view->Memo1()->isModified());
+    QVERIFY(view->Modified());
+    QCOMPARE(view->HasUnsavedChanges(), !overwritten);
     QCOMPARE(editorText(view), QByteArray("mine\r\n!"));
 }
 
@@ -581,33 +593,104 @@ void TestViewWindow::declinedOverwriteKeepsWindowOpen()
     QCOMPARE(editorText(view), QByteArray("kept!"));
 }
 
-// A load cancelled through its progress leaves the window as a load that
-// failed: empty, read-only and never saved over the file.
+void TestViewWindow::cancelledLoad_data()
+{
+    QTest::addColumn<bool>("byClosing");
+    QTest::newRow("cancelled") << false;
+    QTest::newRow("window closed") << true;
+}
+
+// A load cancelled through its progress, or by closing its window, leaves
+// the window open as a load that failed: empty, read-only and never saved
+// over the file. It is cancelled at the piece where it was asked to be, not
+// by a clock.
 void TestViewWindow::cancelledLoad()
 {
+    QFETCH(bool, byClosing);
     QByteArray content;
     for (int i = 0; i < 20000; ++i)
         content += "record " + QByteArray::number(i) + '\0';
     const QString path = file(QStringLiteral("bio.dat"), content);
 
     auto *view = new TfrmViewForm;
-    area->addSubWindow(view)->show();
+    QPointer<QMdiSubWindow> window = area->addSubWindow(view);
+    window->show();
     QList<int> reported;
-    connect(view, &TfrmViewForm::loadProgress, view, [&](int percent) {
+    bool asked = false;
+    bool closed = false;
+    connect(view, &TfrmViewForm::operationProgress, view, [&](int percent) {
         reported.append(percent);
-        if (percent >= 50)
+        if (percent < 50 || asked)
+            return;
+        asked = true;
+        if (byClosing)
+            closed = window->close();
+        else
             view->CancelLoad();
     });
+    QSignalSpy operations(view, &TfrmViewForm::operationFinished);
     view->LoadFile(path, LoadOptions{4096});
 
     QVERIFY(!reported.isEmpty());
     QVERIFY(std::is_sorted(reported.begin(), reported.end()));
     QVERIFY(reported.last() >= 50 && reported.last() < 100);
+    QCOMPARE(operations.size(), 1);
+    QVERIFY(!closed);
+    QVERIFY(window && window->isVisible());
     QVERIFY(!view->IsLoaded());
+    QCOMPARE(view->NotLoadedReason(), QStringLiteral("cancelled"));
     QCOMPARE(view->Memo1()->length(), 0);
     QVERIFY(view->Memo1()->isReadOnly());
     QCOMPARE(errorOf([&] { view->SaveFile(); }), QStringLiteral("Cannot save file %1: it was not loaded").arg(path));
     QCOMPARE(contentOf(path), content);
+}
+
+void TestViewWindow::saveTellsProgressOfFixedText_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QByteArray>("savedLine");
+    QTest::newRow("record file") << "progress/bio.dat" << QByteArray("a record <9>") << QByteArray("a record \t") + '\0';
+    QTest::newRow("plain text") << "progress.txt" << QByteArray("a line <9>") << QByteArray("a line <9>\r\n");
+}
+
+// A save tells its progress from the pieces it writes, to 100; while it
+// runs, its text takes no typing and its window does not close. Saving
+// takes away the unsaved changes, not the modified flag.
+void TestViewWindow::saveTellsProgressOfFixedText()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, line);
+    QFETCH(QByteArray, savedLine);
+    QDir().mkpath(dir.filePath(QStringLiteral("progress")));
+    const QString path = dir.filePath(name);
+    TfrmViewForm *view = openView(path);
+    const int lines = (3 << 20) / int(line.size());
+    view->Memo1()->append(QString::fromLatin1((line + "\r\n").repeated(lines)));
+    QVERIFY(view->HasUnsavedChanges());
+
+    QList<int> reported;
+    bool closed = true;
+    connect(view, &TfrmViewForm::operationProgress, view, [&](int percent) {
+        if (reported.isEmpty()) {
+            typeAtEnd(view, QStringLiteral("typed"));
+            closed = view->parentWidget()->close();
+        }
+        reported.append(percent);
+    });
+    QVERIFY(view->SaveFile());
+
+    QVERIFY(reported.size() >= 3);
+    QVERIFY(std::is_sorted(reported.begin(), reported.end()));
+    QCOMPARE(reported.last(), 100);
+    QVERIFY(!closed);
+    QVERIFY(view->isVisible());
+    QVERIFY(!view->Memo1()->isReadOnly());
+    const QByteArray closing = IsRecordFile(path) ? QByteArray(1, '\0') : QByteArray();
+    const QByteArray saved = savedLine.repeated(lines) + closing;
+    QCOMPARE(contentOf(path), saved);
+    QVERIFY(!view->HasUnsavedChanges());
+    QVERIFY(view->Modified());
 }
 
 QTEST_MAIN(TestViewWindow)

@@ -9,16 +9,31 @@
 
 #include <functional>
 #include <stdexcept>
+#include <string>
+#include <utility>
 
 #include "descriptor.h"
 
 // A failure the user is told about: what() is the message as the user reads it
-// (UTF-8, no closing full stop).
+// (UTF-8, no closing full stop). Where it is known, reason() says in a few
+// words why a file could not be read ("not a regular file"), for a window
+// that tells why its file is not shown.
 class FileError : public std::runtime_error
 {
 public:
-    using std::runtime_error::runtime_error;
+    explicit FileError(const std::string &message, std::string reason = {})
+        : std::runtime_error(message), why(std::move(reason))
+    {
+    }
+    const std::string &reason() const { return why; }
+
+private:
+    std::string why;
 };
+
+// The reason of a read that saw the file change: it grew or shrank while it
+// was read, or it gave another text the second time.
+inline constexpr char changedWhileReadReason[] = "the file changed while it was read";
 
 // What tells one version of a file from another: which file it is, its size
 // and when it was last written.
@@ -76,7 +91,8 @@ public:
     void rewind();
 
 private:
-    [[noreturn]] void fail() const;
+    [[noreturn]] void fail(const std::string &reason) const;
+    [[noreturn]] void failWithErrno() const;
 
     QString path;
     Descriptor descriptor;

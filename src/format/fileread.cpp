@@ -2,6 +2,9 @@
 
 #include <QFile>
 
+#include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +15,25 @@ FileStamp stampOf(const struct stat &status)
 {
     return {quint64(status.st_dev), quint64(status.st_ino), qint64(status.st_size),
             qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec};
+}
+
+const char notRegularReason[] = "not a regular file";
+
+// Why a call failed with `error`, as a reason of FileError.
+std::string reasonOf(int error)
+{
+    switch (error) {
+    case EACCES:
+    case EPERM:
+        return "no permission to read the file";
+    case ENOENT:
+        return "the file does not exist";
+    default:
+        std::string text = std::strerror(error);
+        if (!text.empty())
+            text[0] = char(std::tolower(static_cast<unsigned char>(text[0])));
+        return text;
+    }
 }
 
 } // namespace
@@ -31,17 +53,26 @@ RegularFileReader::RegularFileReader(const QString &path) : path(path)
 {
     const QByteArray name = QFile::encodeName(path);
     struct stat status;
-    if (stat(name.constData(), &status) != 0 || !S_ISREG(status.st_mode))
-        fail();
+    if (stat(name.constData(), &status) != 0)
+        failWithErrno();
+    if (!S_ISREG(status.st_mode))
+        fail(notRegularReason);
     descriptor = Descriptor(open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (!descriptor.valid() || fstat(descriptor.get(), &status) != 0 || !S_ISREG(status.st_mode))
-        fail();
+    if (!descriptor.valid() || fstat(descriptor.get(), &status) != 0)
+        failWithErrno();
+    if (!S_ISREG(status.st_mode))
+        fail(notRegularReason);
     stamp_ = stampOf(status);
 }
 
-void RegularFileReader::fail() const
+void RegularFileReader::fail(const std::string &reason) const
 {
-    throw FileError(QStringLiteral("Cannot open file %1").arg(path).toStdString());
+    throw FileError(QStringLiteral("Cannot open file %1").arg(path).toStdString(), reason);
+}
+
+void RegularFileReader::failWithErrno() const
+{
+    fail(reasonOf(errno));
 }
 
 QByteArrayView RegularFileReader::read(char *buffer, qsizetype capacity)
@@ -51,12 +82,18 @@ QByteArrayView RegularFileReader::read(char *buffer, qsizetype capacity)
         // The end as it was when opened: a file that has grown since would
         // be shown cut short.
         char probe;
-        if (readAt(descriptor.get(), &probe, 1, position) != 0)
-            fail();
+        const qsizetype beyond = readAt(descriptor.get(), &probe, 1, position);
+        if (beyond < 0)
+            failWithErrno();
+        if (beyond > 0)
+            fail(changedWhileReadReason);
         return {};
     }
-    if (readAt(descriptor.get(), buffer, wanted, position) != wanted)
-        fail();
+    const qsizetype count = readAt(descriptor.get(), buffer, wanted, position);
+    if (count < 0)
+        failWithErrno();
+    if (count != wanted)
+        fail(changedWhileReadReason);
     position += wanted;
     return QByteArrayView(buffer, wanted);
 }

@@ -50,7 +50,7 @@ private:
     qsizetype unitCount = 0;
     qsizetype first = 0;
     qsizetype last = 0;
-    TextEncoding encoding = TextEncoding::Latin1;
+    TextEncoding encoding = TextEncoding::EightBit;
     SplitText decodedText;
     QByteArray acrossGap;
     const unsigned char *bytes = nullptr;

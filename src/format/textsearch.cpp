@@ -131,7 +131,7 @@ private:
 };
 
 TextSearch::TextSearch(const QString &typed, const SearchOptions &options, TextFormat format, TextEncoding encoding)
-    : options(options), format(format), encoding(format == TextFormat::Records ? TextEncoding::Latin1 : encoding)
+    : options(options), format(format), encoding(format == TextFormat::Records ? TextEncoding::EightBit : encoding)
 {
     const bool utf8 = this->encoding == TextEncoding::Utf8;
     if (typed.isEmpty())
@@ -274,7 +274,7 @@ bool TextSearch::isWordBefore(const SplitText &text, qsizetype position) const
 Replacement::Replacement(const QString &typed, bool regularExpression, TextFormat format, TextEncoding encoding)
 {
     if (format == TextFormat::Records)
-        encoding = TextEncoding::Latin1;
+        encoding = TextEncoding::EightBit;
     QString plain;
     const auto endPlain = [&] {
         const std::optional<QByteArray> bytes = ShownBytesOf(plain, format, encoding);

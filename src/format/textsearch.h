@@ -22,9 +22,6 @@
 #include <optional>
 #include <vector>
 
-// How the editor holds characters as bytes.
-enum class TextEncoding { Latin1, Utf8 };
-
 struct SearchOptions
 {
     bool matchCase = false;

@@ -2,6 +2,7 @@
 
 #include "loading.h"
 #include "opendialog.h"
+#include "taskprogress.h"
 
 #include <QColor>
 #include <QFont>
@@ -13,7 +14,7 @@
 #include <memory>
 
 class FindBar;
-class LoadProgressBar;
+class LongTaskGuard;
 class QFontDialog;
 class QMdiSubWindow;
 class QPushButton;
@@ -28,8 +29,8 @@ class frmMain;
 struct OpeningOptions
 {
     LoadOptions load;
-    // A load that runs longer than this, in milliseconds, shows its progress.
-    int progressDelay = 500;
+    // How long loads and saves show their progress and let events run.
+    ProgressTiming progress;
 };
 
 // The MDI frame: its menu's commands act on the active view window.
@@ -80,6 +81,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    using Handler = void (TfrmMain::*)();
+    void runCommand(Handler handler);
     void connectCommands();
     void nameSeparators();
     void addWindowKeys();
@@ -99,7 +102,7 @@ private:
     TOpenDialog *openDialog;
     QFontDialog *fontDialog;
     StatusBarTexts *statusTexts;
-    LoadProgressBar *loadProgress;
+    LongTaskGuard *tasks;
     FindBar *findBar;
     UndoRedoState *undoRedo;
     QPushButton *colorButton = nullptr;

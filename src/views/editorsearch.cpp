@@ -72,7 +72,7 @@ std::optional<TextMatch> findBackward(const EditorText &text, const TextSearch &
 TextEncoding EncodingOf(const QsciScintilla *editor)
 {
     return editor->SendScintilla(Sci::SCI_GETCODEPAGE) == Sci::SC_CP_UTF8 ? TextEncoding::Utf8
-                                                                          : TextEncoding::Latin1;
+                                                                          : TextEncoding::EightBit;
 }
 
 FindOutcome FindInEditor(QsciScintilla *editor, const TextSearch &search, FindDirection direction)

@@ -14,6 +14,8 @@ namespace {
 // taking a pointer to the whole text needs.
 constexpr qint64 documentSlack = 64 * 1024;
 
+const char noMemoryReason[] = "not enough memory";
+
 // Reports the percent of the file read; the measuring pass is the first
 // tenth of the work, decoding the rest.
 class ProgressReport
@@ -37,18 +39,43 @@ private:
     qint64 size;
 };
 
+// A file of less than the editor holds whose text, with its escapes and
+// line breaks, is more.
+[[noreturn]] void failTextTooLarge()
+{
+    failMemoCapacity("its text would be larger than 2 GB");
+}
+
+// While it lives, the editor is not painted: the events that a long load
+// lets run would lay out its text again and again as it grows, which for an
+// enormous line takes long each time.
+class PaintingOff
+{
+public:
+    explicit PaintingOff(QWidget *editor) : editor(editor) { editor->setUpdatesEnabled(false); }
+    ~PaintingOff() { editor->setUpdatesEnabled(true); }
+    PaintingOff(const PaintingOff &) = delete;
+    PaintingOff &operator=(const PaintingOff &) = delete;
+
+private:
+    QWidget *editor;
+};
+
 // Fills an editor with a text of known length, without undo history and
-// without change notifications; the editor ends up unmodified. Unless
-// finished, the editor is left empty.
+// without change notifications or painting, so that it is shown once it is
+// whole; the editor ends up unmodified. Unless finished, the editor is left
+// empty.
 class EditorFiller
 {
 public:
     EditorFiller(QsciScintilla *editor, const TextMeasure &measure)
         : editor(editor), length(measure.length)
     {
-        if (length > memoCapacity ||
-            !replaceDocument(editor, length + documentSlack, needsStyledLayout(measure.longestLine)))
-            failMemoCapacity();
+        if (length > memoCapacity)
+            failTextTooLarge();
+        if (!replaceDocument(editor, length + documentSlack, needsStyledLayout(measure.longestLine)))
+            failMemoCapacity(noMemoryReason);
+        setTextKind(editor, measure.kind);
         editor->SendScintilla(Sci::SCI_SETUNDOCOLLECTION, 0L);
     }
 
@@ -72,7 +99,7 @@ public:
     bool finish()
     {
         if (editor->SendScintilla(Sci::SCI_GETSTATUS) != Sci::SC_STATUS_OK)
-            failMemoCapacity();
+            failMemoCapacity(noMemoryReason);
         if (appended != length)
             return false;
         editor->SendScintilla(Sci::SCI_SETUNDOCOLLECTION, 1);
@@ -85,6 +112,7 @@ public:
 private:
     QsciScintilla *editor;
     const ChangeNotificationsOff quiet{editor};
+    const PaintingOff unpainted{editor};
     const qint64 length;
     qint64 appended = 0;
     bool finished = false;
@@ -96,7 +124,7 @@ private:
 void refuseIfTooLarge(qint64 size)
 {
     if (size > memoCapacity)
-        failMemoCapacity();
+        failMemoCapacity("the file is larger than 2 GB");
 }
 
 TextMeasure measureText(RegularFileReader &reader, TextFormat format, char *buffer, qsizetype pieceSize,
@@ -107,7 +135,7 @@ TextMeasure measureText(RegularFileReader &reader, TextFormat format, char *buff
     for (QByteArrayView piece; !(piece = reader.read(buffer, pieceSize)).isEmpty();) {
         measurer.add(piece);
         if (measurer.lengthSoFar() > memoCapacity)
-            failMemoCapacity();
+            failTextTooLarge();
         report.measured(read += piece.size());
     }
     return measurer.finish();
@@ -115,8 +143,8 @@ TextMeasure measureText(RegularFileReader &reader, TextFormat format, char *buff
 
 } // namespace
 
-FileStamp loadFileIntoEditor(QsciScintilla *editor, const QString &path, TextFormat format,
-                             const LoadProgress &progress, const LoadOptions &options)
+LoadedFile loadFileIntoEditor(QsciScintilla *editor, const QString &path, TextFormat format,
+                              const LoadProgress &progress, const LoadOptions &options)
 {
     const qsizetype pieceSize = options.pieceSize;
     emptyEditor(editor);
@@ -132,7 +160,7 @@ FileStamp loadFileIntoEditor(QsciScintilla *editor, const QString &path, TextFor
     QByteArray text;
     text.reserve(TextDecoder::MaxTextOf(pieceSize));
     const auto changedWhileRead = [&path] {
-        throw FileError(QStringLiteral("Cannot open file %1").arg(path).toStdString());
+        throw FileError(QStringLiteral("Cannot open file %1").arg(path).toStdString(), changedWhileReadReason);
     };
     qint64 read = 0;
     for (QByteArrayView piece; !(piece = reader.read(buffer.get(), pieceSize)).isEmpty();) {
@@ -145,5 +173,5 @@ FileStamp loadFileIntoEditor(QsciScintilla *editor, const QString &path, TextFor
     decoder.finish(text);
     if (!filler.append(text) || !filler.finish())
         changedWhileRead();
-    return reader.stamp();
+    return {reader.stamp(), measure.kind};
 }

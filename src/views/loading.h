@@ -22,10 +22,19 @@ struct LoadCancelled
 {
 };
 
+// What a load found: the stamp of the file as it was read and the kind of
+// its text.
+struct LoadedFile
+{
+    FileStamp stamp;
+    TextKind kind;
+};
+
 // Fills the editor with the text of the file at path, in one pass that
-// measures the text and one that decodes the file piece by piece straight
-// into the editor. The editor ends unmodified, without undo history. On any
+// measures the text and tells its kind and one that decodes the file piece
+// by piece straight into the editor, whose document then holds it as that
+// kind says. The editor ends unmodified, without undo history. On any
 // failure it is left empty: "Cannot open file <path>", "Text exceeds memo
-// capacity", LoadCancelled. Gives the stamp of the file as it was read.
-FileStamp loadFileIntoEditor(QsciScintilla *editor, const QString &path, TextFormat format,
-                             const LoadProgress &progress, const LoadOptions &options = {});
+// capacity", LoadCancelled; a FileError tells its reason.
+LoadedFile loadFileIntoEditor(QsciScintilla *editor, const QString &path, TextFormat format,
+                              const LoadProgress &progress, const LoadOptions &options = {});

@@ -1,10 +1,13 @@
 #include "viewchld.h"
 #include "ui_viewchld.h"
 
+#include "editorcharacters.h"
 #include "errorbox.h"
 #include "escapemarks.h"
+#include "escapeunits.h"
 #include "loading.h"
 #include "memo.h"
+#include "saving.h"
 #include "textlayout.h"
 
 #include <Qsci/qsciscintilla.h>
@@ -30,68 +33,14 @@ bool askYesNo(QWidget *parent, const QString &text, QMessageBox::StandardButton 
     return box.exec() == QMessageBox::Yes;
 }
 
-// The escape that the caret is on, or else the one it is just after.
-std::optional<TextEscape> escapeAtCaret(QsciScintilla *editor, long caret)
-{
-    constexpr long reach = 5;
-    const long line = editor->SendScintilla(Sci::SCI_LINEFROMPOSITION, caret);
-    const long start = std::max(caret - reach, long(editor->SendScintilla(Sci::SCI_POSITIONFROMLINE, line)));
-    const long end = std::min(caret + reach, long(editor->SendScintilla(Sci::SCI_GETLINEENDPOSITION, line)));
-    const QByteArray text = textRange(editor, start, end);
-    const qsizetype at = caret - start;
-    std::optional<TextEscape> justAfter;
-    for (qsizetype from = 0; from <= at; ++from) {
-        const std::optional<TextEscape> escape = EscapeAt(text, from);
-        if (!escape || escape->start + escape->length < at)
-            continue;
-        if (escape->start + escape->length > at)
-            return TextEscape{start + escape->start, escape->length, escape->byte};
-        justAfter = TextEscape{start + escape->start, escape->length, escape->byte};
-    }
-    return justAfter;
-}
-
-// The record bytes of the editor's text go to the sink in pieces of about
-// this size, so that saving holds little more than the text.
-constexpr qsizetype encodedPiece = 1 << 20;
-
-void encodeRecords(const EditorText &text, const ByteSink &sink)
-{
-    RecordEncoder encoder;
-    QByteArray bytes;
-    bytes.reserve(RecordEncoder::MaxBytesOf(encodedPiece));
-    for (QByteArrayView part : {text.beforeGap, text.afterGap}) {
-        for (qsizetype at = 0; at < part.size(); at += encodedPiece) {
-            encoder.encode(part.sliced(at, std::min(encodedPiece, part.size() - at)), bytes);
-            sink(bytes);
-            bytes.resize(0);
-        }
-    }
-    encoder.finish(bytes);
-    sink(bytes);
-}
-
-FileStamp writeEditorText(QsciScintilla *editor, const QString &path, TextFormat format)
-{
-    const EditorText text = editorText(editor);
-    if (format == TextFormat::PlainText) {
-        return ReplaceFileContent(path, text.beforeGap.size() + text.afterGap.size(), [&text](const ByteSink &sink) {
-            sink(text.beforeGap);
-            sink(text.afterGap);
-        });
-    }
-    RecordMeasurer measurer;
-    measurer.add(text.beforeGap);
-    measurer.add(text.afterGap);
-    return ReplaceFileContent(path, measurer.finish(), [&text](const ByteSink &sink) { encodeRecords(text, sink); });
-}
-
 } // namespace
 
 TfrmViewForm::TfrmViewForm(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::frmViewForm>())
 {
     ui->setupUi(this);
     escapeMarks = new EscapeMarks(ui->Memo1);
+    escapeUnits = new EscapeUnits(ui->Memo1);
+    connect(ui->Memo1, &MemoEditor::inputRefused, this, &TfrmViewForm::inputRefused);
     connect(ui->Memo1, &QsciScintillaBase::SCN_UPDATEUI, this, &TfrmViewForm::placeChanged);
     connect(ui->Memo1, &QsciScintilla::modificationChanged, this, &TfrmViewForm::placeChanged);
     // Form files store fonts by point size only.
@@ -118,37 +67,92 @@ bool TfrmViewForm::IsLoaded() const
     return loadState == LoadState::Loaded || loadState == LoadState::NewFile;
 }
 
+bool TfrmViewForm::Modified() const
+{
+    return HasUnsavedChanges() || editedBeforeSave;
+}
+
+bool TfrmViewForm::HasUnsavedChanges() const
+{
+    return ui->Memo1->isModified();
+}
+
 void TfrmViewForm::LoadFile(const QString &path, const LoadOptions &options)
 {
     fileName = path;
     setWindowTitle(path);
     diskStamp = {};
+    kind = NewTextKind(Format());
     cancelRequested = false;
+    editedBeforeSave = false;
     loadState = LoadState::Loading;
+    notLoadedReason.clear();
     ui->Memo1->setReadOnly(false);
+    emit placeChanged();
     const auto afterLoad = qScopeGuard([this] {
         ui->Memo1->setReadOnly(!IsLoaded());
-        escapeMarks->setShown(Format() == TextFormat::Records);
+        setTextKind(ui->Memo1, kind);
+        const bool records = kind.format == TextFormat::Records;
+        escapeMarks->setShown(records);
+        escapeUnits->setActive(records);
+        ui->Memo1->setRecordText(records);
         emit placeChanged();
     });
+    RunOperation(FileOperation::Load, [&] { LoadIntoEditor(path, options); });
+}
+
+void TfrmViewForm::LoadIntoEditor(const QString &path, const LoadOptions &options)
+{
+    const LoadProgress progress = [this](int percent) {
+        emit operationProgress(percent);
+        return !cancelRequested;
+    };
     try {
-        diskStamp = loadFileIntoEditor(ui->Memo1, path, Format(),
-                                       [this](int percent) { return ReportLoadProgress(percent); }, options);
+        const LoadedFile loaded = loadFileIntoEditor(ui->Memo1, path, Format(), progress, options);
+        diskStamp = loaded.stamp;
+        kind = loaded.kind;
         loadState = LoadState::Loaded;
     } catch (const LoadCancelled &) {
-        loadState = LoadState::NotLoaded;
+        SetNotLoaded(QStringLiteral("cancelled"));
+    } catch (const FileError &error) {
+        SetNotLoaded(QString::fromStdString(error.reason()));
+        throw;
+    } catch (const std::bad_alloc &) {
+        SetNotLoaded(QStringLiteral("not enough memory"));
+        throw;
     } catch (...) {
-        // A file that is not there is one the user may start: saving
-        // creates it.
-        loadState = QFileInfo::exists(path) ? LoadState::NotLoaded : LoadState::NewFile;
+        SetNotLoaded(QString());
         throw;
     }
 }
 
-bool TfrmViewForm::ReportLoadProgress(int percent)
+// A file that is not there is one the user may start: saving creates it.
+void TfrmViewForm::SetNotLoaded(const QString &reason)
 {
-    emit loadProgress(percent);
-    return !cancelRequested;
+    if (!QFileInfo::exists(fileName)) {
+        loadState = LoadState::NewFile;
+        return;
+    }
+    loadState = LoadState::NotLoaded;
+    notLoadedReason = reason.isEmpty() ? QStringLiteral("the file could not be read") : reason;
+}
+
+// The operation's end is told before its failure goes on to the caller, who
+// shows it.
+void TfrmViewForm::RunOperation(FileOperation operation, const std::function<void()> &work)
+{
+    runningOperation = operation;
+    emit operationStarted(operation);
+    std::exception_ptr failure;
+    try {
+        work();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    runningOperation.reset();
+    emit operationFinished();
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 void TfrmViewForm::CancelLoad()
@@ -162,7 +166,15 @@ bool TfrmViewForm::SaveFile()
         throw FileError(QStringLiteral("Cannot save file %1: it was not loaded").arg(fileName).toStdString());
     if (!MayOverwrite())
         return false;
-    diskStamp = writeEditorText(ui->Memo1, fileName, Format());
+    const bool edited = HasUnsavedChanges();
+    // The text is read where it lies while it is written.
+    ui->Memo1->setReadOnly(true);
+    const auto writable = qScopeGuard([this] { ui->Memo1->setReadOnly(false); });
+    RunOperation(FileOperation::Save, [this] {
+        diskStamp = saveEditorText(ui->Memo1, fileName, kind, [this](int percent) { emit operationProgress(percent); });
+    });
+    editedBeforeSave = editedBeforeSave || edited;
+    ui->Memo1->setModified(false);
     return true;
 }
 
@@ -208,7 +220,7 @@ CaretPlace TfrmViewForm::Place() const
     CaretPlace place;
     place.row = line + 1;
     place.rows = LineCount();
-    place.column = caret - ui->Memo1->SendScintilla(Sci::SCI_POSITIONFROMLINE, line) + 1;
+    place.column = charactersBetween(ui->Memo1, ui->Memo1->SendScintilla(Sci::SCI_POSITIONFROMLINE, line), caret) + 1;
     if (Format() == TextFormat::Records)
         place.escape = escapeAtCaret(ui->Memo1, caret);
     return place;
@@ -246,9 +258,11 @@ void TfrmViewForm::Redo()
 
 void TfrmViewForm::closeEvent(QCloseEvent *event)
 {
-    // A window is not taken away from under its own load.
-    if (loadState == LoadState::Loading) {
-        CancelLoad();
+    // A window is not taken away from under its own load or save; a load
+    // is cancelled instead.
+    if (runningOperation) {
+        if (runningOperation == FileOperation::Load)
+            CancelLoad();
         event->ignore();
         return;
     }
@@ -261,7 +275,7 @@ void TfrmViewForm::closeEvent(QCloseEvent *event)
 // text.
 bool TfrmViewForm::FormClose()
 {
-    if (!ui->Memo1->isModified())
+    if (!Modified())
         return true;
     BringToFront();
     return !AskToSave() || SaveFile();

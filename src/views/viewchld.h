@@ -7,10 +7,12 @@
 #include <QByteArrayList>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
 class EscapeMarks;
+class EscapeUnits;
 class QsciScintilla;
 namespace Ui {
 class frmViewForm;
@@ -29,9 +31,14 @@ struct CaretPlace
     std::optional<TextEscape> escape;
 };
 
+// The two operations of a view window that may take long.
+enum class FileOperation { Load, Save };
+
 // The window of one open file, shown as an MDI child. Files named "bio.dat"
-// are edited as record files, every other file as plain text with CR LF line
-// breaks. Loading and saving throw FileError; the caller reports it.
+// are edited as record files, every other file as plain text, whose bytes
+// stay as they are, line breaks included. Saving writes a file that was not
+// edited back as it was. Loading and saving throw FileError; the caller
+// reports it.
 class TfrmViewForm : public QWidget
 {
     Q_OBJECT
@@ -42,16 +49,29 @@ public:
 
     QString FileName() const { return fileName; }
     TextFormat Format() const;
+    // What the file holds: set by loading, and for a file that is not
+    // there, the kind of a new file.
+    TextKind Kind() const { return kind; }
     QsciScintilla *Memo1() const;
 
     // A window whose file exists but could not be read (or whose load was
     // cancelled) stays empty and read-only, and never writes to its file.
     bool IsLoaded() const;
+    bool IsLoading() const { return loadState == LoadState::Loading; }
+    // Why the file was not loaded, in a few words ("cancelled", "not a
+    // regular file"); empty while it is loaded or loading.
+    QString NotLoadedReason() const { return notLoadedReason; }
+
+    // The modified flag: set by editing since the file was loaded, and kept
+    // by saving, so that closing a window that was edited still asks.
+    bool Modified() const;
+    // Whether the text differs from what was last loaded or saved.
+    bool HasUnsavedChanges() const;
 
     void LoadFile(const QString &path, const LoadOptions &options = {});
     // Tells whether the file was written: a file that another program
     // changed since this window read or wrote it is written only if the
-    // user agrees.
+    // user agrees. The text cannot be changed while it is written.
     bool SaveFile();
     // Ends a load under way as a load that failed.
     void CancelLoad();
@@ -69,11 +89,16 @@ public:
     void Redo();
 
 signals:
-    // While a file loads: the percent of it read so far.
-    void loadProgress(int percent);
+    // A load or a save begins; it tells how far it is, in percent, and then
+    // ends, also when it fails.
+    void operationStarted(FileOperation operation);
+    void operationProgress(int percent);
+    void operationFinished();
     // The caret moved, the text or its modified state changed, or a file
-    // was loaded.
+    // began or ended loading.
     void placeChanged();
+    // Typed or pasted text was refused; the message says why.
+    void inputRefused(const QString &message);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -86,14 +111,21 @@ private:
     void BringToFront();
     bool AskToSave();
     bool MayOverwrite();
-    bool ReportLoadProgress(int percent);
+    void RunOperation(FileOperation operation, const std::function<void()> &work);
+    void LoadIntoEditor(const QString &path, const LoadOptions &options);
+    void SetNotLoaded(const QString &reason);
     long LineCount() const;
     void ApplyFontToEditor();
 
     std::unique_ptr<Ui::frmViewForm> ui;
     EscapeMarks *escapeMarks = nullptr;
+    EscapeUnits *escapeUnits = nullptr;
     QString fileName;
+    TextKind kind;
     LoadState loadState = LoadState::NewFile;
+    QString notLoadedReason;
+    std::optional<FileOperation> runningOperation;
     bool cancelRequested = false;
+    bool editedBeforeSave = false;
     FileStamp diskStamp;
 };
