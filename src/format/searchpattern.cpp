@@ -1,15 +1,17 @@
 #include "searchpattern.h"
 
+#include "biofile.h"
 #include "textscan.h"
 
 using namespace textscan;
 
 namespace {
 
-// A character that a record shows as an escape; 0 cannot be in a record.
+// A character that typing into a record makes its escape: a line break
+// stays one, and 0 cannot be in a record.
 bool isShownAsEscape(char16_t character)
 {
-    return character != 0 && character <= 255 && !isPrintable(character);
+    return character <= 255 && !isPrintable(character) && character != 0 && character != '\r' && character != '\n';
 }
 
 QString escapeGroup(char16_t character)
@@ -114,6 +116,7 @@ bool isOneLetterEscape(QChar letter)
 
 } // namespace
 
+// In a record file, the text is what typing it there gives.
 std::optional<QByteArray> ShownBytesOf(const QString &typed, TextFormat format, TextEncoding encoding)
 {
     if (format == TextFormat::PlainText && encoding == TextEncoding::Utf8)
@@ -121,16 +124,12 @@ std::optional<QByteArray> ShownBytesOf(const QString &typed, TextFormat format, 
     QByteArray bytes;
     bytes.reserve(typed.size());
     for (const QChar character : typed) {
-        const char16_t value = character.unicode();
-        if (value > 255 || (format == TextFormat::Records && value == 0))
+        if (character.unicode() > 255)
             return std::nullopt;
-        if (format == TextFormat::Records && isShownAsEscape(value)) {
-            const Shown shown = escapeOf(value);
-            bytes.append(shown.text, shown.length);
-        } else {
-            bytes.append(char(value));
-        }
+        bytes.append(char(character.unicode()));
     }
+    if (format == TextFormat::Records)
+        return RecordTextOfInput(bytes).value_or(bytes);
     return bytes;
 }
 

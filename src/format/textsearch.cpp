@@ -12,8 +12,6 @@
 
 namespace {
 
-// The longest escape, "<255>".
-constexpr qsizetype longestEscape = 5;
 // The first stretch a backward search for plain text looks at; each
 // further one is larger.
 constexpr qsizetype firstBackwardBlock = 64 * 1024;
@@ -35,24 +33,27 @@ bool isWordByte(unsigned char byte)
     return words[byte];
 }
 
-// The escape that starts at `position`, if one does.
-std::optional<TextEscape> escapeStartingAt(const SplitText &text, qsizetype position)
+// The escape that holds the character at `position`, found from the few
+// characters around it.
+std::optional<TextEscape> escapeHolding(const SplitText &text, qsizetype position)
 {
-    if (position < 0 || position >= text.size() || text.at(position) != '<')
+    if (position < 0 || position >= text.size())
         return std::nullopt;
-    char window[longestEscape];
-    const qsizetype end = std::min(text.size(), position + longestEscape);
-    text.copy(position, end, window);
-    return EscapeAt(QByteArrayView(window, end - position), 0);
+    char window[2 * LongestEscape];
+    const qsizetype start = std::max<qsizetype>(0, position - (LongestEscape - 1));
+    const qsizetype end = std::min(text.size(), position + LongestEscape);
+    text.copy(start, end, window);
+    std::optional<TextEscape> escape = EscapeHolding(QByteArrayView(window, end - start), position - start);
+    if (escape)
+        escape->start += start;
+    return escape;
 }
 
+// A place between two characters of one escape.
 bool isInsideEscape(const SplitText &text, qsizetype position)
 {
-    for (qsizetype start = std::max<qsizetype>(0, position - (longestEscape - 1)); start < position; ++start)
-        if (const std::optional<TextEscape> escape = escapeStartingAt(text, start))
-            if (start + escape->length > position)
-                return true;
-    return false;
+    const std::optional<TextEscape> escape = escapeHolding(text, position);
+    return escape && escape->start < position;
 }
 
 Utf8Char utf8CharAt(const SplitText &text, qsizetype position)
@@ -243,7 +244,7 @@ bool TextSearch::isAcceptable(const SplitText &text, qsizetype start, qsizetype 
 bool TextSearch::isWordAt(const SplitText &text, qsizetype position) const
 {
     if (format == TextFormat::Records) {
-        if (const std::optional<TextEscape> escape = escapeStartingAt(text, position))
+        if (const std::optional<TextEscape> escape = escapeHolding(text, position))
             return isWordByte(escape->byte);
     }
     if (encoding == TextEncoding::Utf8)
@@ -254,11 +255,8 @@ bool TextSearch::isWordAt(const SplitText &text, qsizetype position) const
 bool TextSearch::isWordBefore(const SplitText &text, qsizetype position) const
 {
     if (format == TextFormat::Records) {
-        for (qsizetype length = 3; length <= longestEscape && length <= position; ++length) {
-            const std::optional<TextEscape> escape = escapeStartingAt(text, position - length);
-            if (escape && escape->length == length)
-                return isWordByte(escape->byte);
-        }
+        if (const std::optional<TextEscape> escape = escapeHolding(text, position - 1))
+            return isWordByte(escape->byte);
     }
     if (encoding == TextEncoding::Utf8) {
         for (qsizetype length = 1; length <= 4 && length <= position; ++length) {
