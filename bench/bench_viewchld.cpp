@@ -6,6 +6,7 @@
 // 1 GB, and enormous lines: opening them and the CPU they take while the
 // caret blinks.
 #include "benchfiles.h"
+#include "benchmemory.h"
 #include "benchview.h"
 #include "biofile.h"
 #include "escapemarks.h"
@@ -20,8 +21,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <fstream>
-#include <malloc.h>
 #include <memory>
 
 namespace {
@@ -135,34 +134,6 @@ Files &files()
     static Files instance;
     return instance;
 }
-
-qint64 statusValueKb(const char *field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::string prefix = std::string(field) + ":";
-    while (std::getline(status, line))
-        if (line.rfind(prefix, 0) == 0)
-            return std::stoll(line.substr(prefix.size()));
-    return 0;
-}
-
-// Peak resident memory since the last reset, in MB. Memory freed before
-// is given back first, so that reusing it counts.
-class PeakMemory
-{
-public:
-    PeakMemory()
-    {
-        malloc_trim(0);
-        std::ofstream("/proc/self/clear_refs") << "5";
-        baseline = statusValueKb("VmRSS");
-    }
-    double grownMb() const { return (statusValueKb("VmHWM") - baseline) / 1024.0; }
-
-private:
-    qint64 baseline;
-};
 
 void reportMemory(benchmark::State &state, const PeakMemory &peak, qint64 fileSize)
 {

@@ -199,6 +199,10 @@ void TestMainWindow::menu_data()
         {"mnuPaste", "Paste", "Ctrl+V", true},          {"Cascade1", "Cascade", "", true},
         {"TileHorizontally1", "Tile", "", true},        {"Previous1", "Next", "", true},
         {"Next1", "Previous", "", true},                {"ArrangeIcons1", "Arrange Icons", "", true},
+        {"mnuUndo", "&Undo", "Ctrl+Z", false},          {"mnuRedo", "&Redo", "Ctrl+Y", false},
+        {"mnuFind", "&Find...", "Ctrl+F", true},        {"mnuFindNext", "Find &Next", "F3", true},
+        {"mnuFindPrevious", "Find &Previous", "Shift+F3", true},
+        {"mnuReplace", "R&eplace...", "Ctrl+H", true},  {"mnuGoTo", "&Go To...", "Ctrl+G", true},
     };
     for (const auto &item : items)
         QTest::newRow(item.name) << item.name << item.caption << item.shortcut << item.on;
@@ -233,7 +237,14 @@ void TestMainWindow::menuOrder()
                           "Exit1"}));
     for (const char *separator : {"N1", "N2", "N3"})
         QVERIFY(action(separator)->isSeparator());
-    QCOMPARE(names(menu("mnuEdit")->actions()), (QStringList{"mnuSelectAll", "mnuCut", "mnuCopy", "mnuPaste"}));
+    QCOMPARE(names(menu("mnuEdit")->actions()),
+             (QStringList{"mnuSelectAll", "mnuCut", "mnuCopy", "mnuPaste", "N4", "mnuUndo", "mnuRedo", "N5", "mnuFind",
+                          "mnuFindNext", "mnuFindPrevious", "mnuReplace", "mnuGoTo"}));
+    for (const char *separator : {"N4", "N5"})
+        QVERIFY(action(separator)->isSeparator());
+    const QList<QKeySequence> redoKeys{QKeySequence(QStringLiteral("Ctrl+Y")),
+                                       QKeySequence(QStringLiteral("Ctrl+Shift+Z"))};
+    QCOMPARE(action("mnuRedo")->shortcuts(), redoKeys);
     QCOMPARE(names(menu("mnuWindows")->actions()),
              (QStringList{"Cascade1", "TileHorizontally1", "Previous1", "Next1", "ArrangeIcons1"}));
     QCOMPARE(menu("mnuFile")->title(), QStringLiteral("&File"));

@@ -3,9 +3,12 @@
 
 #include "errorbox.h"
 #include "filedrop.h"
+#include "findbar.h"
+#include "gotodialog.h"
 #include "longtaskguard.h"
 #include "mdiwindows.h"
 #include "statusbar.h"
+#include "undoredostate.h"
 #include "viewchld.h"
 
 #include <QApplication>
@@ -60,6 +63,12 @@ TfrmMain::TfrmMain(QWidget *parent, const OpeningOptions &options)
     tasks = new LongTaskGuard(new TaskProgressBar(ui->StatusBar1, options.progress), this);
     statusTexts = new StatusBarTexts(ui->StatusBar1);
     connect(ui->mdiArea, &QMdiArea::subWindowActivated, this, [this] { statusTexts->showView(ActiveView()); });
+    findBar = new FindBar(ui->StatusBar1, [this] { return ActiveView(); }, this);
+    addToolBar(Qt::BottomToolBarArea, findBar);
+    undoRedo = new UndoRedoState(ui->mnuUndo, ui->mnuRedo, this);
+    connect(ui->mdiArea, &QMdiArea::subWindowActivated, this, [this] { undoRedo->showView(ActiveView()); });
+    connect(ui->mnuEdit, &QMenu::aboutToShow, undoRedo, &UndoRedoState::refresh);
+    ui->mnuRedo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
     setFont(storedFont(font()));
     setWindowIcon(QIcon(QStringLiteral(":/bioedit.svg")));
     ui->mdiArea->setBackground(palette().brush(QPalette::Dark));
@@ -89,9 +98,10 @@ TfrmMain::~TfrmMain()
 void TfrmMain::nameSeparators()
 {
     int number = 0;
-    for (QAction *action : ui->mnuFile->actions())
-        if (action->isSeparator())
-            action->setObjectName(QStringLiteral("N%1").arg(++number));
+    for (QMenu *menu : {ui->mnuFile, ui->mnuEdit})
+        for (QAction *action : menu->actions())
+            if (action->isSeparator())
+                action->setObjectName(QStringLiteral("N%1").arg(++number));
 }
 
 // The font dialog offers no colour: a button beside its own picks one, which
@@ -141,6 +151,13 @@ void TfrmMain::connectCommands()
         {ui->mnuCut, &TfrmMain::CutText},
         {ui->mnuCopy, &TfrmMain::CopyText},
         {ui->mnuPaste, &TfrmMain::PasteText},
+        {ui->mnuUndo, &TfrmMain::mnuUndoClick},
+        {ui->mnuRedo, &TfrmMain::mnuRedoClick},
+        {ui->mnuFind, &TfrmMain::mnuFindClick},
+        {ui->mnuFindNext, &TfrmMain::mnuFindNextClick},
+        {ui->mnuFindPrevious, &TfrmMain::mnuFindPreviousClick},
+        {ui->mnuReplace, &TfrmMain::mnuReplaceClick},
+        {ui->mnuGoTo, &TfrmMain::mnuGoToClick},
         {ui->Cascade1, &TfrmMain::Cascade1Click},
         {ui->TileHorizontally1, &TfrmMain::TileHorizontally1Click},
         {ui->Previous1, &TfrmMain::Previous1Click},
@@ -292,6 +309,42 @@ void TfrmMain::PasteText()
     onActiveView(&TfrmViewForm::Paste);
 }
 
+void TfrmMain::mnuUndoClick()
+{
+    onActiveView(&TfrmViewForm::Undo);
+}
+
+void TfrmMain::mnuRedoClick()
+{
+    onActiveView(&TfrmViewForm::Redo);
+}
+
+void TfrmMain::mnuFindClick()
+{
+    findBar->showFind();
+}
+
+void TfrmMain::mnuFindNextClick()
+{
+    findBar->findNext();
+}
+
+void TfrmMain::mnuFindPreviousClick()
+{
+    findBar->findPrevious();
+}
+
+void TfrmMain::mnuReplaceClick()
+{
+    findBar->showReplace();
+}
+
+void TfrmMain::mnuGoToClick()
+{
+    if (TfrmViewForm *view = ActiveView())
+        GoToDialog(view, this).exec();
+}
+
 void TfrmMain::mnuAboutClick()
 {
     QMessageBox box(QMessageBox::NoIcon, ApplicationTitle(),
@@ -400,7 +453,12 @@ bool TfrmMain::eventFilter(QObject *watched, QEvent *event)
     if (isViewWindowHidden(watched, event)) {
         UpdateChildren();
         statusTexts->showView(ActiveView());
+        undoRedo->showView(ActiveView());
     }
+    // The editor tells of its changes when it paints: a key that comes
+    // before that finds Undo and Redo as they stand.
+    if (event->type() == QEvent::ShortcutOverride)
+        undoRedo->refresh();
     if (!isCloseViewShortcut(event))
         return QMainWindow::eventFilter(watched, event);
     event->accept();

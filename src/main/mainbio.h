@@ -13,12 +13,14 @@
 
 #include <memory>
 
+class FindBar;
 class LongTaskGuard;
 class QFontDialog;
 class QMdiSubWindow;
 class QPushButton;
 class StatusBarTexts;
 class TfrmViewForm;
+class UndoRedoState;
 namespace Ui {
 class frmMain;
 }
@@ -58,6 +60,13 @@ public:
     void CutText();
     void CopyText();
     void PasteText();
+    void mnuUndoClick();
+    void mnuRedoClick();
+    void mnuFindClick();
+    void mnuFindNextClick();
+    void mnuFindPreviousClick();
+    void mnuReplaceClick();
+    void mnuGoToClick();
     void mnuAboutClick();
     void Cascade1Click();
     void TileHorizontally1Click();
@@ -94,6 +103,8 @@ private:
     QFontDialog *fontDialog;
     StatusBarTexts *statusTexts;
     LongTaskGuard *tasks;
+    FindBar *findBar;
+    UndoRedoState *undoRedo;
     QPushButton *colorButton = nullptr;
     QFont chosenFont;
     QColor chosenColor;

@@ -3,6 +3,8 @@
 // Reading the editor's text where it lies, for every part of a view window
 // that looks at it.
 
+#include "splittext.h"
+
 #include <Qsci/qsciscintillabase.h>
 
 #include <QByteArray>
@@ -12,11 +14,7 @@ using Sci = QsciScintillaBase;
 
 // The editor's text as it lies in memory: the part before its gap and the
 // part after it. Taken this way the text is neither moved nor copied.
-struct EditorText
-{
-    QByteArrayView beforeGap;
-    QByteArrayView afterGap;
-};
+using EditorText = SplitText;
 EditorText editorText(const QsciScintillaBase *editor);
 
 // A copy of the editor's text from start to end.

@@ -2,7 +2,9 @@
 
 #include "accessibility.h"
 #include "biofile.h"
+#include "bulkedit.h"
 #include "editorcharacters.h"
+#include "errorbox.h"
 #include "fileaccess.h"
 #include "textlayout.h"
 
@@ -15,12 +17,17 @@
 namespace {
 
 // The window's commands own these keys: the editor must not take them from
-// the menu's shortcuts, nor type Tab.
+// the menu's shortcuts, nor type Tab. Its own undo keys (Alt+Backspace too)
+// would undo past the steps that only undo() takes back.
 void unbindKeys(QsciScintilla *editor)
 {
-    const QKeyCombination keys[] = {Qt::CTRL | Qt::Key_A, Qt::CTRL | Qt::Key_X,
-                                    Qt::CTRL | Qt::Key_C, Qt::CTRL | Qt::Key_V,
-                                    QKeyCombination(Qt::Key_Tab), Qt::SHIFT | Qt::Key_Tab};
+    const QKeyCombination keys[] = {
+        Qt::CTRL | Qt::Key_A, Qt::CTRL | Qt::Key_X, Qt::CTRL | Qt::Key_C, Qt::CTRL | Qt::Key_V,
+        QKeyCombination(Qt::Key_Tab), Qt::SHIFT | Qt::Key_Tab,
+        Qt::CTRL | Qt::Key_Z, Qt::CTRL | Qt::Key_Y, Qt::CTRL | Qt::SHIFT | Qt::Key_Z, Qt::ALT | Qt::Key_Backspace,
+        Qt::CTRL | Qt::Key_F, QKeyCombination(Qt::Key_F3), Qt::SHIFT | Qt::Key_F3, Qt::CTRL | Qt::Key_H,
+        Qt::CTRL | Qt::Key_G,
+    };
     for (QsciCommand *command : editor->standardCommands()->commands()) {
         for (QKeyCombination combination : keys) {
             const int key = combination.toCombined();
@@ -183,7 +190,7 @@ void setTextKind(QsciScintilla *editor, const TextKind &kind)
     editor->SendScintilla(Sci::SCI_SETPASTECONVERTENDINGS, 1);
 }
 
-MemoEditor::MemoEditor(QWidget *parent) : QsciScintilla(parent)
+MemoEditor::MemoEditor(QWidget *parent) : QsciScintilla(parent), bulk(new BulkEdits(this))
 {
     setTextKind(this, NewTextKind(TextFormat::PlainText));
     setWrapMode(QsciScintilla::WrapNone);
@@ -201,6 +208,17 @@ MemoEditor::MemoEditor(QWidget *parent) : QsciScintilla(parent)
     // signal, counting from the start of the line at every caret move,
     // which in an enormous line takes long. Nothing here needs the signal.
     disconnect(this, SIGNAL(SCN_UPDATEUI(int)), this, SLOT(handleUpdateUI(int)));
+}
+
+// Also the editor's own menu runs these, straight from Qt.
+void MemoEditor::undo()
+{
+    RunReportingErrors(window(), [this] { bulk->undo(); });
+}
+
+void MemoEditor::redo()
+{
+    RunReportingErrors(window(), [this] { bulk->redo(); });
 }
 
 // At most this much of a line on each side of the caret: a line may be
@@ -244,6 +262,8 @@ bool replaceDocument(QsciScintilla *editor, qint64 bytes, bool styled) noexcept
     // document's settings.
     editor->SendScintilla(Sci::SCI_SETDOCPOINTER, 0, document);
     editor->SendScintilla(Sci::SCI_RELEASEDOCUMENT, 0, document);
+    if (auto *memo = qobject_cast<MemoEditor *>(editor))
+        memo->bulkEdits()->forget();
     setTextKind(editor, NewTextKind(TextFormat::PlainText));
     followDocument(editor);
     return true;
@@ -255,6 +275,8 @@ void emptyEditor(QsciScintilla *editor) noexcept
         return;
     editor->SendScintilla(Sci::SCI_CLEARALL);
     editor->SendScintilla(Sci::SCI_EMPTYUNDOBUFFER);
+    if (auto *memo = qobject_cast<MemoEditor *>(editor))
+        memo->bulkEdits()->forget();
     editor->SendScintilla(Sci::SCI_SETSAVEPOINT);
 }
 

@@ -7,6 +7,8 @@
 
 #include <optional>
 
+class BulkEdits;
+
 // Scintilla keeps positions in an int.
 constexpr qint64 memoCapacity = 0x7fffffff;
 
@@ -43,6 +45,12 @@ public:
     // empty lines is the whole text, at every keystroke.
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
+    // Many replacements made as one undo step, which undo() and redo() take
+    // back and make again.
+    BulkEdits *bulkEdits() const { return bulk; }
+    void undo() override;
+    void redo() override;
+
     void setRecordText(bool records) { recordText = records; }
 
     // The bytes that typed or pasted text puts into the document; nothing,
@@ -70,6 +78,7 @@ protected:
 
 private:
     bool recordText = false;
+    BulkEdits *bulk;
 };
 
 // Sets how the editor's document holds its text: its bytes as UTF-8 or as

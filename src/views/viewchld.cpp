@@ -246,6 +246,16 @@ void TfrmViewForm::Paste()
     ui->Memo1->paste();
 }
 
+void TfrmViewForm::Undo()
+{
+    ui->Memo1->undo();
+}
+
+void TfrmViewForm::Redo()
+{
+    ui->Memo1->redo();
+}
+
 void TfrmViewForm::closeEvent(QCloseEvent *event)
 {
     // A window is not taken away from under its own load or save; a load

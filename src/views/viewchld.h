@@ -85,6 +85,8 @@ public:
     void Cut();
     void Copy();
     void Paste();
+    void Undo();
+    void Redo();
 
 signals:
     // A load or a save begins; it tells how far it is, in percent, and then

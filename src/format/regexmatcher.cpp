@@ -1,0 +1,302 @@
+#include "regexmatcher.h"
+
+#include "textscan.h"
+#include "utf8char.h"
+
+#include <QStringDecoder>
+
+#include <algorithm>
+
+namespace {
+
+// The most text decoded at once, unless a single line is longer.
+constexpr qsizetype stretchBytes = 1 << 20;
+// Lines around the prefilter's finds are decoded one at a time while the
+// finds are far apart, in stretches that grow from this while they are not.
+constexpr qsizetype firstGrownWindow = 4096;
+// The first stretch a backward search decodes; each further one is larger.
+constexpr qsizetype firstBackwardStretch = 4096;
+constexpr qsizetype unitsPerCheckpoint = 64;
+
+bool isLineBreak(QChar character)
+{
+    return character == QLatin1Char('\r') || character == QLatin1Char('\n');
+}
+
+bool isLineBreakByte(char byte)
+{
+    return byte == '\r' || byte == '\n';
+}
+
+qsizetype lineStartAt(const SplitText &text, qsizetype position)
+{
+    const qsizetype gap = text.gap();
+    if (position > gap) {
+        const char *after = text.afterGap.data();
+        for (qsizetype at = position - gap; at > 0; --at)
+            if (isLineBreakByte(after[at - 1]))
+                return gap + at;
+        position = gap;
+    }
+    const char *before = text.beforeGap.data();
+    for (qsizetype at = position; at > 0; --at)
+        if (isLineBreakByte(before[at - 1]))
+            return at;
+    return 0;
+}
+
+// Where the first line break at or after `position` is, or the text's end.
+qsizetype lineBreakFrom(const SplitText &text, qsizetype position)
+{
+    const qsizetype gap = text.gap();
+    if (position < gap) {
+        const char *before = text.beforeGap.data();
+        const char *found = textscan::nextLineBreak(before + position, before + gap);
+        if (found != before + gap)
+            return found - before;
+        position = gap;
+    }
+    const char *after = text.afterGap.data();
+    return gap + (textscan::nextLineBreak(after + (position - gap), after + text.afterGap.size()) - after);
+}
+
+// Where the line after the one that holds `position` starts, or the text's end.
+qsizetype nextLineStart(const SplitText &text, qsizetype position)
+{
+    const qsizetype lineBreak = lineBreakFrom(text, position);
+    if (lineBreak == text.size())
+        return lineBreak;
+    const bool crlf = text.at(lineBreak) == '\r' && lineBreak + 1 < text.size() && text.at(lineBreak + 1) == '\n';
+    return lineBreak + (crlf ? 2 : 1);
+}
+
+} // namespace
+
+bool DecodedLines::holds(const SplitText &text, qsizetype position) const
+{
+    const bool sameText = text.beforeGap.data() == decodedText.beforeGap.data() &&
+                          text.beforeGap.size() == decodedText.beforeGap.size() &&
+                          text.afterGap.data() == decodedText.afterGap.data() &&
+                          text.afterGap.size() == decodedText.afterGap.size();
+    return sameText && bytes && first <= position && (position < last || (position == last && last == text.size()));
+}
+
+void DecodedLines::decode(const SplitText &text, qsizetype start, qsizetype end, TextEncoding textEncoding)
+{
+    decodedText = text;
+    first = start;
+    last = end;
+    encoding = textEncoding;
+    const qsizetype size = end - start;
+    const char *contiguous = text.contiguous(start, end);
+    if (!contiguous) {
+        acrossGap.resize(size);
+        text.copy(start, end, acrossGap.data());
+        contiguous = acrossGap.constData();
+    }
+    bytes = reinterpret_cast<const unsigned char *>(contiguous);
+    if (buffer.size() < size)
+        buffer.resize(size);
+    checkpoints.clear();
+    if (encoding == TextEncoding::Utf8) {
+        decodeUtf8(bytes, size);
+        return;
+    }
+    // Qt widens Latin-1 many bytes at a time.
+    QStringDecoder latin1(QStringDecoder::Latin1);
+    unitCount = latin1.appendToBuffer(buffer.data(), QByteArrayView(bytes, size)) - buffer.data();
+}
+
+void DecodedLines::decodeUtf8(const unsigned char *utf8, qsizetype size)
+{
+    auto *out = reinterpret_cast<char16_t *>(buffer.data());
+    qsizetype unit = 0;
+    qsizetype byte = 0;
+    qsizetype nextCheckpoint = 0;
+    while (byte < size) {
+        if (unit >= nextCheckpoint) {
+            checkpoints.push_back({unit, byte});
+            nextCheckpoint = unit + unitsPerCheckpoint;
+        }
+        if (utf8[byte] < 0x80) {
+            out[unit++] = utf8[byte++];
+            continue;
+        }
+        const Utf8Char character = Utf8CharAt(utf8 + byte, utf8 + size);
+        if (Utf16Length(character.code) == 2) {
+            out[unit++] = QChar::highSurrogate(character.code);
+            out[unit++] = QChar::lowSurrogate(character.code);
+        } else {
+            out[unit++] = char16_t(character.code);
+        }
+        byte += character.length;
+    }
+    checkpoints.push_back({unit, byte});
+    unitCount = unit;
+}
+
+const DecodedLines::Checkpoint &DecodedLines::checkpointBefore(qsizetype value, qsizetype Checkpoint::*field) const
+{
+    const auto after = std::upper_bound(checkpoints.begin(), checkpoints.end(), value,
+                                        [field](qsizetype v, const Checkpoint &point) { return v < point.*field; });
+    return *std::prev(after);
+}
+
+// From the last checkpoint before `value`, character by character to it.
+DecodedLines::Checkpoint DecodedLines::placeOf(qsizetype value, qsizetype Checkpoint::*field) const
+{
+    Checkpoint place = checkpointBefore(value, field);
+    while (place.*field < value) {
+        const Utf8Char character = Utf8CharAt(bytes + place.byte, bytes + (last - first));
+        place.unit += Utf16Length(character.code);
+        place.byte += character.length;
+    }
+    return place;
+}
+
+qsizetype DecodedLines::byteAt(qsizetype unit) const
+{
+    return first + (encoding == TextEncoding::Utf8 ? placeOf(unit, &Checkpoint::unit).byte : unit);
+}
+
+qsizetype DecodedLines::unitAt(qsizetype byte) const
+{
+    const qsizetype relative = byte - first;
+    return encoding == TextEncoding::Utf8 ? placeOf(relative, &Checkpoint::byte).unit : relative;
+}
+
+qsizetype DecodedLines::nextUnit(qsizetype unit) const
+{
+    const QStringView text = units();
+    const bool pair = unit + 1 < text.size() && text[unit].isHighSurrogate() && text[unit + 1].isLowSurrogate();
+    return unit + (pair ? 2 : 1);
+}
+
+RegexMatcher::RegexMatcher(QRegularExpression expression, std::optional<ByteFinder> prefilter, TextEncoding encoding)
+    : expression(std::move(expression)), prefilter(std::move(prefilter)), encoding(encoding)
+{
+}
+
+qsizetype RegexMatcher::lineEnd(const SplitText &text, qsizetype position)
+{
+    return lineBreakFrom(text, position);
+}
+
+qsizetype RegexMatcher::lineStart(const SplitText &text, qsizetype position)
+{
+    return lineStartAt(text, position);
+}
+
+// The first match at or after `unit`. A match stays within its line: where
+// the expression would run on over a line break, what it matches at the
+// same place within the line is taken instead, if anything.
+std::optional<RegexMatcher::Found> RegexMatcher::matchFrom(qsizetype unit) const
+{
+    const QStringView text = lines.units();
+    while (unit <= text.size()) {
+        QRegularExpressionMatch match = expression.match(text, unit);
+        if (!match.hasMatch())
+            return std::nullopt;
+        const qsizetype start = match.capturedStart();
+        const qsizetype end = match.capturedEnd();
+        if (std::none_of(text.begin() + start, text.begin() + end, isLineBreak))
+            return Found{start, end, std::move(match)};
+        const qsizetype lineEndUnit = std::find_if(text.begin() + start, text.end(), isLineBreak) - text.begin();
+        QRegularExpressionMatch withinLine = expression.match(text.first(lineEndUnit), start,
+                                                              QRegularExpression::NormalMatch,
+                                                              QRegularExpression::AnchorAtOffsetMatchOption);
+        if (withinLine.hasMatch())
+            return Found{start, withinLine.capturedEnd(), std::move(withinLine)};
+        unit = lines.nextUnit(start);
+    }
+    return std::nullopt;
+}
+
+TextMatch RegexMatcher::textMatchOf(const Found &found) const
+{
+    TextMatch match;
+    match.start = lines.byteAt(found.startUnit);
+    match.end = lines.byteAt(found.endUnit);
+    for (int group = 0; group <= found.match.lastCapturedIndex(); ++group) {
+        const qsizetype start = found.match.capturedStart(group);
+        if (start < 0)
+            match.groups.emplace_back(-1, -1);
+        else
+            match.groups.emplace_back(lines.byteAt(start), lines.byteAt(found.match.capturedEnd(group)));
+    }
+    return match;
+}
+
+// Finds of the prefilter close to one another are decoded together.
+qsizetype RegexMatcher::nextWindow(qsizetype window, qsizetype stretchEnd, qsizetype nextCandidate) const
+{
+    if (nextCandidate - stretchEnd >= std::max(window, firstGrownWindow))
+        return 0;
+    return std::min(std::max(2 * window, firstGrownWindow), stretchBytes);
+}
+
+std::optional<TextMatch> RegexMatcher::findForward(const SplitText &text, qsizetype from, qsizetype to,
+                                                   bool emptyAtFromAllowed, const MatchTest &stands) const
+{
+    qsizetype window = prefilter ? 0 : stretchBytes;
+    qsizetype fruitlessEnd = -1;
+    qsizetype position = from;
+    while (position <= to) {
+        qsizetype anchor = position;
+        if (prefilter) {
+            anchor = prefilter->find(text, position, to);
+            if (anchor < 0)
+                return std::nullopt;
+            if (fruitlessEnd >= 0)
+                window = nextWindow(window, fruitlessEnd, anchor);
+        }
+        // Finding every match in turn decodes each line once.
+        if (!lines.holds(text, anchor))
+            lines.decode(text, lineStartAt(text, anchor), nextLineStart(text, std::min(text.size(), anchor + window)),
+                         encoding);
+        for (qsizetype unit = lines.unitAt(std::max(position, lines.start())); unit <= lines.units().size();) {
+            const std::optional<Found> found = matchFrom(unit);
+            if (!found)
+                break;
+            TextMatch match = textMatchOf(*found);
+            if (match.start > to)
+                return std::nullopt;
+            const bool refusedEmpty = match.start == match.end && match.start == from && !emptyAtFromAllowed;
+            if (match.end <= to && !refusedEmpty && stands(match.start, match.end))
+                return match;
+            unit = lines.nextUnit(found->startUnit);
+        }
+        if (lines.end() >= text.size())
+            return std::nullopt;
+        fruitlessEnd = position = lines.end();
+    }
+    return std::nullopt;
+}
+
+std::optional<TextMatch> RegexMatcher::findBackward(const SplitText &text, qsizetype from, qsizetype to,
+                                                    const MatchTest &stands) const
+{
+    // Matches that start before startLimit are looked for in a stretch
+    // that ends there, or at the end of the line of `to` at first.
+    qsizetype startLimit = to + 1;
+    qsizetype stretchEnd = nextLineStart(text, to);
+    for (qsizetype size = firstBackwardStretch;; size = std::min(2 * size, stretchBytes)) {
+        const qsizetype stretchStart = lineStartAt(text, std::max(from, std::min(startLimit, to) - size));
+        lines.decode(text, stretchStart, stretchEnd, encoding);
+        std::optional<TextMatch> last;
+        for (qsizetype unit = lines.unitAt(std::max(from, stretchStart)); unit <= lines.units().size();) {
+            const std::optional<Found> found = matchFrom(unit);
+            if (!found)
+                break;
+            TextMatch match = textMatchOf(*found);
+            if (match.start >= startLimit)
+                break;
+            if (match.end <= to && stands(match.start, match.end))
+                last = std::move(match);
+            unit = lines.nextUnit(found->startUnit);
+        }
+        if (last || stretchStart <= from)
+            return last;
+        startLimit = stretchEnd = stretchStart;
+    }
+}

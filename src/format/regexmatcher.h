@@ -1,0 +1,93 @@
+#pragma once
+
+// Regular expressions over the editor's bytes. The expression engine reads
+// UTF-16, so the text is decoded a stretch of whole lines at a time into a
+// buffer that is used again; where the expression holds a run of plain
+// characters that every match needs, the bytes are searched for that run
+// first and only the lines around it are decoded.
+
+#include "bytefinder.h"
+#include "textsearch.h"
+
+#include <QRegularExpression>
+
+#include <functional>
+
+// Tells whether a match found from `start` to `end` stands.
+using MatchTest = std::function<bool(qsizetype start, qsizetype end)>;
+
+// Some whole lines of the text as UTF-16, and the way back to the bytes.
+class DecodedLines
+{
+public:
+    void decode(const SplitText &text, qsizetype start, qsizetype end, TextEncoding encoding);
+    // Whether the lines decoded last are of this text, which is taken to be
+    // unchanged, and hold `position`.
+    bool holds(const SplitText &text, qsizetype position) const;
+    void clear() { bytes = nullptr; }
+
+    QStringView units() const { return QStringView(buffer).first(unitCount); }
+    qsizetype start() const { return first; }
+    qsizetype end() const { return last; }
+    // The text's byte position of a unit that starts a character.
+    qsizetype byteAt(qsizetype unit) const;
+    // The unit of a byte position where a character starts.
+    qsizetype unitAt(qsizetype byte) const;
+    // The unit one character on.
+    qsizetype nextUnit(qsizetype unit) const;
+
+private:
+    struct Checkpoint
+    {
+        qsizetype unit;
+        qsizetype byte;
+    };
+    void decodeUtf8(const unsigned char *bytes, qsizetype size);
+    const Checkpoint &checkpointBefore(qsizetype value, qsizetype Checkpoint::*field) const;
+    Checkpoint placeOf(qsizetype value, qsizetype Checkpoint::*field) const;
+
+    QString buffer;
+    qsizetype unitCount = 0;
+    qsizetype first = 0;
+    qsizetype last = 0;
+    TextEncoding encoding = TextEncoding::EightBit;
+    SplitText decodedText;
+    QByteArray acrossGap;
+    const unsigned char *bytes = nullptr;
+    // UTF-8 only: where every so many units start.
+    std::vector<Checkpoint> checkpoints;
+};
+
+class RegexMatcher
+{
+public:
+    RegexMatcher(QRegularExpression expression, std::optional<ByteFinder> prefilter, TextEncoding encoding);
+
+    std::optional<TextMatch> findForward(const SplitText &text, qsizetype from, qsizetype to, bool emptyAtFromAllowed,
+                                         const MatchTest &stands) const;
+    std::optional<TextMatch> findBackward(const SplitText &text, qsizetype from, qsizetype to,
+                                          const MatchTest &stands) const;
+    // Decoded lines are used again until this.
+    void forgetDecoded() const { lines.clear(); }
+    // Where the line that holds `position` ends, its line break not counted.
+    static qsizetype lineEnd(const SplitText &text, qsizetype position);
+    // Where the line that holds `position` starts.
+    static qsizetype lineStart(const SplitText &text, qsizetype position);
+
+private:
+    struct Found
+    {
+        qsizetype startUnit;
+        qsizetype endUnit;
+        QRegularExpressionMatch match;
+    };
+    std::optional<Found> matchFrom(qsizetype unit) const;
+    TextMatch textMatchOf(const Found &found) const;
+    qsizetype nextWindow(qsizetype window, qsizetype stretchEnd, qsizetype nextCandidate) const;
+
+    QRegularExpression expression;
+    std::optional<ByteFinder> prefilter;
+    TextEncoding encoding;
+    // The decoding buffer is kept from one search to the next.
+    mutable DecodedLines lines;
+};

@@ -1,0 +1,16 @@
+#pragma once
+
+// Rows and columns of the editor's text as the status bar counts them: a
+// row is a record or a line, from 1; a column is a character of the row as
+// shown, from 1, and the place after the row's last character is its last
+// column.
+
+class QsciScintilla;
+
+// How many columns the row has.
+long ColumnsOf(const QsciScintilla *editor, long row);
+
+// Puts the caret at that column of that row, both of which are there, and
+// scrolls it into view. In a record file a column inside an escape is the
+// escape's start: an escape is one unit.
+void PlaceCaretAt(QsciScintilla *editor, long row, long column, bool records);

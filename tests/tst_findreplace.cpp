@@ -1,0 +1,717 @@
+#include "dialogs.h"
+#include "editortext.h"
+#include "gotodialog.h"
+#include "mainbio.h"
+#include "testfiles.h"
+#include "viewchld.h"
+
+#include <Qsci/qsciscintilla.h>
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QToolBar>
+#include <QtTest>
+
+namespace {
+
+using Sci = QsciScintillaBase;
+
+struct Span
+{
+    long start;
+    long end;
+    bool operator==(const Span &other) const { return start == other.start && end == other.end; }
+};
+
+char *toString(const Span &span)
+{
+    return QTest::toString(QStringLiteral("%1-%2").arg(span.start).arg(span.end));
+}
+
+Span selectionOf(QsciScintilla *editor)
+{
+    return {long(editor->SendScintilla(Sci::SCI_GETSELECTIONSTART)),
+            long(editor->SendScintilla(Sci::SCI_GETSELECTIONEND))};
+}
+
+void select(QsciScintilla *editor, long anchor, long caret)
+{
+    editor->SendScintilla(Sci::SCI_SETSEL, static_cast<unsigned long>(anchor), caret);
+}
+
+// Keys as a test names them: "Enter", "F3", "Shift+F3", "Alt+C" and so on,
+// pressed on whatever has the focus.
+void pressKeys(const QString &keys)
+{
+    for (const QString &name : keys.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QKeySequence sequence(name == QLatin1String("Enter") ? QStringLiteral("Return") : name);
+        const QKeyCombination combination = sequence[0];
+        QTest::keyClick(QApplication::focusWidget(), combination.key(), combination.keyboardModifiers());
+    }
+}
+
+// Types text into the focused widget as a keyboard sends it, characters
+// without a key of their own too.
+void typeText(const QString &text)
+{
+    for (QChar character : text) {
+        QWidget *focus = QApplication::focusWidget();
+        QTest::sendKeyEvent(QTest::Press, focus, Qt::Key_unknown, QString(character), Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Release, focus, Qt::Key_unknown, QString(character), Qt::NoModifier);
+    }
+}
+
+// A record file's bytes from its records, each ended by 0, with the
+// closing 0.
+QByteArray recordFile(const QByteArrayList &records)
+{
+    QByteArray bytes;
+    for (const QByteArray &record : records)
+        bytes += record + '\0';
+    return bytes + '\0';
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Span)
+
+class TestFindReplace : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void commandStates();
+    void find_data();
+    void find();
+    void escapeLeavesMatchSelected();
+    void foundMatchIsScrolledIntoView();
+    void searchTextFromSelection();
+    void invalidRegularExpression();
+    void typedTabSearchesForItsEscape();
+    void utf8SearchesCharacters();
+    void replace_data();
+    void replace();
+    void replaceAllIsOneUndoStep();
+    void replaceAllOfManyAcrossTheText();
+    void goTo_data();
+    void goTo();
+    void undoRedoStates();
+
+private:
+    QAction *action(const char *name) const { return window->findChild<QAction *>(QLatin1String(name)); }
+    QMdiArea *area() const { return window->findChild<QMdiArea *>(); }
+    QToolBar *findBar() const { return window->findChild<QToolBar *>(QStringLiteral("findBar")); }
+    template <typename Widget>
+    Widget *barPart(const char *name) const
+    {
+        return findBar()->findChild<Widget *>(QLatin1String(name));
+    }
+    QString message() const { return window->statusBar()->currentMessage(); }
+    TfrmViewForm *open(const QString &name, const QByteArray &content);
+    void focusText(TfrmViewForm *view);
+    void openBar(const char *key, const QString &search, const QString &options = {});
+    void focusBarPart(const char *name);
+    void paste(const QString &text);
+    void click(const char *button);
+
+    QTemporaryDir dir;
+    int opened = 0;
+    std::unique_ptr<TfrmMain> window;
+};
+
+void TestFindReplace::initTestCase()
+{
+    QVERIFY(dir.isValid());
+    qputenv("HOME", QFile::encodeName(dir.path()));
+}
+
+void TestFindReplace::init()
+{
+    window = std::make_unique<TfrmMain>();
+    window->resize(900, 700);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+}
+
+void TestFindReplace::cleanup()
+{
+    if (window)
+        for (QMdiSubWindow *subWindow : area()->subWindowList())
+            static_cast<TfrmViewForm *>(subWindow->widget())->Memo1()->setModified(false);
+    window.reset();
+}
+
+// Opened as from the command line, the caret at the start.
+TfrmViewForm *TestFindReplace::open(const QString &name, const QByteArray &content)
+{
+    const QString folder = dir.filePath(QString::number(++opened));
+    QDir().mkpath(folder);
+    const QString path = folder + QLatin1Char('/') + name;
+    writeContent(path, content);
+    window->OpenFiles({path});
+    auto *view = static_cast<TfrmViewForm *>(area()->currentSubWindow()->widget());
+    focusText(view);
+    return view;
+}
+
+void TestFindReplace::focusText(TfrmViewForm *view)
+{
+    view->Memo1()->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), view->Memo1());
+}
+
+// Opens the bar with its key from the text, types the search text and sets
+// the options with the mouse: c match case, w whole word, r regular
+// expression. The focus is left in the search text.
+void TestFindReplace::openBar(const char *key, const QString &search, const QString &options)
+{
+    pressKeys(QLatin1String(key));
+    QTRY_VERIFY(findBar()->isVisible());
+    QCOMPARE(QApplication::focusWidget(), barPart<QLineEdit>("findText"));
+    pressKeys(QStringLiteral("Ctrl+A Backspace"));
+    typeText(search);
+    const std::pair<QChar, const char *> toggles[] = {
+        {QLatin1Char('c'), "matchCase"}, {QLatin1Char('w'), "wholeWord"}, {QLatin1Char('r'), "regularExpression"}};
+    for (const auto &[letter, name] : toggles) {
+        auto *box = barPart<QCheckBox>(name);
+        if (box->isChecked() != options.contains(letter))
+            QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(6, box->height() / 2));
+        QCOMPARE(box->isChecked(), options.contains(letter));
+    }
+    focusBarPart("findText");
+}
+
+void TestFindReplace::focusBarPart(const char *name)
+{
+    barPart<QWidget>(name)->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), barPart<QWidget>(name));
+}
+
+// Pastes text into the focused field: a Tab cannot be typed there, Tab
+// moving the focus.
+void TestFindReplace::paste(const QString &text)
+{
+    QGuiApplication::clipboard()->setText(text);
+    pressKeys(QStringLiteral("Ctrl+A Ctrl+V"));
+}
+
+void TestFindReplace::click(const char *button)
+{
+    QTest::mouseClick(barPart<QAbstractButton>(button), Qt::LeftButton);
+}
+
+void TestFindReplace::commandStates()
+{
+    const char *const viewCommands[] = {"mnuFind", "mnuFindNext", "mnuFindPrevious", "mnuReplace", "mnuGoTo"};
+    QMenu *edit = window->findChild<QMenu *>(QStringLiteral("mnuEdit"));
+    QVERIFY(!edit->menuAction()->isEnabled());
+    QVERIFY(!action("mnuUndo")->isEnabled() && !action("mnuRedo")->isEnabled());
+
+    // With no view window the keys do nothing.
+    QTest::keyClick(window.get(), Qt::Key_F, Qt::ControlModifier);
+    QVERIFY(!findBar()->isVisible());
+    {
+        int dialogs = 0;
+        QObject waiting;
+        answerNextDialog<GoToDialog>(
+            [&](GoToDialog *dialog) {
+                ++dialogs;
+                dialog->reject();
+            },
+            &waiting);
+        QTest::keyClick(window.get(), Qt::Key_G, Qt::ControlModifier);
+        QCOMPARE(dialogs, 0);
+    }
+
+    TfrmViewForm *view = open(QStringLiteral("states.txt"), "text");
+    QVERIFY(edit->menuAction()->isEnabled());
+    for (const char *name : viewCommands)
+        QVERIFY2(action(name)->isEnabled(), name);
+    QVERIFY(!action("mnuUndo")->isEnabled() && !action("mnuRedo")->isEnabled());
+
+    // Each key reaches its command from the text, once.
+    pressKeys(QStringLiteral("Ctrl+H"));
+    QTRY_VERIFY(findBar()->isVisible());
+    QVERIFY(barPart<QLineEdit>("replaceText")->isVisible());
+    pressKeys(QStringLiteral("Escape"));
+    QTRY_COMPARE(QApplication::focusWidget(), view->Memo1());
+    QVERIFY(!findBar()->isVisible());
+    pressKeys(QStringLiteral("Ctrl+F"));
+    QTRY_VERIFY(findBar()->isVisible());
+    QVERIFY(!barPart<QLineEdit>("replaceText")->isVisible());
+    pressKeys(QStringLiteral("Escape"));
+    QTRY_COMPARE(QApplication::focusWidget(), view->Memo1());
+
+    int dialogs = 0;
+    answerNextDialog<GoToDialog>([&](GoToDialog *dialog) {
+        ++dialogs;
+        dialog->reject();
+    });
+    pressKeys(QStringLiteral("Ctrl+G"));
+    QCOMPARE(dialogs, 1);
+
+    action("mnuClose")->trigger();
+    QVERIFY(!edit->menuAction()->isEnabled());
+    QVERIFY(!action("mnuUndo")->isEnabled() && !action("mnuRedo")->isEnabled());
+}
+
+void TestFindReplace::find_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("caret");
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<QString>("options");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<Span>("selected");
+    QTest::addColumn<QString>("said");
+
+    const QString records = QStringLiteral("bio.dat");
+    const QString plain = QStringLiteral("text.txt");
+    // Shown as "A<10>B<60>10>C": the escape of byte 10, then its look-alike.
+    const QByteArray lookAlike = recordFile({"A\nB<10>C"});
+    QTest::newRow("record escape") << records << lookAlike << 0 << "<10>" << "" << "Enter" << Span{1, 5} << "";
+    QTest::newRow("record escape, never its look-alike")
+        << records << lookAlike << 0 << "<10>" << "" << "Enter F3" << Span{1, 5} << "Search wrapped";
+    QTest::newRow("record look-alike") << records << lookAlike << 0 << "<60>10>" << "" << "Enter" << Span{6, 13}
+                                       << "";
+    QTest::newRow("record no match inside an escape") << records << lookAlike << 0 << "10>" << "" << "Enter"
+                                                      << Span{10, 13} << "";
+    QTest::newRow("record typed e acute") << records << recordFile({"caf\xe9"}) << 0 << QString::fromUtf8("é") << ""
+                                          << "Enter" << Span{3, 8} << "";
+    QTest::newRow("record regex byte range") << records << recordFile({"\t\x0e\x0c"}) << 0 << "<1[0-3]>" << "r"
+                                             << "Enter" << Span{7, 11} << "";
+
+    const QByteArray words = "one two one\r\nthree one";
+    QTest::newRow("forward") << plain << words << 0 << "one" << "" << "Enter" << Span{0, 3} << "";
+    QTest::newRow("forward again") << plain << words << 0 << "one" << "" << "Enter F3" << Span{8, 11} << "";
+    QTest::newRow("forward wraps") << plain << words << 0 << "one" << "" << "Enter F3 F3 F3" << Span{0, 3}
+                                   << "Search wrapped";
+    QTest::newRow("backward") << plain << words << 22 << "one" << "" << "Shift+F3" << Span{19, 22} << "";
+    QTest::newRow("backward again") << plain << words << 22 << "one" << "" << "Shift+F3 Shift+F3" << Span{8, 11}
+                                    << "";
+    QTest::newRow("backward wraps") << plain << words << 5 << "one" << "" << "Shift+F3 Shift+F3" << Span{19, 22}
+                                    << "Search wrapped";
+    QTest::newRow("not found") << plain << words << 4 << "four" << "" << "Enter" << Span{4, 4} << "Not found";
+    QTest::newRow("ignoring case") << plain << QByteArray("Abc abc") << 0 << "abc" << "" << "Enter" << Span{0, 3}
+                                   << "";
+    QTest::newRow("match case") << plain << QByteArray("Abc abc") << 0 << "abc" << "c" << "Enter" << Span{4, 7} << "";
+    QTest::newRow("whole word") << plain << QByteArray("cat catalog cat") << 1 << "cat" << "w" << "Enter"
+                                << Span{12, 15} << "";
+    QTest::newRow("regular expression") << plain << QByteArray("id 7, id 42") << 0 << "id \\d{2}" << "r" << "Enter"
+                                        << Span{6, 11} << "";
+    QTest::newRow("regular expression and whole word") << plain << QByteArray("xid 1 id 2") << 0 << "id \\d" << "rw"
+                                                       << "Enter" << Span{6, 10} << "";
+}
+
+void TestFindReplace::find()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    QFETCH(int, caret);
+    QFETCH(QString, search);
+    QFETCH(QString, options);
+    QFETCH(QString, keys);
+    QFETCH(Span, selected);
+    QFETCH(QString, said);
+
+    TfrmViewForm *view = open(name, content);
+    select(view->Memo1(), caret, caret);
+    openBar("Ctrl+F", search, options);
+    pressKeys(keys);
+    QCOMPARE(selectionOf(view->Memo1()), selected);
+    QCOMPARE(message(), said);
+}
+
+void TestFindReplace::escapeLeavesMatchSelected()
+{
+    TfrmViewForm *view = open(QStringLiteral("escape.txt"), "red green blue");
+    openBar("Ctrl+F", QStringLiteral("green"));
+    pressKeys(QStringLiteral("Enter Escape"));
+    QVERIFY(!findBar()->isVisible());
+    QTRY_COMPARE(QApplication::focusWidget(), view->Memo1());
+    QCOMPARE(selectionOf(view->Memo1()), (Span{4, 9}));
+    typeText(QStringLiteral("grey"));
+    QCOMPARE(editorText(view), QByteArray("red grey blue"));
+
+    // F3 from the text repeats the search with the bar closed.
+    select(view->Memo1(), 0, 0);
+    openBar("Ctrl+F", QStringLiteral("blue"));
+    pressKeys(QStringLiteral("Escape"));
+    QTRY_COMPARE(QApplication::focusWidget(), view->Memo1());
+    pressKeys(QStringLiteral("F3"));
+    QVERIFY(!findBar()->isVisible());
+    QCOMPARE(selectionOf(view->Memo1()), (Span{9, 13}));
+}
+
+void TestFindReplace::foundMatchIsScrolledIntoView()
+{
+    QByteArray content;
+    for (int line = 0; line < 3000; ++line)
+        content += "line " + QByteArray::number(line) + '\n';
+    TfrmViewForm *view = open(QStringLiteral("long.txt"), content + QByteArray(500, ' ') + "needle\n");
+    openBar("Ctrl+F", QStringLiteral("needle"));
+    pressKeys(QStringLiteral("Enter"));
+    QsciScintilla *memo = view->Memo1();
+    const long line = memo->SendScintilla(Sci::SCI_LINEFROMPOSITION, memo->SendScintilla(Sci::SCI_GETCURRENTPOS));
+    QCOMPARE(line, 3000L);
+    const long first = memo->SendScintilla(Sci::SCI_GETFIRSTVISIBLELINE);
+    QVERIFY(first <= line && line < first + memo->SendScintilla(Sci::SCI_LINESONSCREEN));
+    // Scrolled across too: the match's start is in view.
+    const long x = memo->SendScintilla(Sci::SCI_POINTXFROMPOSITION, 0, memo->SendScintilla(Sci::SCI_GETSELECTIONSTART));
+    QVERIFY(x >= 0 && x < memo->viewport()->width());
+}
+
+// A short selection is what Find starts with.
+void TestFindReplace::searchTextFromSelection()
+{
+    TfrmViewForm *view = open(QStringLiteral("bio.dat"), recordFile({"a\tb", "x\ty"}));
+    select(view->Memo1(), 1, 4);
+    pressKeys(QStringLiteral("Ctrl+F"));
+    QTRY_VERIFY(findBar()->isVisible());
+    QCOMPARE(barPart<QLineEdit>("findText")->text(), QStringLiteral("<9>"));
+    QVERIFY(barPart<QLineEdit>("findText")->hasSelectedText());
+    pressKeys(QStringLiteral("Enter"));
+    QCOMPARE(selectionOf(view->Memo1()), (Span{8, 11}));
+}
+
+void TestFindReplace::invalidRegularExpression()
+{
+    TfrmViewForm *view = open(QStringLiteral("regex.txt"), "a(b");
+    openBar("Ctrl+F", QStringLiteral("a(b"), QStringLiteral("r"));
+    pressKeys(QStringLiteral("Enter"));
+    QVERIFY(message().startsWith(QStringLiteral("Invalid regular expression: ")));
+    QCOMPARE(selectionOf(view->Memo1()), (Span{0, 0}));
+    // The same text as plain text is found.
+    click("regularExpression");
+    focusBarPart("findText");
+    pressKeys(QStringLiteral("Enter"));
+    QCOMPARE(selectionOf(view->Memo1()), (Span{0, 3}));
+}
+
+// A Tab in the search text searches for the escape a record shows for it.
+void TestFindReplace::typedTabSearchesForItsEscape()
+{
+    TfrmViewForm *view = open(QStringLiteral("bio.dat"), recordFile({"one\ttwo"}));
+    openBar("Ctrl+F", QString());
+    paste(QStringLiteral("\t"));
+    pressKeys(QStringLiteral("Enter"));
+    QCOMPARE(barPart<QLineEdit>("findText")->text(), QStringLiteral("\t"));
+    QCOMPARE(selectionOf(view->Memo1()), (Span{3, 6}));
+}
+
+// In UTF-8 text a character is found whole, regardless of case too.
+void TestFindReplace::utf8SearchesCharacters()
+{
+    TfrmViewForm *view = open(QStringLiteral("utf8.txt"), "caf\xc3\xa9 CAF\xc3\x89");
+    QsciScintilla *memo = view->Memo1();
+    QCOMPARE(long(memo->SendScintilla(Sci::SCI_GETCODEPAGE)), long(Sci::SC_CP_UTF8));
+    select(memo, 1, 1);
+    openBar("Ctrl+F", QString::fromUtf8("É"));
+    pressKeys(QStringLiteral("Enter"));
+    QCOMPARE(selectionOf(memo), (Span{3, 5}));
+    pressKeys(QStringLiteral("F3"));
+    QCOMPARE(selectionOf(memo), (Span{9, 11}));
+
+    pressKeys(QStringLiteral("Escape Ctrl+H"));
+    QTRY_VERIFY(barPart<QLineEdit>("replaceText")->isVisible());
+    focusBarPart("replaceText");
+    typeText(QString::fromUtf8("ë"));
+    click("replaceAllButton");
+    QCOMPARE(editorText(view), QByteArray("caf\xc3\xab CAF\xc3\xab"));
+    QCOMPARE(message(), QStringLiteral("Replaced 2 matches"));
+}
+
+void TestFindReplace::replace_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<Span>("selection");
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<QString>("options");
+    QTest::addColumn<QString>("replacement");
+    // Replace and All click those buttons; Enter is pressed in the
+    // replacement.
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<QByteArray>("replaced");
+    QTest::addColumn<Span>("selected");
+    QTest::addColumn<QString>("said");
+
+    const QString plain = QStringLiteral("text.txt");
+    const QString records = QStringLiteral("bio.dat");
+    const QByteArray text = "a-b-a-b-a";
+    QTest::newRow("first press finds") << plain << text << Span{0, 0} << "b" << "" << "X" << "Replace" << text
+                                       << Span{2, 3} << "";
+    QTest::newRow("second press replaces and finds on") << plain << text << Span{0, 0} << "b" << "" << "X"
+                                                        << "Replace Replace" << QByteArray("a-X-a-b-a") << Span{6, 7}
+                                                        << "";
+    QTest::newRow("Enter in the replacement replaces") << plain << text << Span{0, 0} << "b" << "" << "X"
+                                                       << "Enter Enter Enter" << QByteArray("a-X-a-X-a") << Span{7, 7}
+                                                       << "Not found";
+    QTest::newRow("all in the text") << plain << text << Span{0, 0} << "a" << "" << "yz" << "All"
+                                     << QByteArray("yz-b-yz-b-yz") << Span{0, 0} << "Replaced 3 matches";
+    QTest::newRow("all in the selection") << plain << text << Span{1, 6} << "a" << "" << "yz" << "All"
+                                          << QByteArray("a-b-yz-b-a") << Span{1, 7} << "Replaced 1 match";
+    QTest::newRow("all, a selected match being no selection")
+        << plain << text << Span{2, 3} << "b" << "" << "" << "All" << QByteArray("a--a--a") << Span{2, 2}
+        << "Replaced 2 matches";
+    QTest::newRow("all, none found") << plain << text << Span{0, 0} << "q" << "" << "X" << "All" << text << Span{0, 0}
+                                     << "Not found";
+    QTest::newRow("all with groups") << plain << QByteArray("x=1, y=22") << Span{0, 0} << "(\\w)=(\\d+)" << "r"
+                                     << "\\2=\\1" << "All" << QByteArray("1=x, 22=y") << Span{0, 0}
+                                     << "Replaced 2 matches";
+    // The empty row after the last line break is no line.
+    QTest::newRow("all at each line start") << plain << QByteArray("a\r\nb\r\n") << Span{0, 0} << "^" << "r" << "> "
+                                            << "All" << QByteArray("> a\r\n> b\r\n") << Span{2, 2}
+                                            << "Replaced 2 matches";
+    QTest::newRow("all whole words") << plain << QByteArray("cat catalog cat") << Span{0, 0} << "cat" << "w" << "dog"
+                                     << "All" << QByteArray("dog catalog dog") << Span{0, 0} << "Replaced 2 matches";
+    QTest::newRow("record escapes, not their look-alikes")
+        << records << recordFile({"A\nB<10>C\n"}) << Span{0, 0} << "<10>" << "" << "|" << "All"
+        << QByteArray("A|B<60>10>C|\r\n") << Span{0, 0} << "Replaced 2 matches";
+    QTest::newRow("record replacement typed as its characters")
+        << records << recordFile({"a,b"}) << Span{0, 0} << "," << "" << QString::fromUtf8("\t\xc3\xa9") << "All"
+        << QByteArray("a<9><233>b\r\n") << Span{0, 0} << "Replaced 1 match";
+    QTest::newRow("record replacement it cannot hold")
+        << records << recordFile({"a,b"}) << Span{0, 0} << "," << "" << QString::fromUtf8("\xe2\x9c\x93") << "All"
+        << QByteArray("a,b\r\n") << Span{0, 0} << "The replacement has a character that this file cannot hold";
+}
+
+void TestFindReplace::replace()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    QFETCH(Span, selection);
+    QFETCH(QString, search);
+    QFETCH(QString, options);
+    QFETCH(QString, replacement);
+    QFETCH(QString, steps);
+    QFETCH(QByteArray, replaced);
+    QFETCH(Span, selected);
+    QFETCH(QString, said);
+
+    TfrmViewForm *view = open(name, content);
+    select(view->Memo1(), selection.start, selection.end);
+    openBar("Ctrl+H", search, options);
+    focusBarPart("replaceText");
+    paste(replacement);
+    QCOMPARE(barPart<QLineEdit>("replaceText")->text(), replacement);
+    for (const QString &step : steps.split(QLatin1Char(' '))) {
+        if (step == QLatin1String("Enter")) {
+            focusBarPart("replaceText");
+            pressKeys(step);
+        } else {
+            click(step == QLatin1String("All") ? "replaceAllButton" : "replaceButton");
+        }
+    }
+    QCOMPARE(editorText(view), replaced);
+    QCOMPARE(selectionOf(view->Memo1()), selected);
+    QCOMPARE(message(), said);
+}
+
+void TestFindReplace::replaceAllIsOneUndoStep()
+{
+    TfrmViewForm *view = open(QStringLiteral("undo.txt"), "one two one two");
+    QsciScintilla *memo = view->Memo1();
+    typeAtEnd(view, QStringLiteral("!"));
+    const QByteArray typed = editorText(view);
+    const QByteArray replaced = "three two three two!";
+    openBar("Ctrl+H", QStringLiteral("one"));
+    focusBarPart("replaceText");
+    typeText(QStringLiteral("three"));
+    click("replaceAllButton");
+    QCOMPARE(editorText(view), replaced);
+    QVERIFY(memo->isModified());
+
+    focusText(view);
+    pressKeys(QStringLiteral("Ctrl+Z"));
+    QCOMPARE(editorText(view), typed);
+    pressKeys(QStringLiteral("Ctrl+Y"));
+    QCOMPARE(editorText(view), replaced);
+    pressKeys(QStringLiteral("Ctrl+Z Ctrl+Z"));
+    QCOMPARE(editorText(view), QByteArray("one two one two"));
+    QVERIFY(!memo->isModified());
+    pressKeys(QStringLiteral("Ctrl+Shift+Z Ctrl+Shift+Z"));
+    QCOMPARE(editorText(view), replaced);
+
+    // What was typed after the step is undone first, then the step.
+    pressKeys(QStringLiteral("Ctrl+End"));
+    typeText(QStringLiteral("?"));
+    pressKeys(QStringLiteral("Ctrl+Z"));
+    QCOMPARE(editorText(view), replaced);
+    pressKeys(QStringLiteral("Ctrl+Z"));
+    QCOMPARE(editorText(view), typed);
+
+    // Undone, then overtaken by an edit: the step cannot come back.
+    typeText(QStringLiteral("#"));
+    pressKeys(QStringLiteral("Ctrl+Y"));
+    QCOMPARE(editorText(view), "#" + typed);
+    // The editor's menu undoes it as the Edit menu does.
+    pressKeys(QStringLiteral("Ctrl+Z"));
+    memo->redo();
+    QCOMPARE(editorText(view), "#" + typed);
+    memo->undo();
+    memo->undo();
+    QCOMPARE(editorText(view), QByteArray("one two one two"));
+}
+
+// Many matches, close together and far apart, on both sides of the
+// editor's gap: the text after Replace All, after its undo and after its
+// redo is the text that replacing them one by one gives.
+void TestFindReplace::replaceAllOfManyAcrossTheText()
+{
+    QByteArray content;
+    QRandomGenerator random(3);
+    for (int line = 0; line < 20000; ++line) {
+        content += "entry ";
+        for (int n = random.bounded(0, 6); n > 0; --n)
+            content += random.bounded(4) == 0 ? "cat " : "dog ";
+        content += QByteArray(random.bounded(0, 300) == 0 ? 3000 : 5, '.') + "\r\n";
+    }
+    const QString count = QLocale(QLocale::English).toString(content.count("cat"));
+    for (const char *with : {"cheetah", "", "c"}) {
+        TfrmViewForm *view = open(QStringLiteral("many.txt"), content);
+        QsciScintilla *memo = view->Memo1();
+        // The gap in the middle of the text.
+        const long middle = long(content.size() / 2);
+        memo->SendScintilla(Sci::SCI_INSERTTEXT, static_cast<unsigned long>(middle), "x");
+        memo->SendScintilla(Sci::SCI_DELETERANGE, static_cast<unsigned long>(middle), 1L);
+        openBar("Ctrl+H", QStringLiteral("cat"), QStringLiteral("c"));
+        focusBarPart("replaceText");
+        paste(QLatin1String(with));
+        click("replaceAllButton");
+        const QByteArray expected = QByteArray(content).replace("cat", with);
+        QCOMPARE(editorText(view), expected);
+        QCOMPARE(message(), QStringLiteral("Replaced %1 matches").arg(count));
+        focusText(view);
+        pressKeys(QStringLiteral("Ctrl+Z"));
+        QCOMPARE(editorText(view), content);
+        pressKeys(QStringLiteral("Ctrl+Y"));
+        QCOMPARE(editorText(view), expected);
+        memo->setModified(false);
+        action("mnuClose")->trigger();
+        QTRY_COMPARE(area()->subWindowList().size(), 0);
+    }
+}
+
+void TestFindReplace::goTo_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("typed");
+    // Where the caret goes: row from 1 and how far into it; row 0 for
+    // where it was.
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<QString>("refused");
+
+    const QString records = QStringLiteral("bio.dat");
+    const QString plain = QStringLiteral("text.txt");
+    // Shown as "first", "se<9>cond", "third".
+    const QByteArray recordContent = recordFile({"first", "se\tcond", "third"});
+    const QByteArray plainContent = "one\ntwo\nthree\n";
+    QTest::newRow("record") << records << recordContent << "3" << 3 << 0 << "";
+    QTest::newRow("record and column") << records << recordContent << "2:2" << 2 << 1 << "";
+    QTest::newRow("record column inside an escape") << records << recordContent << "2:4" << 2 << 2 << "";
+    QTest::newRow("record column after the last") << records << recordContent << "1:6" << 1 << 5 << "";
+    QTest::newRow("record out of range") << records << recordContent << "4" << 0 << 0
+                                         << "There is no record 4: the records are 1 to 3.";
+    QTest::newRow("record zero") << records << recordContent << "0" << 0 << 0
+                                 << "There is no record 0: the records are 1 to 3.";
+    QTest::newRow("record column out of range") << records << recordContent << "1:7" << 0 << 0
+                                                << "There is no column 7 in record 1: its columns are 1 to 6.";
+    QTest::newRow("line") << plain << plainContent << "2" << 2 << 0 << "";
+    QTest::newRow("line and column") << plain << plainContent << " 3 : 2 " << 3 << 1 << "";
+    QTest::newRow("line out of range") << plain << plainContent << "4" << 0 << 0
+                                       << "There is no line 4: the lines are 1 to 3.";
+    QTest::newRow("not a number") << plain << plainContent << "two" << 0 << 0
+                                  << "Type a number from 1 to 3, or line:column.";
+    QTest::newRow("empty file") << plain << QByteArray() << "1" << 1 << 0 << "";
+}
+
+void TestFindReplace::goTo()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, typed);
+    QFETCH(int, row);
+    QFETCH(int, offset);
+    QFETCH(QString, refused);
+
+    TfrmViewForm *view = open(name, content);
+    QsciScintilla *memo = view->Memo1();
+    QString prompt;
+    QString shownRefusal;
+    bool stayedOpen = false;
+    answerNextDialogAndClose<GoToDialog>([&](GoToDialog *dialog) {
+        prompt = dialog->findChild<QLabel *>(QStringLiteral("prompt"))->text();
+        QTRY_COMPARE(QApplication::focusWidget(), dialog->findChild<QLineEdit *>(QStringLiteral("place")));
+        typeKey(Qt::Key_A, Qt::ControlModifier);
+        typeText(typed);
+        typeKey(Qt::Key_Return);
+        stayedOpen = dialog->isVisible();
+        shownRefusal = dialog->findChild<QLabel *>(QStringLiteral("message"))->text();
+        if (stayedOpen)
+            typeKey(Qt::Key_Escape);
+    });
+    pressKeys(QStringLiteral("Ctrl+G"));
+    QCOMPARE(prompt, name == QLatin1String("bio.dat") ? QStringLiteral("Go to record") : QStringLiteral("Go to line"));
+    QCOMPARE(shownRefusal, refused);
+    QCOMPARE(stayedOpen, !refused.isEmpty());
+    const long rowStart =
+        row == 0 ? 0 : memo->SendScintilla(Sci::SCI_POSITIONFROMLINE, static_cast<unsigned long>(row - 1));
+    const long expected = rowStart + offset;
+    QCOMPARE(long(memo->SendScintilla(Sci::SCI_GETCURRENTPOS)), expected);
+    QTRY_COMPARE(QApplication::focusWidget(), memo);
+}
+
+// Undo and Redo are on exactly while there is something to undo or redo,
+// each key running once, also when it comes straight after typing.
+void TestFindReplace::undoRedoStates()
+{
+    TfrmViewForm *first = open(QStringLiteral("first.txt"), "abc");
+    QsciScintilla *memo = first->Memo1();
+    const auto states = [this] { return std::pair(action("mnuUndo")->isEnabled(), action("mnuRedo")->isEnabled()); };
+    QCOMPARE(states(), std::pair(false, false));
+    memo->SendScintilla(Sci::SCI_DOCUMENTEND);
+    typeText(QStringLiteral("d"));
+    pressKeys(QStringLiteral("Home"));
+    typeText(QStringLiteral("e"));
+    pressKeys(QStringLiteral("Ctrl+Z"));
+    QCOMPARE(editorText(first), QByteArray("abcd"));
+    QTRY_COMPARE(states(), std::pair(true, true));
+    pressKeys(QStringLiteral("Ctrl+Z"));
+    QCOMPARE(editorText(first), QByteArray("abc"));
+    QTRY_COMPARE(states(), std::pair(false, true));
+    pressKeys(QStringLiteral("Ctrl+Y"));
+    QCOMPARE(editorText(first), QByteArray("abcd"));
+    pressKeys(QStringLiteral("Ctrl+Shift+Z"));
+    QCOMPARE(editorText(first), QByteArray("eabcd"));
+    QTRY_COMPARE(states(), std::pair(true, false));
+
+    // Another window has a history of its own.
+    TfrmViewForm *second = open(QStringLiteral("second.txt"), "x");
+    QTRY_COMPARE(states(), std::pair(false, false));
+    area()->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(first->parentWidget()));
+    QTRY_COMPARE(states(), std::pair(true, false));
+    // The Edit menu shows them as they are.
+    QMenu *edit = window->findChild<QMenu *>(QStringLiteral("mnuEdit"));
+    emit edit->aboutToShow();
+    QCOMPARE(states(), std::pair(true, false));
+    Q_UNUSED(second);
+}
+
+QTEST_MAIN(TestFindReplace)
+#include "tst_findreplace.moc"
