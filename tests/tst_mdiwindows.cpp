@@ -1,16 +1,19 @@
 #include "dialogs.h"
+#include "editortext.h"
 #include "mainbio.h"
+#include "mousewindows.h"
 #include "testfiles.h"
 #include "viewchld.h"
 
 #include <Qsci/qsciscintilla.h>
 
+#include <QClipboard>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPointer>
-#include <QStyle>
-#include <QStyleOptionTitleBar>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -30,22 +33,24 @@ QList<bool> viewCommandStates(const TfrmMain &window)
 const QList<bool> allOff(6, false);
 const QList<bool> allOn(6, true);
 
-// Clicks the close box in a window's title bar, through the screen's window
-// as a mouse would.
-void clickCloseBox(QMdiSubWindow *window)
+TfrmViewForm *viewOf(QMdiSubWindow *window)
 {
-    QStyleOptionTitleBar titleBar;
-    titleBar.initFrom(window);
-    titleBar.subControls = QStyle::SC_All;
-    titleBar.titleBarFlags = window->windowFlags();
-    titleBar.titleBarState = window->windowState();
-    titleBar.rect = QRect(0, 0, window->width(), window->style()->pixelMetric(QStyle::PM_TitleBarHeight, &titleBar, window));
-    const QRect box =
-        window->style()->subControlRect(QStyle::CC_TitleBar, &titleBar, QStyle::SC_TitleBarCloseButton, window);
-    QWindow *screenWindow = window->window()->windowHandle();
-    const QPoint at = window->mapTo(window->window(), box.center());
-    QTest::mouseMove(screenWindow, at);
-    QTest::mouseClick(screenWindow, Qt::LeftButton, {}, at);
+    return qobject_cast<TfrmViewForm *>(window->widget());
+}
+
+QStringList statusTexts(const TfrmMain &window)
+{
+    QStringList texts;
+    for (const QLabel *label : window.statusBar()->findChildren<QLabel *>())
+        texts.append(label->text());
+    return texts;
+}
+
+const QString mainCaption = QStringLiteral("Valdrenn Bio Editor");
+
+QString maximizedCaption(TfrmViewForm *view)
+{
+    return mainCaption + QStringLiteral(" - [") + view->FileName() + QLatin1Char(']');
 }
 
 } // namespace
@@ -63,6 +68,8 @@ private slots:
     void viewCommandsOffAtFirstShowing();
     void viewCommandsFollowEveryClose_data();
     void viewCommandsFollowEveryClose();
+    void everyWindowState_data();
+    void everyWindowState();
     void newWindowsCascade();
     void cascadeStartsAgainWhenFull();
     void tileLeavesIconsVisible();
@@ -75,6 +82,7 @@ private:
     QMdiArea *area() const { return window->findChild<QMdiArea *>(); }
     QList<QMdiSubWindow *> openWindows(int count);
     void activate(QMdiSubWindow *subWindow);
+    void putInState(QMdiSubWindow *subWindow, const QString &state);
 
     QTemporaryDir dir;
     std::unique_ptr<TfrmMain> window;
@@ -149,7 +157,7 @@ void TestMdiWindows::viewCommandsFollowEveryClose()
         else if (way == QLatin1String("Ctrl+F4"))
             typeKey(Qt::Key_F4, Qt::ControlModifier);
         else if (way == QLatin1String("close box"))
-            clickCloseBox(subWindow);
+            clickTitleBarButton(subWindow, QStyle::SC_TitleBarCloseButton);
         else
             typeKey(Qt::Key_W, Qt::ControlModifier);
     };
@@ -164,6 +172,100 @@ void TestMdiWindows::viewCommandsFollowEveryClose()
     QTRY_VERIFY(first.isNull());
     QCOMPARE(viewCommandStates(*window), allOff);
     QVERIFY(window->isVisible());
+}
+
+void TestMdiWindows::everyWindowState_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<int>("windows");
+    QTest::addColumn<bool>("maximized");
+    QTest::addColumn<bool>("minimized");
+    const struct
+    {
+        const char *state;
+        bool maximized, minimized;
+    } states[] = {
+        {"normal", false, false},
+        {"maximized by a double-click on its title", true, false},
+        {"maximized by its button", true, false},
+        {"maximized, then restored", false, false},
+        {"minimized", false, true},
+        {"minimized, then restored", false, false},
+        {"cascaded", false, false},
+        {"tiled", false, false},
+    };
+    for (int windows : {1, 2})
+        for (const auto &row : states)
+            QTest::addRow("%s, %d of %d", row.state, windows, windows)
+                << row.state << windows << row.maximized << row.minimized;
+}
+
+// Puts a window in a state as the user does, with the mouse.
+void TestMdiWindows::putInState(QMdiSubWindow *subWindow, const QString &state)
+{
+    if (state.startsWith(QLatin1String("maximized by its button")))
+        clickTitleBarButton(subWindow, QStyle::SC_TitleBarMaxButton);
+    else if (state.startsWith(QLatin1String("maximized")))
+        doubleClickTitleBar(subWindow);
+    else if (state.startsWith(QLatin1String("minimized")))
+        clickTitleBarButton(subWindow, QStyle::SC_TitleBarMinButton);
+    else if (state == QLatin1String("cascaded") || state == QLatin1String("tiled"))
+        clickMenuItem(window.get(), window->findChild<QMenu *>(QStringLiteral("mnuWindows")),
+                      window->findChild<QAction *>(state == QLatin1String("cascaded") ? QStringLiteral("Cascade1")
+                                                                                      : QStringLiteral("TileHorizontally1")));
+    if (state.startsWith(QLatin1String("maximized")))
+        QTRY_VERIFY(subWindow->isMaximized());
+    if (state.startsWith(QLatin1String("minimized")))
+        QTRY_VERIFY(subWindow->isMinimized());
+    if (state == QLatin1String("maximized, then restored"))
+        clickMaximizedRestoreButton(window.get());
+    else if (state == QLatin1String("minimized, then restored"))
+        clickTitleBarButton(subWindow, QStyle::SC_TitleBarNormalButton);
+}
+
+// Whatever its state, the active window is the one that the commands, the
+// keys and the status bar act on, and a maximized one names its file in the
+// main window's caption.
+void TestMdiWindows::everyWindowState()
+{
+    QFETCH(QString, state);
+    QFETCH(int, windows);
+    QFETCH(bool, maximized);
+    QFETCH(bool, minimized);
+    const QList<QMdiSubWindow *> subWindows = openWindows(windows);
+    QMdiSubWindow *subWindow = subWindows.constLast();
+    TfrmViewForm *view = viewOf(subWindow);
+    activate(subWindow);
+    typeKeys(QStringLiteral("x"));
+    QTRY_VERIFY(statusTexts(*window).contains(QStringLiteral("Column 2")));
+    const QStringList shown = statusTexts(*window);
+
+    putInState(subWindow, state);
+    QTRY_COMPARE(subWindow->isMaximized(), maximized);
+    QTRY_COMPARE(subWindow->isMinimized(), minimized);
+    QCOMPARE(area()->currentSubWindow(), subWindow);
+    QCOMPARE(viewCommandStates(*window), allOn);
+    QCOMPARE(statusTexts(*window), shown);
+    QCOMPARE(window->windowTitle(), maximized ? maximizedCaption(view) : mainCaption);
+
+    QByteArray typed("xtext");
+    if (!minimized) {
+        QTRY_COMPARE(QApplication::focusWidget(), view->Memo1());
+        typeKeys(QStringLiteral("y"));
+        typed = "xytext";
+    }
+    typeKey(Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(contentOf(view->FileName()), typed);
+    typeKey(Qt::Key_A, Qt::ControlModifier);
+    typeKey(Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QString::fromLatin1(typed));
+
+    const QPointer<QMdiSubWindow> closing = subWindow;
+    answerNextMessageBox(new SeenBox, [](QMessageBox *box) { QTest::keyClick(box, Qt::Key_N); });
+    typeKey(Qt::Key_F4, Qt::ControlModifier);
+    QTRY_VERIFY(closing.isNull());
+    QCOMPARE(viewCommandStates(*window), windows == 1 ? allOff : allOn);
+    QTRY_COMPARE(window->windowTitle(), maximized && windows > 1 ? maximizedCaption(viewOf(subWindows[0])) : mainCaption);
 }
 
 // Each new window one title bar's height below and right of the one before,

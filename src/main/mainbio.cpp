@@ -53,7 +53,7 @@ TfrmMain::TfrmMain(QWidget *parent, const OpeningOptions &options)
     ui->setupUi(this);
     statusTexts = new StatusBarTexts(ui->StatusBar1);
     loadProgress = new LoadProgressBar(ui->StatusBar1, options.progressDelay);
-    connect(ui->mdiArea, &QMdiArea::subWindowActivated, this, [this] { statusTexts->showView(ActiveView()); });
+    connect(ui->mdiArea, &QMdiArea::subWindowActivated, this, &TfrmMain::followViews);
     setFont(storedFont(font()));
     setWindowIcon(QIcon(QStringLiteral(":/bioedit.svg")));
     ui->mdiArea->setBackground(palette().brush(QPalette::Dark));
@@ -72,11 +72,14 @@ TfrmMain::TfrmMain(QWidget *parent, const OpeningOptions &options)
 }
 
 // Nothing of this window may run once its parts are gone: the client area
-// tells of its windows' deactivation while the widgets are taken down.
+// tells of its windows' deactivation while the widgets are taken down, and
+// each view window of its deletion, closed ones that wait for it too.
 TfrmMain::~TfrmMain()
 {
     qApp->removeEventFilter(this);
     ui->mdiArea->disconnect(this);
+    for (QMdiSubWindow *window : ui->mdiArea->findChildren<QMdiSubWindow *>())
+        window->disconnect(this);
 }
 
 void TfrmMain::nameSeparators()
@@ -155,15 +158,20 @@ void TfrmMain::centreOnScreen()
 
 QList<QMdiSubWindow *> TfrmMain::mostRecentlyActiveFirst() const
 {
-    QList<QMdiSubWindow *> windows = OpenSubWindows(ui->mdiArea, QMdiArea::ActivationHistoryOrder);
+    QList<QMdiSubWindow *> windows = ui->mdiArea->subWindowList(QMdiArea::ActivationHistoryOrder);
     std::reverse(windows.begin(), windows.end());
     return windows;
 }
 
+// The client area's own list and current window say which view windows
+// there are and which is active, whatever their state. A window is never
+// told by being hidden: the toolkit hides one for a moment whenever it is
+// maximized, minimized or restored, and a window leaves the list as soon as
+// it agrees to close, before it is hidden and long before it is deleted.
 TfrmViewForm *TfrmMain::ActiveView() const
 {
     QMdiSubWindow *window = ui->mdiArea->currentSubWindow();
-    return window && !window->isHidden() ? qobject_cast<TfrmViewForm *>(window->widget()) : nullptr;
+    return window ? qobject_cast<TfrmViewForm *>(window->widget()) : nullptr;
 }
 
 // Commands on the active view window do nothing while there is none.
@@ -175,7 +183,7 @@ void TfrmMain::onActiveView(void (TfrmViewForm::*operation)())
 
 void TfrmMain::UpdateChildren()
 {
-    const bool anyView = !OpenSubWindows(ui->mdiArea).isEmpty();
+    const bool anyView = !ui->mdiArea->subWindowList().isEmpty();
     for (QAction *action : {ui->mnuSave, ui->mnuSaveAll, ui->mnuClose, ui->mnuEdit->menuAction(),
                             ui->mnuWindows->menuAction(), ui->mnuFont})
         action->setEnabled(anyView);
@@ -187,8 +195,18 @@ TfrmViewForm *TfrmMain::addViewWindow()
     QMdiSubWindow *window = ui->mdiArea->addSubWindow(view);
     PlaceNewWindow(ui->mdiArea, window);
     NameIconAfterFile(window);
+    connect(window, &QMdiSubWindow::windowStateChanged, this, &TfrmMain::followViews);
+    connect(window, &QObject::destroyed, this, &TfrmMain::followViews);
     window->show();
     return view;
+}
+
+// The commands and the status bar follow every change of the view windows:
+// one opened, closed, activated, or changed in state.
+void TfrmMain::followViews()
+{
+    UpdateChildren();
+    statusTexts->showView(ActiveView());
 }
 
 void TfrmMain::OpenFiles(const QStringList &paths)
@@ -328,7 +346,7 @@ void TfrmMain::rebuildWindowList()
         delete action;
     }
     windowListActions.clear();
-    const QList<QMdiSubWindow *> windows = OpenSubWindows(ui->mdiArea);
+    const QList<QMdiSubWindow *> windows = ui->mdiArea->subWindowList();
     if (windows.isEmpty())
         return;
     windowListActions.append(ui->mnuWindows->addSeparator());
@@ -365,20 +383,8 @@ bool TfrmMain::isCloseViewShortcut(QEvent *event) const
            ui->mdiArea->activeSubWindow();
 }
 
-// A view window is hidden as soon as it has agreed to close, however it was
-// asked: by Close, its close box, its system menu or a shortcut.
-bool TfrmMain::isViewWindowHidden(QObject *watched, QEvent *event) const
-{
-    return event->type() == QEvent::Hide && qobject_cast<QMdiSubWindow *>(watched) &&
-           static_cast<QWidget *>(watched)->parentWidget() == ui->mdiArea->viewport();
-}
-
 bool TfrmMain::eventFilter(QObject *watched, QEvent *event)
 {
-    if (isViewWindowHidden(watched, event)) {
-        UpdateChildren();
-        statusTexts->showView(ActiveView());
-    }
     if (!isCloseViewShortcut(event))
         return QMainWindow::eventFilter(watched, event);
     event->accept();

@@ -77,11 +77,11 @@ private:
     void centreOnScreen();
     void rebuildWindowList();
     TfrmViewForm *addViewWindow();
+    void followViews();
     TfrmViewForm *ActiveView() const;
     void onActiveView(void (TfrmViewForm::*operation)());
     QList<QMdiSubWindow *> mostRecentlyActiveFirst() const;
     bool isCloseViewShortcut(QEvent *event) const;
-    bool isViewWindowHidden(QObject *watched, QEvent *event) const;
     void setUpFontDialog();
     void offerColor(const QColor &color);
 

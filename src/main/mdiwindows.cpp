@@ -24,17 +24,10 @@ int cascadeStep(QMdiSubWindow *window)
 
 } // namespace
 
-QList<QMdiSubWindow *> OpenSubWindows(const QMdiArea *area, QMdiArea::WindowOrder order)
-{
-    QList<QMdiSubWindow *> windows = area->subWindowList(order);
-    windows.removeIf([](QMdiSubWindow *window) { return window->isHidden(); });
-    return windows;
-}
-
 void PlaceNewWindow(QMdiArea *area, QMdiSubWindow *window)
 {
     const QRect client = area->viewport()->rect();
-    QList<QMdiSubWindow *> others = OpenSubWindows(area);
+    QList<QMdiSubWindow *> others = area->subWindowList();
     others.removeIf([window](QMdiSubWindow *other) { return other == window || isMinimized(other); });
 
     QRect placed(QPoint(0, 0), (client.size() * 2 / 3).expandedTo(window->minimumSizeHint()));
@@ -53,7 +46,7 @@ int ArrangeIcons(QMdiArea *area)
     int rowBottom = client.height();
     int rowHeight = 0;
     int left = 0;
-    for (QMdiSubWindow *icon : OpenSubWindows(area)) {
+    for (QMdiSubWindow *icon : area->subWindowList()) {
         if (!isMinimized(icon))
             continue;
         if (left > 0 && left + icon->width() > client.width()) {
@@ -71,7 +64,7 @@ int ArrangeIcons(QMdiArea *area)
 void TileHorizontally(QMdiArea *area)
 {
     const int iconsTop = ArrangeIcons(area);
-    QList<QMdiSubWindow *> windows = OpenSubWindows(area);
+    QList<QMdiSubWindow *> windows = area->subWindowList();
     windows.removeIf(isMinimized);
     if (windows.isEmpty())
         return;

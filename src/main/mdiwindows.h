@@ -8,11 +8,6 @@ class QMdiSubWindow;
 // Where the view windows sit in the MDI client area, as the window system
 // places and arranges MDI children.
 
-// The windows that are open: a closing window is hidden at once and deleted
-// later, and no longer counts.
-QList<QMdiSubWindow *> OpenSubWindows(const QMdiArea *area,
-                                      QMdiArea::WindowOrder order = QMdiArea::CreationOrder);
-
 // A new window: two thirds of the client area's width and height, one step
 // below and right of the window opened before it, or in the top left corner
 // when there it would not fit.
