@@ -363,23 +363,32 @@ void TestMdiWindows::iconShowsFileName()
 
 void TestMdiWindows::windowKeys_data()
 {
+    QTest::addColumn<Qt::Key>("key");
     QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
     QTest::addColumn<int>("activated");
-    QTest::newRow("Ctrl+F6, next") << Qt::KeyboardModifiers(Qt::ControlModifier) << 1;
-    QTest::newRow("Ctrl+Shift+F6, previous") << (Qt::ControlModifier | Qt::ShiftModifier) << 2;
+    const Qt::KeyboardModifiers control(Qt::ControlModifier), controlShift(Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::newRow("Ctrl+F6, next") << Qt::Key_F6 << control << 1;
+    QTest::newRow("Ctrl+Shift+F6, previous") << Qt::Key_F6 << controlShift << 2;
+    QTest::newRow("Ctrl+Tab, next") << Qt::Key_Tab << control << 1;
+    QTest::newRow("Ctrl+Shift+Tab, previous") << Qt::Key_Backtab << controlShift << 2;
 }
 
-// The window system's MDI keys, typed in an editor.
+// The window system's MDI keys, typed in an editor, go through the windows
+// in the order of the Windows menu, not in the order they were last used.
 void TestMdiWindows::windowKeys()
 {
+    QFETCH(Qt::Key, key);
     QFETCH(Qt::KeyboardModifiers, modifiers);
     QFETCH(int, activated);
     const QList<QMdiSubWindow *> windows = openWindows(3);
     activate(windows[0]);
-    typeKey(Qt::Key_F6, modifiers);
-    QCOMPARE(area()->currentSubWindow(), windows[activated]);
-    typeKey(Qt::Key_F6, modifiers);
-    QCOMPARE(area()->currentSubWindow(), windows[3 - activated]);
+    typeKey(key, modifiers);
+    QTRY_COMPARE(area()->currentSubWindow(), windows[activated]);
+    typeKey(key, modifiers);
+    QTRY_COMPARE(area()->currentSubWindow(), windows[3 - activated]);
+    QCOMPARE(QApplication::focusWidget(), viewOf(windows[3 - activated])->Memo1());
+    for (QMdiSubWindow *subWindow : windows)
+        QCOMPARE(editorText(viewOf(subWindow)), QByteArray("text"));
 }
 
 QTEST_MAIN(TestMdiWindows)

@@ -142,12 +142,15 @@ void TfrmMain::connectCommands()
     }
 }
 
-// The window system's MDI keys for the next and the previous window, beside
-// the toolkit's Ctrl+Tab.
+// The window system's MDI keys for the next and the previous window. Ctrl+Tab
+// goes the same way, in the order of the Windows menu, rather than the
+// toolkit's way through the windows last used.
 void TfrmMain::addWindowKeys()
 {
-    new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F6), this, this, &TfrmMain::Previous1Click);
-    new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F6), this, this, &TfrmMain::Next1Click);
+    for (const QKeyCombination next : {Qt::CTRL | Qt::Key_F6, Qt::CTRL | Qt::Key_Tab})
+        new QShortcut(QKeySequence(next), this, this, &TfrmMain::Previous1Click);
+    for (const QKeyCombination previous : {Qt::CTRL | Qt::SHIFT | Qt::Key_F6, Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab})
+        new QShortcut(QKeySequence(previous), this, this, &TfrmMain::Next1Click);
 }
 
 void TfrmMain::centreOnScreen()

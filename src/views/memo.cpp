@@ -7,6 +7,7 @@
 #include <Qsci/qscicommand.h>
 #include <Qsci/qscicommandset.h>
 
+#include <QKeyEvent>
 #include <QMimeData>
 
 namespace {
@@ -101,6 +102,18 @@ MemoEditor::MemoEditor(QWidget *parent) : QsciScintilla(parent)
 // At most this much of a line on each side of the caret: a line may be
 // millions of characters long.
 constexpr long surroundingReach = 1000;
+
+// An Alt key that reaches the editor is one that no menu or command took: it
+// types nothing, as in the window system's edit control. Ctrl+Alt is AltGr
+// on some keyboards and types what it stands for.
+void MemoEditor::keyPressEvent(QKeyEvent *event)
+{
+    const Qt::KeyboardModifiers modifiers = event->modifiers();
+    const bool typesCharacter = !event->text().isEmpty() && event->text().front().isPrint();
+    if (typesCharacter && (modifiers & Qt::AltModifier) && !(modifiers & Qt::ControlModifier))
+        return event->accept();
+    QsciScintilla::keyPressEvent(event);
+}
 
 QVariant MemoEditor::inputMethodQuery(Qt::InputMethodQuery query) const
 {

@@ -33,6 +33,7 @@ public:
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
 protected:
+    void keyPressEvent(QKeyEvent *event) override;
     // The clipboard and the X11 selection hold the editor's bytes, made
     // into text only when another program asks for it: QScintilla makes
     // every selection and every copy into text at once, two bytes for each
