@@ -25,8 +25,9 @@ inline QStyleOptionTitleBar titleBarOf(const QMdiSubWindow *window)
     titleBar.titleBarState = window->windowState();
     titleBar.text = window->windowTitle();
     titleBar.fontMetrics = QFontMetrics(window->font());
-    titleBar.rect =
-        QRect(0, 0, window->width(), window->style()->pixelMetric(QStyle::PM_TitleBarHeight, &titleBar, window));
+    const int border = window->style()->styleHint(QStyle::SH_TitleBar_NoBorder, &titleBar, window) ? 0 : 4;
+    const int height = window->style()->pixelMetric(QStyle::PM_TitleBarHeight, &titleBar, window);
+    titleBar.rect = QRect(border, border, window->width() - 2 * border, height);
     return titleBar;
 }
 

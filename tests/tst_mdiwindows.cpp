@@ -4,6 +4,7 @@
 #include "mousewindows.h"
 #include "testfiles.h"
 #include "viewchld.h"
+#include "windowtitle.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -71,6 +72,10 @@ private slots:
     void everyWindowState_data();
     void everyWindowState();
     void newWindowsCascade();
+    void cascadeKeepsUsableSize();
+    void elidePathAtStart_data();
+    void elidePathAtStart();
+    void titlesKeepFileNames();
     void cascadeStartsAgainWhenFull();
     void tileLeavesIconsVisible();
     void iconsWrapIntoRows();
@@ -81,6 +86,8 @@ private slots:
 private:
     QMdiArea *area() const { return window->findChild<QMdiArea *>(); }
     QList<QMdiSubWindow *> openWindows(int count);
+    QList<QMdiSubWindow *> openWindowsIn(const QString &folder, const QStringList &names);
+    void clickWindowsMenu(const char *item);
     void activate(QMdiSubWindow *subWindow);
     void putInState(QMdiSubWindow *subWindow, const QString &state);
 
@@ -110,15 +117,28 @@ void TestMdiWindows::cleanup()
 // fill an icon's title.
 QList<QMdiSubWindow *> TestMdiWindows::openWindows(int count)
 {
-    const QString folder = dir.filePath(QStringLiteral("a folder with a name too long for any icon"));
+    QStringList names;
+    for (int i = 0; i < count; ++i)
+        names.append(QStringLiteral("file %1.txt").arg(i));
+    return openWindowsIn(dir.filePath(QStringLiteral("a folder with a name too long for any icon")), names);
+}
+
+QList<QMdiSubWindow *> TestMdiWindows::openWindowsIn(const QString &folder, const QStringList &names)
+{
     QDir().mkpath(folder);
     QStringList paths;
-    for (int i = 0; i < count; ++i) {
-        paths.append(QDir(folder).filePath(QStringLiteral("file %1.txt").arg(i)));
+    for (const QString &name : names) {
+        paths.append(QDir(folder).filePath(name));
         writeContent(paths.last(), "text");
     }
     window->OpenFiles(paths);
     return area()->subWindowList();
+}
+
+void TestMdiWindows::clickWindowsMenu(const char *item)
+{
+    clickMenuItem(window.get(), window->findChild<QMenu *>(QStringLiteral("mnuWindows")),
+                  window->findChild<QAction *>(QLatin1String(item)));
 }
 
 void TestMdiWindows::activate(QMdiSubWindow *subWindow)
@@ -209,10 +229,10 @@ void TestMdiWindows::putInState(QMdiSubWindow *subWindow, const QString &state)
         doubleClickTitleBar(subWindow);
     else if (state.startsWith(QLatin1String("minimized")))
         clickTitleBarButton(subWindow, QStyle::SC_TitleBarMinButton);
-    else if (state == QLatin1String("cascaded") || state == QLatin1String("tiled"))
-        clickMenuItem(window.get(), window->findChild<QMenu *>(QStringLiteral("mnuWindows")),
-                      window->findChild<QAction *>(state == QLatin1String("cascaded") ? QStringLiteral("Cascade1")
-                                                                                      : QStringLiteral("TileHorizontally1")));
+    else if (state == QLatin1String("cascaded"))
+        clickWindowsMenu("Cascade1");
+    else if (state == QLatin1String("tiled"))
+        clickWindowsMenu("TileHorizontally1");
     if (state.startsWith(QLatin1String("maximized")))
         QTRY_VERIFY(subWindow->isMaximized());
     if (state.startsWith(QLatin1String("minimized")))
@@ -285,6 +305,89 @@ void TestMdiWindows::newWindowsCascade()
     QCOMPARE(step.y(), step.x());
     QCOMPARE(windows[2]->pos() - windows[1]->pos(), step);
     QCOMPARE(area()->currentSubWindow(), windows[2]);
+}
+
+// Cascade gives every window the size of a new one and places it as a new
+// one, the window in front last, also one that was maximized.
+void TestMdiWindows::cascadeKeepsUsableSize()
+{
+    const QList<QMdiSubWindow *> windows = openWindows(3);
+    clickWindowsMenu("TileHorizontally1");
+    QTRY_VERIFY(windows[0]->width() > windows[0]->height() * 3);
+    doubleClickTitleBar(windows[1]);
+    QTRY_VERIFY(windows[1]->isMaximized());
+    const QList<QMdiSubWindow *> stacked = area()->subWindowList(QMdiArea::StackingOrder);
+    QCOMPARE(stacked.constLast(), windows[1]);
+
+    clickWindowsMenu("Cascade1");
+    QTRY_VERIFY(!windows[1]->isMaximized());
+    const QSize client = area()->viewport()->size();
+    const int step = stacked[1]->y() - stacked[0]->y();
+    QVERIFY(step > 0);
+    for (int i = 0; i < stacked.size(); ++i) {
+        QCOMPARE(stacked[i]->pos(), QPoint(i * step, i * step));
+        QVERIFY(qAbs(stacked[i]->width() - client.width() * 2 / 3) <= 1);
+        QVERIFY(qAbs(stacked[i]->height() - client.height() * 2 / 3) <= 1);
+    }
+    QCOMPARE(area()->subWindowList(QMdiArea::StackingOrder), stacked);
+    QCOMPARE(area()->currentSubWindow(), windows[1]);
+    QCOMPARE(window->windowTitle(), mainCaption);
+}
+
+void TestMdiWindows::elidePathAtStart_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QString>("shown");
+    const QFontMetrics metrics(QApplication::font());
+    const QString path = QStringLiteral("/home/ana/valdrenn/bio.dat");
+    const auto widthOf = [&](const QString &text) { return metrics.horizontalAdvance(text); };
+    const QString lastTwo = QStringLiteral("…/valdrenn/bio.dat"), last = QStringLiteral("…/bio.dat");
+    QTest::newRow("fits") << widthOf(path) << path;
+    QTest::newRow("folders left out") << widthOf(lastTwo) << lastTwo;
+    QTest::newRow("one more folder left out") << widthOf(lastTwo) - 1 << last;
+    QTest::newRow("the name alone, cut at its start")
+        << widthOf(last) - 1 << metrics.elidedText(QStringLiteral("bio.dat"), Qt::ElideLeft, widthOf(last) - 1);
+}
+
+void TestMdiWindows::elidePathAtStart()
+{
+    QFETCH(int, width);
+    QFETCH(QString, shown);
+    const QString path = QStringLiteral("/home/ana/valdrenn/bio.dat");
+    QCOMPARE(ElidePathAtStart(path, QFontMetrics(QApplication::font()), width), shown);
+}
+
+// A path too long for a title bar loses folders at its start, in every
+// arrangement; a maximized window shows it whole in the main caption.
+void TestMdiWindows::titlesKeepFileNames()
+{
+    const QString longName = QStringLiteral("a folder whose name alone takes up much of the width of a title bar");
+    const QString folder = dir.filePath(QStringList(3, longName).join(QLatin1Char('/')) + QStringLiteral("/valdrenn"));
+    const QList<QMdiSubWindow *> windows =
+        openWindowsIn(folder, {QStringLiteral("bio.dat"), QStringLiteral("notes.txt")});
+    const auto checkTitles = [&] {
+        for (QMdiSubWindow *subWindow : windows) {
+            const QString path = viewOf(subWindow)->FileName();
+            const QString title = subWindow->windowTitle();
+            const int room = titleBarPart(subWindow, QStyle::SC_TitleBarLabel).width();
+            QVERIFY2(title.startsWith(QStringLiteral("…/")) && path.endsWith(title.mid(1)), qPrintable(title));
+            QVERIFY2(title.endsWith(QStringLiteral("/valdrenn/") + QFileInfo(path).fileName()), qPrintable(title));
+            QVERIFY(QFontMetrics(subWindow->font()).horizontalAdvance(title) <= room);
+        }
+    };
+    checkTitles();
+    clickWindowsMenu("Cascade1");
+    checkTitles();
+    clickWindowsMenu("TileHorizontally1");
+    checkTitles();
+
+    doubleClickTitleBar(windows[1]);
+    QTRY_VERIFY(windows[1]->isMaximized());
+    QCOMPARE(window->windowTitle(), maximizedCaption(viewOf(windows[1])));
+    clickMaximizedRestoreButton(window.get());
+    QTRY_VERIFY(!windows[1]->isMaximized());
+    QCOMPARE(window->windowTitle(), mainCaption);
+    checkTitles();
 }
 
 void TestMdiWindows::cascadeStartsAgainWhenFull()

@@ -7,6 +7,7 @@
 #include "mdiwindows.h"
 #include "statusbar.h"
 #include "viewchld.h"
+#include "windowtitle.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -197,7 +198,7 @@ TfrmViewForm *TfrmMain::addViewWindow()
     auto *view = new TfrmViewForm;
     QMdiSubWindow *window = ui->mdiArea->addSubWindow(view);
     PlaceNewWindow(ui->mdiArea, window);
-    NameIconAfterFile(window);
+    ShowFileInTitle(window);
     connect(window, &QMdiSubWindow::windowStateChanged, this, &TfrmMain::followViews);
     connect(window, &QObject::destroyed, this, &TfrmMain::followViews);
     window->show();
@@ -307,7 +308,7 @@ void TfrmMain::mnuAboutClick()
 
 void TfrmMain::Cascade1Click()
 {
-    ui->mdiArea->cascadeSubWindows();
+    CascadeWindows(ui->mdiArea);
 }
 
 void TfrmMain::TileHorizontally1Click()

@@ -1,6 +1,5 @@
 #include "mdiwindows.h"
 
-#include <QFileInfo>
 #include <QMdiSubWindow>
 #include <QStyle>
 #include <QStyleOptionTitleBar>
@@ -22,22 +21,42 @@ int cascadeStep(QMdiSubWindow *window)
     return window->style()->pixelMetric(QStyle::PM_TitleBarHeight, &titleBar, window);
 }
 
+// Where a window goes in the cascade: two thirds of the client area, one step
+// below and right of the window before it, or in the top left corner when
+// there it would not fit.
+QRect cascadedAfter(const QMdiArea *area, QMdiSubWindow *window, const QMdiSubWindow *before)
+{
+    const QRect client = area->viewport()->rect();
+    QRect placed(QPoint(0, 0), (client.size() * 2 / 3).expandedTo(window->minimumSizeHint()));
+    if (before) {
+        const int step = cascadeStep(window);
+        placed.moveTopLeft(before->pos() + QPoint(step, step));
+    }
+    if (!client.contains(placed))
+        placed.moveTopLeft(QPoint(0, 0));
+    return placed;
+}
+
 } // namespace
 
 void PlaceNewWindow(QMdiArea *area, QMdiSubWindow *window)
 {
-    const QRect client = area->viewport()->rect();
     QList<QMdiSubWindow *> others = area->subWindowList();
     others.removeIf([window](QMdiSubWindow *other) { return other == window || isMinimized(other); });
+    window->setGeometry(cascadedAfter(area, window, others.isEmpty() ? nullptr : others.constLast()));
+}
 
-    QRect placed(QPoint(0, 0), (client.size() * 2 / 3).expandedTo(window->minimumSizeHint()));
-    if (!others.isEmpty()) {
-        const int step = cascadeStep(window);
-        placed.moveTopLeft(others.constLast()->pos() + QPoint(step, step));
+void CascadeWindows(QMdiArea *area)
+{
+    QList<QMdiSubWindow *> windows = area->subWindowList(QMdiArea::StackingOrder);
+    windows.removeIf(isMinimized);
+    const QMdiSubWindow *before = nullptr;
+    for (QMdiSubWindow *window : std::as_const(windows)) {
+        window->showNormal();
+        window->setGeometry(cascadedAfter(area, window, before));
+        window->raise();
+        before = window;
     }
-    if (!client.contains(placed))
-        placed.moveTopLeft(QPoint(0, 0));
-    window->setGeometry(placed);
 }
 
 int ArrangeIcons(QMdiArea *area)
@@ -74,16 +93,4 @@ void TileHorizontally(QMdiArea *area)
         windows[i]->showNormal();
         windows[i]->setGeometry(0, i * height, width, height);
     }
-}
-
-void NameIconAfterFile(QMdiSubWindow *window)
-{
-    QObject::connect(window, &QMdiSubWindow::windowStateChanged, window,
-                     [window](Qt::WindowStates, Qt::WindowStates state) {
-                         const QWidget *view = window->widget();
-                         if (!view)
-                             return;
-                         const QString path = view->windowTitle();
-                         window->setWindowTitle(state & Qt::WindowMinimized ? QFileInfo(path).fileName() : path);
-                     });
 }
