@@ -8,6 +8,8 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <QDropEvent>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMimeData>
@@ -61,6 +63,7 @@ private slots:
     void filesFromCommandLine_data();
     void filesFromCommandLine();
     void opensEachInOrder();
+    void placedInFinalClientArea();
     void dropOpensFiles_data();
     void dropOpensFiles();
     void dragRefused_data();
@@ -149,6 +152,41 @@ void TestOpenFiles::dropOpensFiles_data()
     QTest::addColumn<QString>("onto");
     for (const char *onto : {"main window", "client area", "editor"})
         QTest::newRow(onto) << onto;
+}
+
+// Files named at start open once the window manager has given the main
+// window its size, each placed as Open places its file after them: two
+// thirds of the client area, each one step below and right of the last.
+void TestOpenFiles::placedInFinalClientArea()
+{
+    const QString first = file(QStringLiteral("placed/first.txt"), "first");
+    const QString second = file(QStringLiteral("placed/second.txt"), "second");
+    const QString third = file(QStringLiteral("placed/third.txt"), "third");
+    window = std::make_unique<TfrmMain>();
+    const QSize stored = window->size();
+    window->OpenFilesOnceShown({first, second});
+    window->show();
+    QTRY_COMPARE(area()->subWindowList().size(), 2);
+    QTRY_VERIFY2(window->size() != stored, "the window manager left the main window at its stored size");
+
+    answerNextDialogAndClose<QFileDialog>([&](QFileDialog *dialog) {
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        QTRY_COMPARE(QApplication::focusWidget(), dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")));
+        typeKeys(third);
+        typeKey(Qt::Key_Return);
+    });
+    QTest::keyClick(window.get(), Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(captions(area()), (QStringList{first, second, third}));
+
+    const QList<QMdiSubWindow *> windows = area()->subWindowList();
+    const QSize client = area()->viewport()->size();
+    const int step = windows[1]->y() - windows[0]->y();
+    QVERIFY(step > 0);
+    for (int i = 0; i < windows.size(); ++i) {
+        QCOMPARE(windows[i]->pos(), QPoint(i * step, i * step));
+        QVERIFY(qAbs(windows[i]->width() - client.width() * 2 / 3) <= 1);
+        QVERIFY(qAbs(windows[i]->height() - client.height() * 2 / 3) <= 1);
+    }
 }
 
 // Wherever the files land in the window, each opens in a window of its own,

@@ -11,6 +11,6 @@ int main(int argc, char *argv[])
     const QStringList files = FilesFromCommandLine(QCoreApplication::arguments(), QDir::current());
     TfrmMain frmMain;
     frmMain.show();
-    frmMain.OpenFiles(files);
+    frmMain.OpenFilesOnceShown(files);
     return application.exec();
 }

@@ -24,8 +24,10 @@
 #include <QScreen>
 #include <QSessionManager>
 #include <QShortcut>
+#include <QWindow>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -223,6 +225,14 @@ void TfrmMain::OpenFiles(const QStringList &paths)
     UpdateChildren();
 }
 
+void TfrmMain::OpenFilesOnceShown(const QStringList &paths)
+{
+    if (windowHandle() && windowHandle()->isExposed())
+        OpenFiles(paths);
+    else
+        filesOnceShown.append(paths);
+}
+
 void TfrmMain::LoadBio()
 {
     if (openDialog->Execute())
@@ -387,8 +397,18 @@ bool TfrmMain::isCloseViewShortcut(QEvent *event) const
            ui->mdiArea->activeSubWindow();
 }
 
+bool TfrmMain::isNowOnScreen(QObject *watched, QEvent *event) const
+{
+    return event->type() == QEvent::Expose && watched == windowHandle() && windowHandle()->isExposed();
+}
+
 bool TfrmMain::eventFilter(QObject *watched, QEvent *event)
 {
+    // Opened after the exposure, whose handler must not wait in an error box.
+    if (isNowOnScreen(watched, event) && !filesOnceShown.isEmpty()) {
+        QMetaObject::invokeMethod(this, [this, files = std::exchange(filesOnceShown, {})] { OpenFiles(files); },
+                                  Qt::QueuedConnection);
+    }
     if (!isCloseViewShortcut(event))
         return QMainWindow::eventFilter(watched, event);
     event->accept();

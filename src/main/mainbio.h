@@ -47,6 +47,10 @@ public:
     // active; a file that cannot be opened shows its error and leaves its
     // window open and empty.
     void OpenFiles(const QStringList &paths);
+    // As OpenFiles, once the window is on the screen: the window manager may
+    // give it another size first, and the files' windows are placed in the
+    // client area as it is then.
+    void OpenFilesOnceShown(const QStringList &paths);
     void LoadBio();
     void mnuSaveClick();
     void mnuSaveAllClick();
@@ -82,6 +86,7 @@ private:
     void onActiveView(void (TfrmViewForm::*operation)());
     QList<QMdiSubWindow *> mostRecentlyActiveFirst() const;
     bool isCloseViewShortcut(QEvent *event) const;
+    bool isNowOnScreen(QObject *watched, QEvent *event) const;
     void setUpFontDialog();
     void offerColor(const QColor &color);
 
@@ -96,4 +101,5 @@ private:
     QColor chosenColor;
     QColor pendingColor;
     QList<QAction *> windowListActions;
+    QStringList filesOnceShown;
 };
