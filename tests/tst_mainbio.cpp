@@ -19,6 +19,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -526,7 +527,8 @@ void TestMainWindow::changeFont()
     TfrmViewForm *first = open(file(QStringLiteral("font/first.txt"), "1"));
     TfrmViewForm *second = open(file(QStringLiteral("font/second.txt"), "2"));
     const QFont before = second->font();
-    const QColor colourBefore = second->palette().color(QPalette::WindowText);
+    const QColor colourBefore = second->TextColor();
+    const QPalette scrollBarsBefore = second->Memo1()->verticalScrollBar()->palette();
 
     QFont offered;
     answerNextDialog<QFontDialog>([&](QFontDialog *dialog) {
@@ -552,10 +554,14 @@ void TestMainWindow::changeFont()
     action("mnuFont")->trigger();
     QCOMPARE(second->font().family(), QStringLiteral("DejaVu Serif"));
     QVERIFY(second->font().bold());
-    QCOMPARE(second->palette().color(QPalette::WindowText), QColor(Qt::darkRed));
+    QCOMPARE(second->TextColor(), QColor(Qt::darkRed));
     QCOMPARE(second->Memo1()->color(), QColor(Qt::darkRed));
+    // The colour is the text's: the scroll bars keep theirs.
+    QCOMPARE(second->Memo1()->verticalScrollBar()->palette(), scrollBarsBefore);
+    QCOMPARE(second->Memo1()->horizontalScrollBar()->palette(), scrollBarsBefore);
     QCOMPARE(first->font().family(), QStringLiteral("MS Sans Serif"));
-    QCOMPARE(first->palette().color(QPalette::WindowText), colourBefore);
+    QCOMPARE(first->TextColor(), colourBefore);
+    QCOMPARE(first->Memo1()->color(), colourBefore);
 
     activate(first);
     answerNextDialog<QFontDialog>([&](QFontDialog *dialog) {

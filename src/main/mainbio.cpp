@@ -3,6 +3,7 @@
 
 #include "errorbox.h"
 #include "filedrop.h"
+#include "fontdialog.h"
 #include "loadprogressbar.h"
 #include "mdiwindows.h"
 #include "statusbar.h"
@@ -11,14 +12,10 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QColorDialog>
-#include <QDialogButtonBox>
-#include <QFontDialog>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
-#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -38,20 +35,15 @@ QFont storedFont(QFont font)
     return font;
 }
 
-QIcon colorSwatch(const QColor &color)
-{
-    QPixmap swatch(16, 16);
-    swatch.fill(color);
-    return QIcon(swatch);
-}
-
 const QKeyCombination closeViewKey(Qt::CTRL, Qt::Key_F4);
 
 } // namespace
 
 TfrmMain::TfrmMain(QWidget *parent, const OpeningOptions &options)
     : QMainWindow(parent), ui(std::make_unique<Ui::frmMain>()), loadOptions(options.load),
-      openDialog(new TOpenDialog(this)), fontDialog(new QFontDialog(this))
+      openDialog(new TOpenDialog(this)),
+      fontDialog(new TFontDialog(storedFont(QFont(QStringLiteral("MS Sans Serif"))),
+                                 QApplication::palette().color(QPalette::WindowText), this))
 {
     ui->setupUi(this);
     statusTexts = new StatusBarTexts(ui->StatusBar1);
@@ -61,7 +53,6 @@ TfrmMain::TfrmMain(QWidget *parent, const OpeningOptions &options)
     setWindowIcon(QIcon(QStringLiteral(":/bioedit.svg")));
     ui->mdiArea->setBackground(palette().brush(QPalette::Dark));
     nameSeparators();
-    setUpFontDialog();
     connectCommands();
     addWindowKeys();
     new TFileDrop(this, [this](const QStringList &files) { OpenFiles(files); });
@@ -91,31 +82,6 @@ void TfrmMain::nameSeparators()
     for (QAction *action : ui->mnuFile->actions())
         if (action->isSeparator())
             action->setObjectName(QStringLiteral("N%1").arg(++number));
-}
-
-// The font dialog offers no colour: a button beside its own picks one, which
-// counts only when the dialog is confirmed.
-void TfrmMain::setUpFontDialog()
-{
-    fontDialog->setObjectName(QStringLiteral("FontDialog1"));
-    fontDialog->setOption(QFontDialog::DontUseNativeDialog);
-    chosenFont = storedFont(QFont(QStringLiteral("MS Sans Serif")));
-    chosenColor = palette().color(QPalette::WindowText);
-    auto *buttons = fontDialog->findChild<QDialogButtonBox *>();
-    colorButton = buttons->addButton(QStringLiteral("&Color..."), QDialogButtonBox::ActionRole);
-    colorButton->setObjectName(QStringLiteral("colorButton"));
-    connect(colorButton, &QPushButton::clicked, fontDialog, [this] {
-        const QColor color = QColorDialog::getColor(pendingColor, fontDialog, QStringLiteral("Color"),
-                                                    QColorDialog::DontUseNativeDialog);
-        if (color.isValid())
-            offerColor(color);
-    });
-}
-
-void TfrmMain::offerColor(const QColor &color)
-{
-    pendingColor = color;
-    colorButton->setIcon(colorSwatch(color));
 }
 
 void TfrmMain::connectCommands()
@@ -271,18 +237,10 @@ void TfrmMain::CloseForm()
 void TfrmMain::ChangeFont()
 {
     TfrmViewForm *view = ActiveView();
-    if (!view)
+    if (!view || !fontDialog->Execute())
         return;
-    fontDialog->setCurrentFont(chosenFont);
-    offerColor(chosenColor);
-    if (fontDialog->exec() != QDialog::Accepted)
-        return;
-    chosenFont = fontDialog->currentFont();
-    chosenColor = pendingColor;
-    view->setFont(chosenFont);
-    QPalette palette = view->palette();
-    palette.setColor(QPalette::WindowText, chosenColor);
-    view->setPalette(palette);
+    view->setFont(fontDialog->Font());
+    view->SetTextColor(fontDialog->Color());
 }
 
 void TfrmMain::mnuSelectAllClick()

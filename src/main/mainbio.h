@@ -3,8 +3,6 @@
 #include "loading.h"
 #include "opendialog.h"
 
-#include <QColor>
-#include <QFont>
 #include <QMainWindow>
 #include <QList>
 #include <QString>
@@ -13,9 +11,8 @@
 #include <memory>
 
 class LoadProgressBar;
-class QFontDialog;
+class TFontDialog;
 class QMdiSubWindow;
-class QPushButton;
 class StatusBarTexts;
 class TfrmViewForm;
 namespace Ui {
@@ -40,7 +37,7 @@ public:
     ~TfrmMain() override;
 
     TOpenDialog *OpenDialog1() const { return openDialog; }
-    QFontDialog *FontDialog1() const { return fontDialog; }
+    TFontDialog *FontDialog1() const { return fontDialog; }
 
     void UpdateChildren();
     // Opens each file in a view window of its own, in order, the last one
@@ -87,19 +84,13 @@ private:
     QList<QMdiSubWindow *> mostRecentlyActiveFirst() const;
     bool isCloseViewShortcut(QEvent *event) const;
     bool isNowOnScreen(QObject *watched, QEvent *event) const;
-    void setUpFontDialog();
-    void offerColor(const QColor &color);
 
     std::unique_ptr<Ui::frmMain> ui;
     const LoadOptions loadOptions;
     TOpenDialog *openDialog;
-    QFontDialog *fontDialog;
+    TFontDialog *fontDialog;
     StatusBarTexts *statusTexts;
     LoadProgressBar *loadProgress;
-    QPushButton *colorButton = nullptr;
-    QFont chosenFont;
-    QColor chosenColor;
-    QColor pendingColor;
     QList<QAction *> windowListActions;
     QStringList filesOnceShown;
 };
