@@ -130,6 +130,10 @@ TfrmViewForm *TestMainWindow::open(const QString &path)
         typeKeys(path);
         typeKey(Qt::Key_Return);
     });
+    // The window manager gives the keyboard back a moment after a dialog
+    // closes; keys typed before that go nowhere.
+    if (!QTest::qWaitForWindowActive(window.get()))
+        return nullptr;
     QTest::keyClick(window.get(), Qt::Key_O, Qt::ControlModifier);
     if (area()->subWindowList().size() != before + 1)
         return nullptr;
@@ -138,12 +142,14 @@ TfrmViewForm *TestMainWindow::open(const QString &path)
 
 void TestMainWindow::edit(TfrmViewForm *view, const QString &text)
 {
+    QVERIFY2(view, "no window to edit");
     activate(view);
     typeAtEnd(view, text);
 }
 
 void TestMainWindow::activate(TfrmViewForm *view)
 {
+    QVERIFY2(view, "no window to activate");
     area()->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(view->parentWidget()));
     view->Memo1()->setFocus();
     QTRY_COMPARE(QApplication::focusWidget(), view->Memo1());

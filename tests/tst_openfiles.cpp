@@ -175,6 +175,7 @@ void TestOpenFiles::placedInFinalClientArea()
         typeKeys(third);
         typeKey(Qt::Key_Return);
     });
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
     QTest::keyClick(window.get(), Qt::Key_O, Qt::ControlModifier);
     QCOMPARE(captions(area()), (QStringList{first, second, third}));
 
