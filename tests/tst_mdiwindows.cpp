@@ -71,6 +71,8 @@ private slots:
     void viewCommandsFollowEveryClose();
     void everyWindowState_data();
     void everyWindowState();
+    void escapesMarkedInEveryState_data();
+    void escapesMarkedInEveryState();
     void newWindowsCascade();
     void cascadeKeepsUsableSize();
     void elidePathAtStart_data();
@@ -286,6 +288,44 @@ void TestMdiWindows::everyWindowState()
     QTRY_VERIFY(closing.isNull());
     QCOMPARE(viewCommandStates(*window), windows == 1 ? allOff : allOn);
     QTRY_COMPARE(window->windowTitle(), maximized && windows > 1 ? maximizedCaption(viewOf(subWindows[0])) : mainCaption);
+}
+
+void TestMdiWindows::escapesMarkedInEveryState_data()
+{
+    everyWindowState_data();
+}
+
+// A window that grows shows more lines: their escapes are drawn apart too.
+void TestMdiWindows::escapesMarkedInEveryState()
+{
+    QFETCH(QString, state);
+    QFETCH(int, windows);
+    QFETCH(bool, minimized);
+    if (minimized)
+        QSKIP("A minimized window shows no text.");
+    QByteArray records;
+    for (int i = 0; i < 300; ++i)
+        records += "record\x0a" + QByteArray::number(i) + '\0';
+    const QString folder = dir.filePath(QStringLiteral("escapes"));
+    QDir().mkpath(folder);
+    writeContent(QDir(folder).filePath(QStringLiteral("bio.dat")), records + '\0');
+    if (windows > 1)
+        openWindows(windows - 1);
+    window->OpenFiles({QDir(folder).filePath(QStringLiteral("bio.dat"))});
+    QMdiSubWindow *subWindow = area()->subWindowList().constLast();
+    QsciScintilla *memo = viewOf(subWindow)->Memo1();
+    activate(subWindow);
+
+    putInState(subWindow, state);
+    QTRY_VERIFY(!subWindow->isMaximized() || memo->height() > area()->viewport()->height() / 2);
+    const auto lastRowMarked = [memo] {
+        const long last = memo->SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE) +
+                          memo->SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN) - 1;
+        const long escape = memo->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, last) + 6;
+        return memo->SendScintilla(QsciScintillaBase::SCI_INDICATORVALUEAT, QsciScintillaBase::INDIC_CONTAINER,
+                                   escape) != 0;
+    };
+    QTRY_VERIFY(lastRowMarked());
 }
 
 // Each new window one title bar's height below and right of the one before,
