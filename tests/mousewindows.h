@@ -82,16 +82,16 @@ inline void doubleClickTitleBar(QMdiSubWindow *window)
                        QGuiApplication::styleHints()->mouseDoubleClickInterval() + 1);
 }
 
-// A maximized window's buttons sit at the right end of the menu bar.
-inline void clickMaximizedRestoreButton(QMainWindow *mainWindow)
+// A maximized window's minimize, restore and close buttons sit at the right
+// end of the menu bar.
+inline void clickMaximizedWindowButton(QMainWindow *mainWindow, QStyle::SubControl button)
 {
     QWidget *buttons = mainWindow->menuBar()->cornerWidget(Qt::TopRightCorner);
     QVERIFY2(buttons && buttons->isVisible(), "no maximized window's buttons in the menu bar");
     QStyleOptionComplex controls;
     controls.initFrom(buttons);
     controls.subControls = QStyle::SC_MdiMinButton | QStyle::SC_MdiNormalButton | QStyle::SC_MdiCloseButton;
-    clickAt(buttons, buttons->style()->subControlRect(QStyle::CC_MdiControls, &controls,
-                                                      QStyle::SC_MdiNormalButton, buttons));
+    clickAt(buttons, buttons->style()->subControlRect(QStyle::CC_MdiControls, &controls, button, buttons));
 }
 
 // Opens a menu of the menu bar and clicks one of its items.

@@ -211,6 +211,7 @@ void TestMdiWindows::everyWindowState_data()
         {"maximized by a double-click on its title", true, false},
         {"maximized by its button", true, false},
         {"maximized, then restored", false, false},
+        {"maximized, then minimized", false, true},
         {"minimized", false, true},
         {"minimized, then restored", false, false},
         {"cascaded", false, false},
@@ -240,7 +241,9 @@ void TestMdiWindows::putInState(QMdiSubWindow *subWindow, const QString &state)
     if (state.startsWith(QLatin1String("minimized")))
         QTRY_VERIFY(subWindow->isMinimized());
     if (state == QLatin1String("maximized, then restored"))
-        clickMaximizedRestoreButton(window.get());
+        clickMaximizedWindowButton(window.get(), QStyle::SC_MdiNormalButton);
+    else if (state == QLatin1String("maximized, then minimized"))
+        clickMaximizedWindowButton(window.get(), QStyle::SC_MdiMinButton);
     else if (state == QLatin1String("minimized, then restored"))
         clickTitleBarButton(subWindow, QStyle::SC_TitleBarNormalButton);
 }
@@ -424,7 +427,7 @@ void TestMdiWindows::titlesKeepFileNames()
     doubleClickTitleBar(windows[1]);
     QTRY_VERIFY(windows[1]->isMaximized());
     QCOMPARE(window->windowTitle(), maximizedCaption(viewOf(windows[1])));
-    clickMaximizedRestoreButton(window.get());
+    clickMaximizedWindowButton(window.get(), QStyle::SC_MdiNormalButton);
     QTRY_VERIFY(!windows[1]->isMaximized());
     QCOMPARE(window->windowTitle(), mainCaption);
     checkTitles();
