@@ -4,57 +4,17 @@
 #include "mousewindows.h"
 #include "testfiles.h"
 #include "viewchld.h"
+#include "viewwindows.h"
 #include "windowtitle.h"
 
 #include <Qsci/qsciscintilla.h>
 
-#include <QClipboard>
-#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPointer>
-#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QtTest>
-
-namespace {
-
-QList<bool> viewCommandStates(const TfrmMain &window)
-{
-    const auto action = [&](const char *name) { return window.findChild<QAction *>(QLatin1String(name)); };
-    const auto menu = [&](const char *name) { return window.findChild<QMenu *>(QLatin1String(name))->menuAction(); };
-    QList<bool> states;
-    for (const QAction *command : {action("mnuSave"), action("mnuSaveAll"), action("mnuClose"), menu("mnuEdit"),
-                                   menu("mnuWindows"), action("mnuFont")})
-        states.append(command->isEnabled());
-    return states;
-}
-
-const QList<bool> allOff(6, false);
-const QList<bool> allOn(6, true);
-
-TfrmViewForm *viewOf(QMdiSubWindow *window)
-{
-    return qobject_cast<TfrmViewForm *>(window->widget());
-}
-
-QStringList statusTexts(const TfrmMain &window)
-{
-    QStringList texts;
-    for (const QLabel *label : window.statusBar()->findChildren<QLabel *>())
-        texts.append(label->text());
-    return texts;
-}
-
-const QString mainCaption = QStringLiteral("Valdrenn Bio Editor");
-
-QString maximizedCaption(TfrmViewForm *view)
-{
-    return mainCaption + QStringLiteral(" - [") + view->FileName() + QLatin1Char(']');
-}
-
-} // namespace
 
 // How view windows sit in the client area and how the commands follow them.
 class TestMdiWindows : public QObject
@@ -69,10 +29,6 @@ private slots:
     void viewCommandsOffAtFirstShowing();
     void viewCommandsFollowEveryClose_data();
     void viewCommandsFollowEveryClose();
-    void everyWindowState_data();
-    void everyWindowState();
-    void escapesMarkedInEveryState_data();
-    void escapesMarkedInEveryState();
     void newWindowsCascade();
     void cascadeKeepsUsableSize();
     void elidePathAtStart_data();
@@ -88,10 +44,9 @@ private slots:
 private:
     QMdiArea *area() const { return window->findChild<QMdiArea *>(); }
     QList<QMdiSubWindow *> openWindows(int count);
-    QList<QMdiSubWindow *> openWindowsIn(const QString &folder, const QStringList &names);
-    void clickWindowsMenu(const char *item);
-    void activate(QMdiSubWindow *subWindow);
-    void putInState(QMdiSubWindow *subWindow, const QString &state);
+    void clickWindowsMenu(const char *item) { clickMenuItem(window.get(), windowsMenu(), action(item)); }
+    QMenu *windowsMenu() const { return window->findChild<QMenu *>(QStringLiteral("mnuWindows")); }
+    QAction *action(const char *name) const { return window->findChild<QAction *>(QLatin1String(name)); }
 
     QTemporaryDir dir;
     std::unique_ptr<TfrmMain> window;
@@ -122,33 +77,7 @@ QList<QMdiSubWindow *> TestMdiWindows::openWindows(int count)
     QStringList names;
     for (int i = 0; i < count; ++i)
         names.append(QStringLiteral("file %1.txt").arg(i));
-    return openWindowsIn(dir.filePath(QStringLiteral("a folder with a name too long for any icon")), names);
-}
-
-QList<QMdiSubWindow *> TestMdiWindows::openWindowsIn(const QString &folder, const QStringList &names)
-{
-    QDir().mkpath(folder);
-    QStringList paths;
-    for (const QString &name : names) {
-        paths.append(QDir(folder).filePath(name));
-        writeContent(paths.last(), "text");
-    }
-    window->OpenFiles(paths);
-    return area()->subWindowList();
-}
-
-void TestMdiWindows::clickWindowsMenu(const char *item)
-{
-    clickMenuItem(window.get(), window->findChild<QMenu *>(QStringLiteral("mnuWindows")),
-                  window->findChild<QAction *>(QLatin1String(item)));
-}
-
-void TestMdiWindows::activate(QMdiSubWindow *subWindow)
-{
-    area()->setActiveSubWindow(subWindow);
-    auto *view = qobject_cast<TfrmViewForm *>(subWindow->widget());
-    view->Memo1()->setFocus();
-    QTRY_COMPARE(QApplication::focusWidget(), view->Memo1());
+    return openFilesIn(*window, dir.filePath(QStringLiteral("a folder with a name too long for any icon")), names);
 }
 
 // The view commands are stored as on; they are off before the window is
@@ -159,7 +88,7 @@ void TestMdiWindows::viewCommandsOffAtFirstShowing()
     QCOMPARE(viewCommandStates(fresh), QList<bool>({false, false, false, true, true, true}));
     fresh.show();
     QVERIFY(!fresh.isActiveWindow());
-    QCOMPARE(viewCommandStates(fresh), allOff);
+    QCOMPARE(viewCommandStates(fresh), allViewCommandsOff);
 }
 
 void TestMdiWindows::viewCommandsFollowEveryClose_data()
@@ -173,7 +102,7 @@ void TestMdiWindows::viewCommandsFollowEveryClose()
 {
     QFETCH(QString, way);
     const auto close = [&](QMdiSubWindow *subWindow) {
-        activate(subWindow);
+        activateView(subWindow);
         if (way == QLatin1String("Close"))
             window->findChild<QAction *>(QStringLiteral("mnuClose"))->trigger();
         else if (way == QLatin1String("Ctrl+F4"))
@@ -186,149 +115,14 @@ void TestMdiWindows::viewCommandsFollowEveryClose()
 
     const QList<QMdiSubWindow *> windows = openWindows(2);
     const QPointer<QMdiSubWindow> first = windows[0], second = windows[1];
-    QCOMPARE(viewCommandStates(*window), allOn);
+    QCOMPARE(viewCommandStates(*window), allViewCommandsOn);
     close(second);
     QTRY_VERIFY(second.isNull());
-    QCOMPARE(viewCommandStates(*window), allOn);
+    QCOMPARE(viewCommandStates(*window), allViewCommandsOn);
     close(first);
     QTRY_VERIFY(first.isNull());
-    QCOMPARE(viewCommandStates(*window), allOff);
+    QCOMPARE(viewCommandStates(*window), allViewCommandsOff);
     QVERIFY(window->isVisible());
-}
-
-void TestMdiWindows::everyWindowState_data()
-{
-    QTest::addColumn<QString>("state");
-    QTest::addColumn<int>("windows");
-    QTest::addColumn<bool>("maximized");
-    QTest::addColumn<bool>("minimized");
-    const struct
-    {
-        const char *state;
-        bool maximized, minimized;
-    } states[] = {
-        {"normal", false, false},
-        {"maximized by a double-click on its title", true, false},
-        {"maximized by its button", true, false},
-        {"maximized, then restored", false, false},
-        {"maximized, then minimized", false, true},
-        {"minimized", false, true},
-        {"minimized, then restored", false, false},
-        {"cascaded", false, false},
-        {"tiled", false, false},
-    };
-    for (int windows : {1, 2})
-        for (const auto &row : states)
-            QTest::addRow("%s, %d of %d", row.state, windows, windows)
-                << row.state << windows << row.maximized << row.minimized;
-}
-
-// Puts a window in a state as the user does, with the mouse.
-void TestMdiWindows::putInState(QMdiSubWindow *subWindow, const QString &state)
-{
-    if (state.startsWith(QLatin1String("maximized by its button")))
-        clickTitleBarButton(subWindow, QStyle::SC_TitleBarMaxButton);
-    else if (state.startsWith(QLatin1String("maximized")))
-        doubleClickTitleBar(subWindow);
-    else if (state.startsWith(QLatin1String("minimized")))
-        clickTitleBarButton(subWindow, QStyle::SC_TitleBarMinButton);
-    else if (state == QLatin1String("cascaded"))
-        clickWindowsMenu("Cascade1");
-    else if (state == QLatin1String("tiled"))
-        clickWindowsMenu("TileHorizontally1");
-    if (state.startsWith(QLatin1String("maximized")))
-        QTRY_VERIFY(subWindow->isMaximized());
-    if (state.startsWith(QLatin1String("minimized")))
-        QTRY_VERIFY(subWindow->isMinimized());
-    if (state == QLatin1String("maximized, then restored"))
-        clickMaximizedWindowButton(window.get(), QStyle::SC_MdiNormalButton);
-    else if (state == QLatin1String("maximized, then minimized"))
-        clickMaximizedWindowButton(window.get(), QStyle::SC_MdiMinButton);
-    else if (state == QLatin1String("minimized, then restored"))
-        clickTitleBarButton(subWindow, QStyle::SC_TitleBarNormalButton);
-}
-
-// Whatever its state, the active window is the one that the commands, the
-// keys and the status bar act on, and a maximized one names its file in the
-// main window's caption.
-void TestMdiWindows::everyWindowState()
-{
-    QFETCH(QString, state);
-    QFETCH(int, windows);
-    QFETCH(bool, maximized);
-    QFETCH(bool, minimized);
-    const QList<QMdiSubWindow *> subWindows = openWindows(windows);
-    QMdiSubWindow *subWindow = subWindows.constLast();
-    TfrmViewForm *view = viewOf(subWindow);
-    activate(subWindow);
-    typeKeys(QStringLiteral("x"));
-    QTRY_VERIFY(statusTexts(*window).contains(QStringLiteral("Column 2")));
-    const QStringList shown = statusTexts(*window);
-
-    putInState(subWindow, state);
-    QTRY_COMPARE(subWindow->isMaximized(), maximized);
-    QTRY_COMPARE(subWindow->isMinimized(), minimized);
-    QCOMPARE(area()->currentSubWindow(), subWindow);
-    QCOMPARE(viewCommandStates(*window), allOn);
-    QCOMPARE(statusTexts(*window), shown);
-    QCOMPARE(window->windowTitle(), maximized ? maximizedCaption(view) : mainCaption);
-
-    QByteArray typed("xtext");
-    if (!minimized) {
-        QTRY_COMPARE(QApplication::focusWidget(), view->Memo1());
-        typeKeys(QStringLiteral("y"));
-        typed = "xytext";
-    }
-    typeKey(Qt::Key_S, Qt::ControlModifier);
-    QCOMPARE(contentOf(view->FileName()), typed);
-    typeKey(Qt::Key_A, Qt::ControlModifier);
-    typeKey(Qt::Key_C, Qt::ControlModifier);
-    QCOMPARE(QGuiApplication::clipboard()->text(), QString::fromLatin1(typed));
-
-    const QPointer<QMdiSubWindow> closing = subWindow;
-    answerNextMessageBox(new SeenBox, [](QMessageBox *box) { QTest::keyClick(box, Qt::Key_N); });
-    typeKey(Qt::Key_F4, Qt::ControlModifier);
-    QTRY_VERIFY(closing.isNull());
-    QCOMPARE(viewCommandStates(*window), windows == 1 ? allOff : allOn);
-    QTRY_COMPARE(window->windowTitle(), maximized && windows > 1 ? maximizedCaption(viewOf(subWindows[0])) : mainCaption);
-}
-
-void TestMdiWindows::escapesMarkedInEveryState_data()
-{
-    everyWindowState_data();
-}
-
-// A window that grows shows more lines: their escapes are drawn apart too.
-void TestMdiWindows::escapesMarkedInEveryState()
-{
-    QFETCH(QString, state);
-    QFETCH(int, windows);
-    QFETCH(bool, minimized);
-    if (minimized)
-        QSKIP("A minimized window shows no text.");
-    QByteArray records;
-    for (int i = 0; i < 300; ++i)
-        records += "record\x0a" + QByteArray::number(i) + '\0';
-    const QString folder = dir.filePath(QStringLiteral("escapes"));
-    QDir().mkpath(folder);
-    writeContent(QDir(folder).filePath(QStringLiteral("bio.dat")), records + '\0');
-    if (windows > 1)
-        openWindows(windows - 1);
-    window->OpenFiles({QDir(folder).filePath(QStringLiteral("bio.dat"))});
-    QMdiSubWindow *subWindow = area()->subWindowList().constLast();
-    QsciScintilla *memo = viewOf(subWindow)->Memo1();
-    activate(subWindow);
-
-    putInState(subWindow, state);
-    QTRY_VERIFY(!subWindow->isMaximized() || memo->height() > area()->viewport()->height() / 2);
-    const auto lastRowMarked = [memo] {
-        const long last = memo->SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE) +
-                          memo->SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN) - 1;
-        const long escape = memo->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, last) + 6;
-        return memo->SendScintilla(QsciScintillaBase::SCI_INDICATORVALUEAT, QsciScintillaBase::INDIC_CONTAINER,
-                                   escape) != 0;
-    };
-    QTRY_VERIFY(lastRowMarked());
 }
 
 // Each new window one title bar's height below and right of the one before,
@@ -407,7 +201,7 @@ void TestMdiWindows::titlesKeepFileNames()
     const QString longName = QStringLiteral("a folder whose name alone takes up much of the width of a title bar");
     const QString folder = dir.filePath(QStringList(3, longName).join(QLatin1Char('/')) + QStringLiteral("/valdrenn"));
     const QList<QMdiSubWindow *> windows =
-        openWindowsIn(folder, {QStringLiteral("bio.dat"), QStringLiteral("notes.txt")});
+        openFilesIn(*window, folder, {QStringLiteral("bio.dat"), QStringLiteral("notes.txt")});
     const auto checkTitles = [&] {
         for (QMdiSubWindow *subWindow : windows) {
             const QString path = viewOf(subWindow)->FileName();
@@ -527,7 +321,7 @@ void TestMdiWindows::windowKeys()
     QFETCH(Qt::KeyboardModifiers, modifiers);
     QFETCH(int, activated);
     const QList<QMdiSubWindow *> windows = openWindows(3);
-    activate(windows[0]);
+    activateView(windows[0]);
     typeKey(key, modifiers);
     QTRY_COMPARE(area()->currentSubWindow(), windows[activated]);
     typeKey(key, modifiers);

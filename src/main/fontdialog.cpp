@@ -5,7 +5,6 @@
 #include <QFontDatabase>
 #include <QListView>
 #include <QPushButton>
-
 #include <QScopedValueRollback>
 
 #include <algorithm>
@@ -98,10 +97,12 @@ void TFontDialog::offerColor(const QColor &color)
 // is shown then.
 void TFontDialog::followStyle(const QFont &shown)
 {
+    if (choosingStyle)
+        return;
     const QString family = shown.family();
     const QStringList styles = QFontDatabase::styles(family);
     QListView *list = styleList(styles);
-    if (choosingStyle || !list || styles.isEmpty())
+    if (!list || styles.isEmpty())
         return;
     const bool fellBack =
         family != shownFamily && list->currentIndex().row() == 0 && !hasStyleNamed(styles, shownStyle);

@@ -117,10 +117,10 @@ void TOpenDialog::openFolder(const QFileInfo &typed)
     fileNameEdit()->clear();
 }
 
-// The file that a name without an extension means with the default one,
-// whose letters may be in any case, as on the file system the dialog comes
-// from: "bio" is bio.dat. The extension as given goes first; none when no
-// file has the name.
+// The file that a name without an extension means: the one that has the
+// name with the default extension in any letter case, as on the file system
+// the dialog comes from, so that "bio" is bio.dat; the extension as given
+// first. None when no file has it.
 QString TOpenDialog::withDefaultSuffix(const QFileInfo &typed) const
 {
     if (typed.fileName().contains(QLatin1Char('.')) || !typed.dir().exists())
