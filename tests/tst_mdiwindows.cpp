@@ -158,14 +158,7 @@ void TestMdiWindows::cascadeKeepsUsableSize()
 
     clickWindowsMenu("Cascade1");
     QTRY_VERIFY(!windows[1]->isMaximized());
-    const QSize client = area()->viewport()->size();
-    const int step = stacked[1]->y() - stacked[0]->y();
-    QVERIFY(step > 0);
-    for (int i = 0; i < stacked.size(); ++i) {
-        QCOMPARE(stacked[i]->pos(), QPoint(i * step, i * step));
-        QVERIFY(qAbs(stacked[i]->width() - client.width() * 2 / 3) <= 1);
-        QVERIFY(qAbs(stacked[i]->height() - client.height() * 2 / 3) <= 1);
-    }
+    verifyCascade(stacked);
     QCOMPARE(area()->subWindowList(QMdiArea::StackingOrder), stacked);
     QCOMPARE(area()->currentSubWindow(), windows[1]);
     QCOMPARE(window->windowTitle(), mainCaption);

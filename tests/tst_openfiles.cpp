@@ -4,6 +4,7 @@
 #include "mainbio.h"
 #include "testfiles.h"
 #include "viewchld.h"
+#include "viewwindows.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -178,16 +179,7 @@ void TestOpenFiles::placedInFinalClientArea()
     QVERIFY(QTest::qWaitForWindowActive(window.get()));
     QTest::keyClick(window.get(), Qt::Key_O, Qt::ControlModifier);
     QCOMPARE(captions(area()), (QStringList{first, second, third}));
-
-    const QList<QMdiSubWindow *> windows = area()->subWindowList();
-    const QSize client = area()->viewport()->size();
-    const int step = windows[1]->y() - windows[0]->y();
-    QVERIFY(step > 0);
-    for (int i = 0; i < windows.size(); ++i) {
-        QCOMPARE(windows[i]->pos(), QPoint(i * step, i * step));
-        QVERIFY(qAbs(windows[i]->width() - client.width() * 2 / 3) <= 1);
-        QVERIFY(qAbs(windows[i]->height() - client.height() * 2 / 3) <= 1);
-    }
+    verifyCascade(area()->subWindowList());
 }
 
 // Wherever the files land in the window, each opens in a window of its own,

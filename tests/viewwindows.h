@@ -71,3 +71,18 @@ inline void clickWindowsMenu(TfrmMain &window, const char *item)
     clickMenuItem(&window, window.findChild<QMenu *>(QStringLiteral("mnuWindows")),
                   window.findChild<QAction *>(QLatin1String(item)));
 }
+
+// The windows as a cascade from the top left corner: each at two thirds of
+// the client area, one step below and right of the one before it.
+inline void verifyCascade(const QList<QMdiSubWindow *> &windows)
+{
+    QVERIFY(windows.size() > 1);
+    const QSize client = windows[0]->mdiArea()->viewport()->size();
+    const int step = windows[1]->y() - windows[0]->y();
+    QVERIFY(step > 0);
+    for (int i = 0; i < windows.size(); ++i) {
+        QCOMPARE(windows[i]->pos(), QPoint(i * step, i * step));
+        QVERIFY(qAbs(windows[i]->width() - client.width() * 2 / 3) <= 1);
+        QVERIFY(qAbs(windows[i]->height() - client.height() * 2 / 3) <= 1);
+    }
+}
