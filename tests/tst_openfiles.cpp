@@ -155,9 +155,10 @@ void TestOpenFiles::dropOpensFiles_data()
         QTest::newRow(onto) << onto;
 }
 
-// Files named at start open once the window manager has given the main
-// window its size, each placed as Open places its file after them: two
-// thirds of the client area, each one step below and right of the last.
+// Files named at start open before the window manager gives the main window
+// its size; their windows end up placed in the client area it has then, as
+// Open places its file after them: two thirds of the client area, each one
+// step below and right of the last.
 void TestOpenFiles::placedInFinalClientArea()
 {
     const QString first = file(QStringLiteral("placed/first.txt"), "first");
@@ -165,9 +166,8 @@ void TestOpenFiles::placedInFinalClientArea()
     const QString third = file(QStringLiteral("placed/third.txt"), "third");
     window = std::make_unique<TfrmMain>();
     const QSize stored = window->size();
-    window->OpenFilesOnceShown({first, second});
     window->show();
-    QTRY_COMPARE(area()->subWindowList().size(), 2);
+    window->OpenFiles({first, second});
     QTRY_VERIFY2(window->size() != stored, "the window manager left the main window at its stored size");
 
     answerNextDialogAndClose<QFileDialog>([&](QFileDialog *dialog) {

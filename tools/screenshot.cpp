@@ -12,6 +12,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTimer>
+#include <QWindow>
 
 namespace {
 
@@ -49,13 +50,15 @@ int main(int argc, char *argv[])
 
     TfrmMain window;
     window.show();
-    window.OpenFilesOnceShown({folder.filePath(QStringLiteral("notes.txt")), folder.filePath(QStringLiteral("bio.dat"))});
+    window.OpenFiles({folder.filePath(QStringLiteral("notes.txt")), folder.filePath(QStringLiteral("bio.dat"))});
     auto *area = window.findChild<QMdiArea *>();
-    QTimer opened;
-    QObject::connect(&opened, &QTimer::timeout, &window, [&] {
-        if (area->subWindowList().size() < 2)
+    // Tiled once the window is on the screen, at the size the window manager
+    // gave it.
+    QTimer shown;
+    QObject::connect(&shown, &QTimer::timeout, &window, [&] {
+        if (!window.windowHandle()->isExposed())
             return;
-        opened.stop();
+        shown.stop();
         putCaretOnEscape(area);
         window.TileHorizontally1Click();
         // The editor tells where its caret is as it paints: a first rendering
@@ -67,6 +70,6 @@ int main(int argc, char *argv[])
             application.quit();
         });
     });
-    opened.start(50);
+    shown.start(50);
     return application.exec();
 }

@@ -11,6 +11,6 @@ int main(int argc, char *argv[])
     const QStringList files = FilesFromCommandLine(QCoreApplication::arguments(), QDir::current());
     TfrmMain frmMain;
     frmMain.show();
-    frmMain.OpenFilesOnceShown(files);
+    frmMain.OpenFiles(files);
     return application.exec();
 }

@@ -24,7 +24,6 @@
 #include <QWindow>
 
 #include <algorithm>
-#include <utility>
 
 namespace {
 
@@ -191,14 +190,6 @@ void TfrmMain::OpenFiles(const QStringList &paths)
     UpdateChildren();
 }
 
-void TfrmMain::OpenFilesOnceShown(const QStringList &paths)
-{
-    if (windowHandle() && windowHandle()->isExposed())
-        OpenFiles(paths);
-    else
-        filesOnceShown.append(paths);
-}
-
 void TfrmMain::LoadBio()
 {
     if (openDialog->Execute())
@@ -355,17 +346,19 @@ bool TfrmMain::isCloseViewShortcut(QEvent *event) const
            ui->mdiArea->activeSubWindow();
 }
 
-bool TfrmMain::isNowOnScreen(QObject *watched, QEvent *event) const
+bool TfrmMain::isFirstExposure(QObject *watched, QEvent *event) const
 {
-    return event->type() == QEvent::Expose && watched == windowHandle() && windowHandle()->isExposed();
+    return !exposed && event->type() == QEvent::Expose && watched == windowHandle() && windowHandle()->isExposed();
 }
 
 bool TfrmMain::eventFilter(QObject *watched, QEvent *event)
 {
-    // Opened after the exposure, whose handler must not wait in an error box.
-    if (isNowOnScreen(watched, event) && !filesOnceShown.isEmpty()) {
-        QMetaObject::invokeMethod(this, [this, files = std::exchange(filesOnceShown, {})] { OpenFiles(files); },
-                                  Qt::QueuedConnection);
+    // Files named at start open before the window is on the screen, in the
+    // client area it had then; the window manager may have given it another
+    // size since, and their windows are placed again in the area it has now.
+    if (isFirstExposure(watched, event)) {
+        exposed = true;
+        CascadeWindows(ui->mdiArea);
     }
     if (!isCloseViewShortcut(event))
         return QMainWindow::eventFilter(watched, event);

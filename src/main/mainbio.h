@@ -44,10 +44,6 @@ public:
     // active; a file that cannot be opened shows its error and leaves its
     // window open and empty.
     void OpenFiles(const QStringList &paths);
-    // As OpenFiles, once the window is on the screen: the window manager may
-    // give it another size first, and the files' windows are placed in the
-    // client area as it is then.
-    void OpenFilesOnceShown(const QStringList &paths);
     void LoadBio();
     void mnuSaveClick();
     void mnuSaveAllClick();
@@ -83,7 +79,7 @@ private:
     void onActiveView(void (TfrmViewForm::*operation)());
     QList<QMdiSubWindow *> mostRecentlyActiveFirst() const;
     bool isCloseViewShortcut(QEvent *event) const;
-    bool isNowOnScreen(QObject *watched, QEvent *event) const;
+    bool isFirstExposure(QObject *watched, QEvent *event) const;
 
     std::unique_ptr<Ui::frmMain> ui;
     const LoadOptions loadOptions;
@@ -92,5 +88,5 @@ private:
     StatusBarTexts *statusTexts;
     LoadProgressBar *loadProgress;
     QList<QAction *> windowListActions;
-    QStringList filesOnceShown;
+    bool exposed = false;
 };
