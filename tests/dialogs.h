@@ -102,17 +102,30 @@ void answerNextDialogAndClose(std::function<void(Dialog *)> answer)
     });
 }
 
+// The window that has the keyboard. For a moment there is none, while the
+// window manager moves the focus, as when a menu or a dialog has closed.
+inline QWindow *keyboardWindow()
+{
+    static_cast<void>(QTest::qWaitFor([] { return QGuiApplication::focusWindow() != nullptr; }));
+    return QGuiApplication::focusWindow();
+}
+
 // Types text as the keyboard does: to whatever takes the keys now, a popup
 // before the focused widget.
 inline void typeKeys(const QString &text)
 {
-    for (QChar character : text)
-        QTest::keyClick(QGuiApplication::focusWindow(), character.toLatin1());
+    for (QChar character : text) {
+        QWindow *window = keyboardWindow();
+        QVERIFY2(window, "no window has the keyboard");
+        QTest::keyClick(window, character.toLatin1());
+    }
 }
 
 inline void typeKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
-    QTest::keyClick(QGuiApplication::focusWindow(), key, modifiers);
+    QWindow *window = keyboardWindow();
+    QVERIFY2(window, "no window has the keyboard");
+    QTest::keyClick(window, key, modifiers);
 }
 
 // The popups on screen: menus, lists and completions.

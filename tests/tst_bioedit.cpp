@@ -18,6 +18,7 @@ private slots:
     void helpNamesFiles();
     void opensFilesNamedOnCommandLine();
     void missingFileGivesErrorBox();
+    void altKeys();
     void exitsPromptly();
 
 private:
@@ -160,6 +161,28 @@ void TestProgram::missingFileGivesErrorBox()
     QVERIFY(keys({"ctrl+F4"}));
     QVERIFY(exitTime() >= 0);
     QVERIFY(!QFileInfo::exists(work.filePath(QStringLiteral("missing.txt"))));
+}
+
+// An Alt key that no menu takes types nothing, and the close question takes
+// Alt with its answers' letters.
+void TestProgram::altKeys()
+{
+    const QDir work(program.workingDirectory());
+    writeContent(work.filePath(QStringLiteral("yes.txt")), "yes");
+    writeContent(work.filePath(QStringLiteral("no.txt")), "no");
+    start({"no.txt", "yes.txt"});
+    QVERIFY(hasKeyboard(QStringLiteral("Valdrenn Bio Editor")));
+
+    QVERIFY(keys({"alt+q", "alt+w", "alt+n"}) && type(QStringLiteral("+")) && keys({"ctrl+F4"}));
+    QVERIFY(hasKeyboard(QStringLiteral("Confirm")) && keys({"alt+y"}));
+    QVERIFY(hasKeyboard(QStringLiteral("Valdrenn Bio Editor")));
+    QTRY_COMPARE(contentOf(work.filePath(QStringLiteral("yes.txt"))), QByteArray("+yes"));
+
+    QVERIFY(type(QStringLiteral("-")) && keys({"ctrl+F4"}));
+    QVERIFY(hasKeyboard(QStringLiteral("Confirm")) && keys({"alt+n"}));
+    QVERIFY(hasKeyboard(QStringLiteral("Valdrenn Bio Editor")));
+    QVERIFY(exitTime() >= 0);
+    QCOMPARE(contentOf(work.filePath(QStringLiteral("no.txt"))), QByteArray("no"));
 }
 
 // The program ends at once when its window closes, also after the open

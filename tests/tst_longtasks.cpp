@@ -2,9 +2,9 @@
 #include "editortext.h"
 #include "filedrag.h"
 #include "mainbio.h"
+#include "mousewindows.h"
 #include "taskevents.h"
 #include "testfiles.h"
-#include "titlebar.h"
 #include "viewchld.h"
 
 #include <Qsci/qsciscintilla.h>

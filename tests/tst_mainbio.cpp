@@ -19,6 +19,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -129,6 +130,10 @@ TfrmViewForm *TestMainWindow::open(const QString &path)
         typeKeys(path);
         typeKey(Qt::Key_Return);
     });
+    // The window manager gives the keyboard back a moment after a dialog
+    // closes; keys typed before that go nowhere.
+    if (!QTest::qWaitForWindowActive(window.get()))
+        return nullptr;
     QTest::keyClick(window.get(), Qt::Key_O, Qt::ControlModifier);
     if (area()->subWindowList().size() != before + 1)
         return nullptr;
@@ -137,12 +142,14 @@ TfrmViewForm *TestMainWindow::open(const QString &path)
 
 void TestMainWindow::edit(TfrmViewForm *view, const QString &text)
 {
+    QVERIFY2(view, "no window to edit");
     activate(view);
     typeAtEnd(view, text);
 }
 
 void TestMainWindow::activate(TfrmViewForm *view)
 {
+    QVERIFY2(view, "no window to activate");
     area()->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(view->parentWidget()));
     view->Memo1()->setFocus();
     QTRY_COMPARE(QApplication::focusWidget(), view->Memo1());
@@ -537,7 +544,8 @@ void TestMainWindow::changeFont()
     TfrmViewForm *first = open(file(QStringLiteral("font/first.txt"), "1"));
     TfrmViewForm *second = open(file(QStringLiteral("font/second.txt"), "2"));
     const QFont before = second->font();
-    const QColor colourBefore = second->palette().color(QPalette::WindowText);
+    const QColor colourBefore = second->TextColor();
+    const QPalette scrollBarsBefore = second->Memo1()->verticalScrollBar()->palette();
 
     QFont offered;
     answerNextDialog<QFontDialog>([&](QFontDialog *dialog) {
@@ -563,10 +571,14 @@ void TestMainWindow::changeFont()
     action("mnuFont")->trigger();
     QCOMPARE(second->font().family(), QStringLiteral("DejaVu Serif"));
     QVERIFY(second->font().bold());
-    QCOMPARE(second->palette().color(QPalette::WindowText), QColor(Qt::darkRed));
+    QCOMPARE(second->TextColor(), QColor(Qt::darkRed));
     QCOMPARE(second->Memo1()->color(), QColor(Qt::darkRed));
+    // The colour is the text's: the scroll bars keep theirs.
+    QCOMPARE(second->Memo1()->verticalScrollBar()->palette(), scrollBarsBefore);
+    QCOMPARE(second->Memo1()->horizontalScrollBar()->palette(), scrollBarsBefore);
     QCOMPARE(first->font().family(), QStringLiteral("MS Sans Serif"));
-    QCOMPARE(first->palette().color(QPalette::WindowText), colourBefore);
+    QCOMPARE(first->TextColor(), colourBefore);
+    QCOMPARE(first->Memo1()->color(), colourBefore);
 
     activate(first);
     answerNextDialog<QFontDialog>([&](QFontDialog *dialog) {

@@ -1,8 +1,11 @@
 #include "dialogs.h"
+#include "editortext.h"
 #include "mainbio.h"
+#include "mousewindows.h"
 #include "testfiles.h"
-#include "titlebar.h"
 #include "viewchld.h"
+#include "viewwindows.h"
+#include "windowtitle.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -12,31 +15,6 @@
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QtTest>
-
-namespace {
-
-QList<bool> viewCommandStates(const TfrmMain &window)
-{
-    const auto action = [&](const char *name) { return window.findChild<QAction *>(QLatin1String(name)); };
-    const auto menu = [&](const char *name) { return window.findChild<QMenu *>(QLatin1String(name))->menuAction(); };
-    QList<bool> states;
-    for (const QAction *command : {action("mnuSave"), action("mnuSaveAll"), action("mnuClose"), menu("mnuEdit"),
-                                   menu("mnuWindows"), action("mnuFont")})
-        states.append(command->isEnabled());
-    return states;
-}
-
-const QList<bool> allOff(6, false);
-const QList<bool> allOn(6, true);
-
-// Clicks the close box in a window's title bar, through the screen's window
-// as a mouse would.
-void clickCloseBox(QMdiSubWindow *window)
-{
-    clickTitleBarButton(window, QStyle::SC_TitleBarCloseButton);
-}
-
-} // namespace
 
 // How view windows sit in the client area and how the commands follow them.
 class TestMdiWindows : public QObject
@@ -52,6 +30,10 @@ private slots:
     void viewCommandsFollowEveryClose_data();
     void viewCommandsFollowEveryClose();
     void newWindowsCascade();
+    void cascadeKeepsUsableSize();
+    void elidePathAtStart_data();
+    void elidePathAtStart();
+    void titlesKeepFileNames();
     void cascadeStartsAgainWhenFull();
     void tileLeavesIconsVisible();
     void iconsWrapIntoRows();
@@ -62,7 +44,9 @@ private slots:
 private:
     QMdiArea *area() const { return window->findChild<QMdiArea *>(); }
     QList<QMdiSubWindow *> openWindows(int count);
-    void activate(QMdiSubWindow *subWindow);
+    void clickWindowsMenu(const char *item) { clickMenuItem(window.get(), windowsMenu(), action(item)); }
+    QMenu *windowsMenu() const { return window->findChild<QMenu *>(QStringLiteral("mnuWindows")); }
+    QAction *action(const char *name) const { return window->findChild<QAction *>(QLatin1String(name)); }
 
     QTemporaryDir dir;
     std::unique_ptr<TfrmMain> window;
@@ -90,23 +74,10 @@ void TestMdiWindows::cleanup()
 // fill an icon's title.
 QList<QMdiSubWindow *> TestMdiWindows::openWindows(int count)
 {
-    const QString folder = dir.filePath(QStringLiteral("a folder with a name too long for any icon"));
-    QDir().mkpath(folder);
-    QStringList paths;
-    for (int i = 0; i < count; ++i) {
-        paths.append(QDir(folder).filePath(QStringLiteral("file %1.txt").arg(i)));
-        writeContent(paths.last(), "text");
-    }
-    window->OpenFiles(paths);
-    return area()->subWindowList();
-}
-
-void TestMdiWindows::activate(QMdiSubWindow *subWindow)
-{
-    area()->setActiveSubWindow(subWindow);
-    auto *view = qobject_cast<TfrmViewForm *>(subWindow->widget());
-    view->Memo1()->setFocus();
-    QTRY_COMPARE(QApplication::focusWidget(), view->Memo1());
+    QStringList names;
+    for (int i = 0; i < count; ++i)
+        names.append(QStringLiteral("file %1.txt").arg(i));
+    return openFilesIn(*window, dir.filePath(QStringLiteral("a folder with a name too long for any icon")), names);
 }
 
 // The view commands are stored as on; they are off before the window is
@@ -117,7 +88,7 @@ void TestMdiWindows::viewCommandsOffAtFirstShowing()
     QCOMPARE(viewCommandStates(fresh), QList<bool>({false, false, false, true, true, true}));
     fresh.show();
     QVERIFY(!fresh.isActiveWindow());
-    QCOMPARE(viewCommandStates(fresh), allOff);
+    QCOMPARE(viewCommandStates(fresh), allViewCommandsOff);
 }
 
 void TestMdiWindows::viewCommandsFollowEveryClose_data()
@@ -131,26 +102,26 @@ void TestMdiWindows::viewCommandsFollowEveryClose()
 {
     QFETCH(QString, way);
     const auto close = [&](QMdiSubWindow *subWindow) {
-        activate(subWindow);
+        activateView(subWindow);
         if (way == QLatin1String("Close"))
             window->findChild<QAction *>(QStringLiteral("mnuClose"))->trigger();
         else if (way == QLatin1String("Ctrl+F4"))
             typeKey(Qt::Key_F4, Qt::ControlModifier);
         else if (way == QLatin1String("close box"))
-            clickCloseBox(subWindow);
+            clickTitleBarButton(subWindow, QStyle::SC_TitleBarCloseButton);
         else
             typeKey(Qt::Key_W, Qt::ControlModifier);
     };
 
     const QList<QMdiSubWindow *> windows = openWindows(2);
     const QPointer<QMdiSubWindow> first = windows[0], second = windows[1];
-    QCOMPARE(viewCommandStates(*window), allOn);
+    QCOMPARE(viewCommandStates(*window), allViewCommandsOn);
     close(second);
     QTRY_VERIFY(second.isNull());
-    QCOMPARE(viewCommandStates(*window), allOn);
+    QCOMPARE(viewCommandStates(*window), allViewCommandsOn);
     close(first);
     QTRY_VERIFY(first.isNull());
-    QCOMPARE(viewCommandStates(*window), allOff);
+    QCOMPARE(viewCommandStates(*window), allViewCommandsOff);
     QVERIFY(window->isVisible());
 }
 
@@ -171,6 +142,82 @@ void TestMdiWindows::newWindowsCascade()
     QCOMPARE(step.y(), step.x());
     QCOMPARE(windows[2]->pos() - windows[1]->pos(), step);
     QCOMPARE(area()->currentSubWindow(), windows[2]);
+}
+
+// Cascade gives every window the size of a new one and places it as a new
+// one, the window in front last, also one that was maximized.
+void TestMdiWindows::cascadeKeepsUsableSize()
+{
+    const QList<QMdiSubWindow *> windows = openWindows(3);
+    clickWindowsMenu("TileHorizontally1");
+    QTRY_VERIFY(windows[0]->width() > windows[0]->height() * 3);
+    doubleClickTitleBar(windows[1]);
+    QTRY_VERIFY(windows[1]->isMaximized());
+    const QList<QMdiSubWindow *> stacked = area()->subWindowList(QMdiArea::StackingOrder);
+    QCOMPARE(stacked.constLast(), windows[1]);
+
+    clickWindowsMenu("Cascade1");
+    QTRY_VERIFY(!windows[1]->isMaximized());
+    verifyCascade(stacked);
+    QCOMPARE(area()->subWindowList(QMdiArea::StackingOrder), stacked);
+    QCOMPARE(area()->currentSubWindow(), windows[1]);
+    QCOMPARE(window->windowTitle(), mainCaption);
+}
+
+void TestMdiWindows::elidePathAtStart_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QString>("shown");
+    const QFontMetrics metrics(QApplication::font());
+    const QString path = QStringLiteral("/home/ana/valdrenn/bio.dat");
+    const auto widthOf = [&](const QString &text) { return metrics.horizontalAdvance(text); };
+    const QString lastTwo = QStringLiteral("…/valdrenn/bio.dat"), last = QStringLiteral("…/bio.dat");
+    QTest::newRow("fits") << widthOf(path) << path;
+    QTest::newRow("folders left out") << widthOf(lastTwo) << lastTwo;
+    QTest::newRow("one more folder left out") << widthOf(lastTwo) - 1 << last;
+    QTest::newRow("the name alone, cut at its start")
+        << widthOf(last) - 1 << metrics.elidedText(QStringLiteral("bio.dat"), Qt::ElideLeft, widthOf(last) - 1);
+}
+
+void TestMdiWindows::elidePathAtStart()
+{
+    QFETCH(int, width);
+    QFETCH(QString, shown);
+    const QString path = QStringLiteral("/home/ana/valdrenn/bio.dat");
+    QCOMPARE(ElidePathAtStart(path, QFontMetrics(QApplication::font()), width), shown);
+}
+
+// A path too long for a title bar loses folders at its start, in every
+// arrangement; a maximized window shows it whole in the main caption.
+void TestMdiWindows::titlesKeepFileNames()
+{
+    const QString longName = QStringLiteral("a folder whose name alone takes up much of the width of a title bar");
+    const QString folder = dir.filePath(QStringList(3, longName).join(QLatin1Char('/')) + QStringLiteral("/valdrenn"));
+    const QList<QMdiSubWindow *> windows =
+        openFilesIn(*window, folder, {QStringLiteral("bio.dat"), QStringLiteral("notes.txt")});
+    const auto checkTitles = [&] {
+        for (QMdiSubWindow *subWindow : windows) {
+            const QString path = viewOf(subWindow)->FileName();
+            const QString title = subWindow->windowTitle();
+            const int room = titleBarPart(subWindow, QStyle::SC_TitleBarLabel).width();
+            QVERIFY2(title.startsWith(QStringLiteral("…/")) && path.endsWith(title.mid(1)), qPrintable(title));
+            QVERIFY2(title.endsWith(QStringLiteral("/valdrenn/") + QFileInfo(path).fileName()), qPrintable(title));
+            QVERIFY(QFontMetrics(subWindow->font()).horizontalAdvance(title) <= room);
+        }
+    };
+    checkTitles();
+    clickWindowsMenu("Cascade1");
+    checkTitles();
+    clickWindowsMenu("TileHorizontally1");
+    checkTitles();
+
+    doubleClickTitleBar(windows[1]);
+    QTRY_VERIFY(windows[1]->isMaximized());
+    QCOMPARE(window->windowTitle(), maximizedCaption(viewOf(windows[1])));
+    clickMaximizedWindowButton(window.get(), QStyle::SC_MdiNormalButton);
+    QTRY_VERIFY(!windows[1]->isMaximized());
+    QCOMPARE(window->windowTitle(), mainCaption);
+    checkTitles();
 }
 
 void TestMdiWindows::cascadeStartsAgainWhenFull()
@@ -249,23 +296,32 @@ void TestMdiWindows::iconShowsFileName()
 
 void TestMdiWindows::windowKeys_data()
 {
+    QTest::addColumn<Qt::Key>("key");
     QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
     QTest::addColumn<int>("activated");
-    QTest::newRow("Ctrl+F6, next") << Qt::KeyboardModifiers(Qt::ControlModifier) << 1;
-    QTest::newRow("Ctrl+Shift+F6, previous") << (Qt::ControlModifier | Qt::ShiftModifier) << 2;
+    const Qt::KeyboardModifiers control(Qt::ControlModifier), controlShift(Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::newRow("Ctrl+F6, next") << Qt::Key_F6 << control << 1;
+    QTest::newRow("Ctrl+Shift+F6, previous") << Qt::Key_F6 << controlShift << 2;
+    QTest::newRow("Ctrl+Tab, next") << Qt::Key_Tab << control << 1;
+    QTest::newRow("Ctrl+Shift+Tab, previous") << Qt::Key_Backtab << controlShift << 2;
 }
 
-// The window system's MDI keys, typed in an editor.
+// The window system's MDI keys, typed in an editor, go through the windows
+// in the order of the Windows menu, not in the order they were last used.
 void TestMdiWindows::windowKeys()
 {
+    QFETCH(Qt::Key, key);
     QFETCH(Qt::KeyboardModifiers, modifiers);
     QFETCH(int, activated);
     const QList<QMdiSubWindow *> windows = openWindows(3);
-    activate(windows[0]);
-    typeKey(Qt::Key_F6, modifiers);
-    QCOMPARE(area()->currentSubWindow(), windows[activated]);
-    typeKey(Qt::Key_F6, modifiers);
-    QCOMPARE(area()->currentSubWindow(), windows[3 - activated]);
+    activateView(windows[0]);
+    typeKey(key, modifiers);
+    QTRY_COMPARE(area()->currentSubWindow(), windows[activated]);
+    typeKey(key, modifiers);
+    QTRY_COMPARE(area()->currentSubWindow(), windows[3 - activated]);
+    QCOMPARE(QApplication::focusWidget(), viewOf(windows[3 - activated])->Memo1());
+    for (QMdiSubWindow *subWindow : windows)
+        QCOMPARE(editorText(viewOf(subWindow)), QByteArray("text"));
 }
 
 QTEST_MAIN(TestMdiWindows)

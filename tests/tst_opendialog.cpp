@@ -12,6 +12,7 @@
 #include <QListView>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -60,6 +61,9 @@ private slots:
     void typedPathLeavesNoPopup();
     void typedName_data();
     void typedName();
+    void typedFolder_data();
+    void typedFolder();
+    void startFolderOnceItExists();
     void filterListing_data();
     void filterListing();
     void typedPattern_data();
@@ -128,6 +132,9 @@ void TestOpenDialog::runOpen(const std::function<void(QFileDialog *)> &inDialog)
         QTRY_COMPARE(QApplication::focusWidget(), fileNameEdit(dialog));
         inDialog(dialog);
     });
+    // The window manager gives the keyboard back a moment after a dialog
+    // closes; keys typed before that go nowhere.
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
     typeKey(Qt::Key_O, Qt::ControlModifier);
 }
 
@@ -150,6 +157,7 @@ void TestOpenDialog::typedPathLeavesNoPopup()
 
     static_cast<void>(QTest::qWaitFor([&] { return loaded->contains(QVariantList{typedFolder}); }, 1000));
     QCOMPARE(visiblePopups(), QWidgetList());
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
     typeKeys(QStringLiteral("x"));
     QVERIFY2(editorText(view).startsWith("xdeeper"), editorText(view).constData());
 
@@ -172,10 +180,15 @@ void TestOpenDialog::typedName_data()
     QTest::newRow("record file") << "BIO.DAT" << "BIO.DAT" << QByteArray("RECORD\r\n");
     QTest::newRow("in a folder") << "sub/b.txt" << "sub/b.txt" << QByteArray("b");
     QTest::newRow("existing, with a wildcard character") << "what?.txt" << "what?.txt" << QByteArray("what");
+    QTest::newRow("extension in another case") << "bio" << "bio.dat" << QByteArray("record\r\n");
+    QTest::newRow("extension in the same case") << "BIO" << "BIO.DAT" << QByteArray("RECORD\r\n");
+    QTest::newRow("extension of another file's name") << "mybio" << "mybio.dat" << QByteArray("mine");
+    QTest::newRow("in a folder, extension in another case") << "sub/c" << "sub/c.dat" << QByteArray("c");
 }
 
-// A typed name opens as typed when a file has it; only a name that no file
-// has and that has no extension gets "DAT".
+// A typed name opens as typed when a file has it; a name without an
+// extension opens the file that has it with "DAT" in any letter case, and
+// only a name that no file has that way gets "DAT" as it is.
 void TestOpenDialog::typedName()
 {
     QFETCH(QString, typed);
@@ -200,6 +213,71 @@ void TestOpenDialog::typedName()
     if (missing)
         QCOMPARE(error.text, QStringLiteral("Cannot open file %1.").arg(path));
     QCOMPARE(visiblePopups(), QWidgetList());
+}
+
+void TestOpenDialog::typedFolder_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("inFolder");
+    QTest::addColumn<QStringList>("names");
+
+    QTest::newRow("relative") << "sub" << "sub" << QStringList();
+    QTest::newRow("relative, two deep") << "deep/er" << "deep/er" << QStringList{"bio.dat"};
+    QTest::newRow("ending in a slash") << "deep/" << "deep" << QStringList{"er"};
+    QTest::newRow("absolute") << "<absolute>deep/er" << "deep/er" << QStringList{"bio.dat"};
+}
+
+// A typed folder and Enter open that folder in the dialog, with the name
+// field empty for a name in it; no window opens.
+void TestOpenDialog::typedFolder()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, inFolder);
+    QFETCH(QStringList, names);
+    const QString absolute = QStringLiteral("<absolute>");
+    if (typed.startsWith(absolute))
+        typed = folder.filePath(typed.mid(absolute.size()));
+
+    const UnexpectedMessageBox noError;
+    runOpen([&](QFileDialog *dialog) {
+        typeKeys(typed);
+        typeKey(Qt::Key_Return);
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->directory().absolutePath(), folder.filePath(inFolder));
+        QTRY_COMPARE(listed(dialog), names);
+        QCOMPARE(fileNameEdit(dialog)->text(), QString());
+        typeKey(Qt::Key_Escape);
+    });
+    QVERIFY(!noError.shown());
+    QCOMPARE(area()->subWindowList().size(), 0);
+}
+
+// The next Open starts in the folder valdrenn of the home folder once it is
+// there, also when it was not there at first.
+void TestOpenDialog::startFolderOnceItExists()
+{
+    const QByteArray home = qgetenv("HOME");
+    const auto restoreHome = qScopeGuard([&] { qputenv("HOME", home); });
+    const QDir newHome(dir.filePath(QStringLiteral("new home")));
+    QVERIFY(newHome.mkpath(QStringLiteral(".")));
+    qputenv("HOME", QFile::encodeName(newHome.path()));
+    window = std::make_unique<TfrmMain>();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+
+    const auto startedIn = [&] {
+        QString folder;
+        answerNextDialogAndClose<QFileDialog>([&](QFileDialog *dialog) {
+            folder = dialog->directory().absolutePath();
+            typeKey(Qt::Key_Escape);
+        });
+        static_cast<void>(QTest::qWaitForWindowActive(window.get()));
+        typeKey(Qt::Key_O, Qt::ControlModifier);
+        return folder;
+    };
+    QCOMPARE(startedIn(), newHome.path());
+    QVERIFY(newHome.mkdir(QStringLiteral("valdrenn")));
+    QCOMPARE(startedIn(), newHome.filePath(QStringLiteral("valdrenn")));
 }
 
 void TestOpenDialog::filterListing_data()

@@ -4,10 +4,13 @@
 #include "mainbio.h"
 #include "testfiles.h"
 #include "viewchld.h"
+#include "viewwindows.h"
 
 #include <Qsci/qsciscintilla.h>
 
 #include <QDropEvent>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMimeData>
@@ -61,6 +64,7 @@ private slots:
     void filesFromCommandLine_data();
     void filesFromCommandLine();
     void opensEachInOrder();
+    void placedInFinalClientArea();
     void dropOpensFiles_data();
     void dropOpensFiles();
     void dragRefused_data();
@@ -149,6 +153,33 @@ void TestOpenFiles::dropOpensFiles_data()
     QTest::addColumn<QString>("onto");
     for (const char *onto : {"main window", "client area", "editor"})
         QTest::newRow(onto) << onto;
+}
+
+// Files named at start open before the window manager gives the main window
+// its size; their windows end up placed in the client area it has then, as
+// Open places its file after them: two thirds of the client area, each one
+// step below and right of the last.
+void TestOpenFiles::placedInFinalClientArea()
+{
+    const QString first = file(QStringLiteral("placed/first.txt"), "first");
+    const QString second = file(QStringLiteral("placed/second.txt"), "second");
+    const QString third = file(QStringLiteral("placed/third.txt"), "third");
+    window = std::make_unique<TfrmMain>();
+    const QSize stored = window->size();
+    window->show();
+    window->OpenFiles({first, second});
+    QTRY_VERIFY2(window->size() != stored, "the window manager left the main window at its stored size");
+
+    answerNextDialogAndClose<QFileDialog>([&](QFileDialog *dialog) {
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        QTRY_COMPARE(QApplication::focusWidget(), dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")));
+        typeKeys(third);
+        typeKey(Qt::Key_Return);
+    });
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    QTest::keyClick(window.get(), Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(captions(area()), (QStringList{first, second, third}));
+    verifyCascade(area()->subWindowList());
 }
 
 // Wherever the files land in the window, each opens in a window of its own,

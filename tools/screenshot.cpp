@@ -1,5 +1,6 @@
 // Takes the README's screenshot: the editor with a record file and a plain
-// text file open, tiled. Run under an X server: scripts/screenshot.
+// text file open, tiled, the files in the folder valdrenn of the home folder.
+// Run under an X server: scripts/screenshot.
 #include "biofile.h"
 #include "mainbio.h"
 #include "viewchld.h"
@@ -7,11 +8,11 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QScreen>
-#include <QTemporaryDir>
 #include <QTimer>
+#include <QWindow>
 
 namespace {
 
@@ -28,32 +29,47 @@ void writeSamples(const QDir &folder)
                 "- ask about the owl anecdote\n");
 }
 
+// The caret on an escape, for the status bar to tell of it.
+void putCaretOnEscape(QMdiArea *area)
+{
+    QsciScintilla *records = static_cast<TfrmViewForm *>(area->currentSubWindow()->widget())->Memo1();
+    const QByteArray firstLine = "Aldric Venn, born in the winter of 1104 at Harrow Fen.";
+    records->SendScintilla(QsciScintillaBase::SCI_GOTOPOS, static_cast<unsigned long>(firstLine.size() + 2));
+    records->setFocus();
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
     const QString output = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshot.png");
-    QTemporaryDir temporary;
-    const QDir dir(temporary.filePath(QStringLiteral("valdrenn")));
-    dir.mkpath(QStringLiteral("."));
-    writeSamples(dir);
+    const QDir folder(QDir::home().filePath(QStringLiteral("valdrenn")));
+    folder.mkpath(QStringLiteral("."));
+    writeSamples(folder);
 
     TfrmMain window;
     window.show();
-    window.OpenFiles({dir.filePath(QStringLiteral("notes.txt")), dir.filePath(QStringLiteral("bio.dat"))});
-    // The caret on an escape, for the status bar to tell of it.
-    QsciScintilla *records =
-        static_cast<TfrmViewForm *>(window.findChild<QMdiArea *>()->currentSubWindow()->widget())->Memo1();
-    const QByteArray firstLine = "Aldric Venn, born in the winter of 1104 at Harrow Fen.";
-    records->SendScintilla(QsciScintillaBase::SCI_GOTOPOS, static_cast<unsigned long>(firstLine.size() + 2));
-    records->setFocus();
-
-    // Tiled once the window manager has given the window its size.
-    QTimer::singleShot(500, &window, [&] {
+    window.OpenFiles({folder.filePath(QStringLiteral("notes.txt")), folder.filePath(QStringLiteral("bio.dat"))});
+    auto *area = window.findChild<QMdiArea *>();
+    // Tiled once the window is on the screen, at the size the window manager
+    // gave it.
+    QTimer shown;
+    QObject::connect(&shown, &QTimer::timeout, &window, [&] {
+        if (!window.windowHandle()->isExposed())
+            return;
+        shown.stop();
+        putCaretOnEscape(area);
         window.TileHorizontally1Click();
-        window.grab().save(output);
-        application.quit();
+        // The editor tells where its caret is as it paints: a first rendering
+        // brings the status bar's texts up to date, and the picture is taken
+        // once the status bar has been laid out for them.
+        static_cast<void>(window.grab());
+        QTimer::singleShot(0, &window, [&] {
+            window.grab().save(output);
+            application.quit();
+        });
     });
+    shown.start(50);
     return application.exec();
 }

@@ -4,28 +4,27 @@
 #include "errorbox.h"
 #include "filedrop.h"
 #include "findbar.h"
+#include "fontdialog.h"
 #include "gotodialog.h"
 #include "longtaskguard.h"
 #include "mdiwindows.h"
 #include "statusbar.h"
 #include "undoredostate.h"
 #include "viewchld.h"
+#include "windowtitle.h"
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QColorDialog>
-#include <QDialogButtonBox>
-#include <QFontDialog>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
-#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QSessionManager>
 #include <QShortcut>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -38,13 +37,6 @@ QFont storedFont(QFont font)
     return font;
 }
 
-QIcon colorSwatch(const QColor &color)
-{
-    QPixmap swatch(16, 16);
-    swatch.fill(color);
-    return QIcon(swatch);
-}
-
 const QKeyCombination closeViewKey(Qt::CTRL, Qt::Key_F4);
 
 // How long the status bar says why typed or pasted text was refused.
@@ -54,7 +46,9 @@ constexpr int refusalShownMs = 5000;
 
 TfrmMain::TfrmMain(QWidget *parent, const OpeningOptions &options)
     : QMainWindow(parent), ui(std::make_unique<Ui::frmMain>()), loadOptions(options.load),
-      openDialog(new TOpenDialog(this)), fontDialog(new QFontDialog(this))
+      openDialog(new TOpenDialog(this)),
+      fontDialog(new TFontDialog(storedFont(QFont(QStringLiteral("MS Sans Serif"))),
+                                 QApplication::palette().color(QPalette::WindowText), this))
 {
     ui->setupUi(this);
     // The progress stands left of the status texts' permanent parts, which
@@ -62,18 +56,16 @@ TfrmMain::TfrmMain(QWidget *parent, const OpeningOptions &options)
     // drop target, whose filter thus sees drops first.
     tasks = new LongTaskGuard(new TaskProgressBar(ui->StatusBar1, options.progress), this);
     statusTexts = new StatusBarTexts(ui->StatusBar1);
-    connect(ui->mdiArea, &QMdiArea::subWindowActivated, this, [this] { statusTexts->showView(ActiveView()); });
     findBar = new FindBar(ui->StatusBar1, [this] { return ActiveView(); }, this);
     addToolBar(Qt::BottomToolBarArea, findBar);
     undoRedo = new UndoRedoState(ui->mnuUndo, ui->mnuRedo, this);
-    connect(ui->mdiArea, &QMdiArea::subWindowActivated, this, [this] { undoRedo->showView(ActiveView()); });
+    connect(ui->mdiArea, &QMdiArea::subWindowActivated, this, &TfrmMain::followViews);
     connect(ui->mnuEdit, &QMenu::aboutToShow, undoRedo, &UndoRedoState::refresh);
     ui->mnuRedo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
     setFont(storedFont(font()));
     setWindowIcon(QIcon(QStringLiteral(":/bioedit.svg")));
     ui->mdiArea->setBackground(palette().brush(QPalette::Dark));
     nameSeparators();
-    setUpFontDialog();
     connectCommands();
     addWindowKeys();
     new TFileDrop(this, [this](const QStringList &files) { OpenFiles(files); });
@@ -88,11 +80,14 @@ TfrmMain::TfrmMain(QWidget *parent, const OpeningOptions &options)
 }
 
 // Nothing of this window may run once its parts are gone: the client area
-// tells of its windows' deactivation while the widgets are taken down.
+// tells of its windows' deactivation while the widgets are taken down, and
+// each view window of its deletion, closed ones that wait for it too.
 TfrmMain::~TfrmMain()
 {
     qApp->removeEventFilter(this);
     ui->mdiArea->disconnect(this);
+    for (QMdiSubWindow *window : ui->mdiArea->findChildren<QMdiSubWindow *>())
+        window->disconnect(this);
 }
 
 void TfrmMain::nameSeparators()
@@ -102,31 +97,6 @@ void TfrmMain::nameSeparators()
         for (QAction *action : menu->actions())
             if (action->isSeparator())
                 action->setObjectName(QStringLiteral("N%1").arg(++number));
-}
-
-// The font dialog offers no colour: a button beside its own picks one, which
-// counts only when the dialog is confirmed.
-void TfrmMain::setUpFontDialog()
-{
-    fontDialog->setObjectName(QStringLiteral("FontDialog1"));
-    fontDialog->setOption(QFontDialog::DontUseNativeDialog);
-    chosenFont = storedFont(QFont(QStringLiteral("MS Sans Serif")));
-    chosenColor = palette().color(QPalette::WindowText);
-    auto *buttons = fontDialog->findChild<QDialogButtonBox *>();
-    colorButton = buttons->addButton(QStringLiteral("&Color..."), QDialogButtonBox::ActionRole);
-    colorButton->setObjectName(QStringLiteral("colorButton"));
-    connect(colorButton, &QPushButton::clicked, fontDialog, [this] {
-        const QColor color = QColorDialog::getColor(pendingColor, fontDialog, QStringLiteral("Color"),
-                                                    QColorDialog::DontUseNativeDialog);
-        if (color.isValid())
-            offerColor(color);
-    });
-}
-
-void TfrmMain::offerColor(const QColor &color)
-{
-    pendingColor = color;
-    colorButton->setIcon(colorSwatch(color));
 }
 
 // A command that comes while a file loads or saves is refused: it could
@@ -169,12 +139,15 @@ void TfrmMain::connectCommands()
     }
 }
 
-// The window system's MDI keys for the next and the previous window, beside
-// the toolkit's Ctrl+Tab.
+// The window system's MDI keys for the next and the previous window. Ctrl+Tab
+// goes the same way, in the order of the Windows menu, rather than the
+// toolkit's way through the windows last used.
 void TfrmMain::addWindowKeys()
 {
-    new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F6), this, this, &TfrmMain::Previous1Click);
-    new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F6), this, this, &TfrmMain::Next1Click);
+    for (const QKeyCombination next : {Qt::CTRL | Qt::Key_F6, Qt::CTRL | Qt::Key_Tab})
+        new QShortcut(QKeySequence(next), this, this, &TfrmMain::Previous1Click);
+    for (const QKeyCombination previous : {Qt::CTRL | Qt::SHIFT | Qt::Key_F6, Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab})
+        new QShortcut(QKeySequence(previous), this, this, &TfrmMain::Next1Click);
 }
 
 void TfrmMain::centreOnScreen()
@@ -185,15 +158,20 @@ void TfrmMain::centreOnScreen()
 
 QList<QMdiSubWindow *> TfrmMain::mostRecentlyActiveFirst() const
 {
-    QList<QMdiSubWindow *> windows = OpenSubWindows(ui->mdiArea, QMdiArea::ActivationHistoryOrder);
+    QList<QMdiSubWindow *> windows = ui->mdiArea->subWindowList(QMdiArea::ActivationHistoryOrder);
     std::reverse(windows.begin(), windows.end());
     return windows;
 }
 
+// The client area's own list and current window say which view windows
+// there are and which is active, whatever their state. A window is never
+// told by being hidden: the toolkit hides one for a moment whenever it is
+// maximized, minimized or restored, and a window leaves the list as soon as
+// it agrees to close, before it is hidden and long before it is deleted.
 TfrmViewForm *TfrmMain::ActiveView() const
 {
     QMdiSubWindow *window = ui->mdiArea->currentSubWindow();
-    return window && !window->isHidden() ? qobject_cast<TfrmViewForm *>(window->widget()) : nullptr;
+    return window ? qobject_cast<TfrmViewForm *>(window->widget()) : nullptr;
 }
 
 // Commands on the active view window do nothing while there is none.
@@ -205,7 +183,7 @@ void TfrmMain::onActiveView(void (TfrmViewForm::*operation)())
 
 void TfrmMain::UpdateChildren()
 {
-    const bool anyView = !OpenSubWindows(ui->mdiArea).isEmpty();
+    const bool anyView = !ui->mdiArea->subWindowList().isEmpty();
     for (QAction *action : {ui->mnuSave, ui->mnuSaveAll, ui->mnuClose, ui->mnuEdit->menuAction(),
                             ui->mnuWindows->menuAction(), ui->mnuFont})
         action->setEnabled(anyView);
@@ -218,10 +196,21 @@ TfrmViewForm *TfrmMain::addViewWindow()
             [bar = ui->StatusBar1](const QString &message) { bar->showMessage(message, refusalShownMs); });
     QMdiSubWindow *window = ui->mdiArea->addSubWindow(view);
     PlaceNewWindow(ui->mdiArea, window);
-    NameIconAfterFile(window);
+    ShowFileInTitle(window);
     tasks->follow(view);
+    connect(window, &QMdiSubWindow::windowStateChanged, this, &TfrmMain::followViews);
+    connect(window, &QObject::destroyed, this, &TfrmMain::followViews);
     window->show();
     return view;
+}
+
+// The commands and the status bar follow every change of the view windows:
+// one opened, closed, activated, or changed in state.
+void TfrmMain::followViews()
+{
+    UpdateChildren();
+    statusTexts->showView(ActiveView());
+    undoRedo->showView(ActiveView());
 }
 
 // Files that come while another loads or saves, dropped or from the command
@@ -275,18 +264,10 @@ void TfrmMain::CloseForm()
 void TfrmMain::ChangeFont()
 {
     TfrmViewForm *view = ActiveView();
-    if (!view)
+    if (!view || !fontDialog->Execute())
         return;
-    fontDialog->setCurrentFont(chosenFont);
-    offerColor(chosenColor);
-    if (fontDialog->exec() != QDialog::Accepted)
-        return;
-    chosenFont = fontDialog->currentFont();
-    chosenColor = pendingColor;
-    view->setFont(chosenFont);
-    QPalette palette = view->palette();
-    palette.setColor(QPalette::WindowText, chosenColor);
-    view->setPalette(palette);
+    view->setFont(fontDialog->Font());
+    view->SetTextColor(fontDialog->Color());
 }
 
 void TfrmMain::mnuSelectAllClick()
@@ -358,7 +339,7 @@ void TfrmMain::mnuAboutClick()
 
 void TfrmMain::Cascade1Click()
 {
-    ui->mdiArea->cascadeSubWindows();
+    CascadeWindows(ui->mdiArea);
 }
 
 void TfrmMain::TileHorizontally1Click()
@@ -403,7 +384,7 @@ void TfrmMain::rebuildWindowList()
         delete action;
     }
     windowListActions.clear();
-    const QList<QMdiSubWindow *> windows = OpenSubWindows(ui->mdiArea);
+    const QList<QMdiSubWindow *> windows = ui->mdiArea->subWindowList();
     if (windows.isEmpty())
         return;
     windowListActions.append(ui->mnuWindows->addSeparator());
@@ -440,20 +421,19 @@ bool TfrmMain::isCloseViewShortcut(QEvent *event) const
            ui->mdiArea->activeSubWindow();
 }
 
-// A view window is hidden as soon as it has agreed to close, however it was
-// asked: by Close, its close box, its system menu or a shortcut.
-bool TfrmMain::isViewWindowHidden(QObject *watched, QEvent *event) const
+bool TfrmMain::isFirstExposure(QObject *watched, QEvent *event) const
 {
-    return event->type() == QEvent::Hide && qobject_cast<QMdiSubWindow *>(watched) &&
-           static_cast<QWidget *>(watched)->parentWidget() == ui->mdiArea->viewport();
+    return !exposed && event->type() == QEvent::Expose && watched == windowHandle() && windowHandle()->isExposed();
 }
 
 bool TfrmMain::eventFilter(QObject *watched, QEvent *event)
 {
-    if (isViewWindowHidden(watched, event)) {
-        UpdateChildren();
-        statusTexts->showView(ActiveView());
-        undoRedo->showView(ActiveView());
+    // Files named at start open before the window is on the screen, in the
+    // client area it had then; the window manager may have given it another
+    // size since, and their windows are placed again in the area it has now.
+    if (isFirstExposure(watched, event)) {
+        exposed = true;
+        CascadeWindows(ui->mdiArea);
     }
     // The editor tells of its changes when it paints: a key that comes
     // before that finds Undo and Redo as they stand.

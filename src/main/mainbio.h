@@ -4,8 +4,6 @@
 #include "opendialog.h"
 #include "taskprogress.h"
 
-#include <QColor>
-#include <QFont>
 #include <QMainWindow>
 #include <QList>
 #include <QString>
@@ -15,9 +13,8 @@
 
 class FindBar;
 class LongTaskGuard;
-class QFontDialog;
+class TFontDialog;
 class QMdiSubWindow;
-class QPushButton;
 class StatusBarTexts;
 class TfrmViewForm;
 class UndoRedoState;
@@ -43,7 +40,7 @@ public:
     ~TfrmMain() override;
 
     TOpenDialog *OpenDialog1() const { return openDialog; }
-    QFontDialog *FontDialog1() const { return fontDialog; }
+    TFontDialog *FontDialog1() const { return fontDialog; }
 
     void UpdateChildren();
     // Opens each file in a view window of its own, in order, the last one
@@ -89,25 +86,21 @@ private:
     void centreOnScreen();
     void rebuildWindowList();
     TfrmViewForm *addViewWindow();
+    void followViews();
     TfrmViewForm *ActiveView() const;
     void onActiveView(void (TfrmViewForm::*operation)());
     QList<QMdiSubWindow *> mostRecentlyActiveFirst() const;
     bool isCloseViewShortcut(QEvent *event) const;
-    bool isViewWindowHidden(QObject *watched, QEvent *event) const;
-    void setUpFontDialog();
-    void offerColor(const QColor &color);
+    bool isFirstExposure(QObject *watched, QEvent *event) const;
 
     std::unique_ptr<Ui::frmMain> ui;
     const LoadOptions loadOptions;
     TOpenDialog *openDialog;
-    QFontDialog *fontDialog;
+    TFontDialog *fontDialog;
     StatusBarTexts *statusTexts;
     LongTaskGuard *tasks;
     FindBar *findBar;
     UndoRedoState *undoRedo;
-    QPushButton *colorButton = nullptr;
-    QFont chosenFont;
-    QColor chosenColor;
-    QColor pendingColor;
     QList<QAction *> windowListActions;
+    bool exposed = false;
 };

@@ -1,6 +1,5 @@
 #include "mdiwindows.h"
 
-#include <QFileInfo>
 #include <QMdiSubWindow>
 #include <QStyle>
 #include <QStyleOptionTitleBar>
@@ -22,29 +21,42 @@ int cascadeStep(QMdiSubWindow *window)
     return window->style()->pixelMetric(QStyle::PM_TitleBarHeight, &titleBar, window);
 }
 
-} // namespace
-
-QList<QMdiSubWindow *> OpenSubWindows(const QMdiArea *area, QMdiArea::WindowOrder order)
-{
-    QList<QMdiSubWindow *> windows = area->subWindowList(order);
-    windows.removeIf([](QMdiSubWindow *window) { return window->isHidden(); });
-    return windows;
-}
-
-void PlaceNewWindow(QMdiArea *area, QMdiSubWindow *window)
+// Where a window goes in the cascade: two thirds of the client area, one step
+// below and right of the window before it, or in the top left corner when
+// there it would not fit.
+QRect cascadedAfter(const QMdiArea *area, QMdiSubWindow *window, const QMdiSubWindow *before)
 {
     const QRect client = area->viewport()->rect();
-    QList<QMdiSubWindow *> others = OpenSubWindows(area);
-    others.removeIf([window](QMdiSubWindow *other) { return other == window || isMinimized(other); });
-
     QRect placed(QPoint(0, 0), (client.size() * 2 / 3).expandedTo(window->minimumSizeHint()));
-    if (!others.isEmpty()) {
+    if (before) {
         const int step = cascadeStep(window);
-        placed.moveTopLeft(others.constLast()->pos() + QPoint(step, step));
+        placed.moveTopLeft(before->pos() + QPoint(step, step));
     }
     if (!client.contains(placed))
         placed.moveTopLeft(QPoint(0, 0));
-    window->setGeometry(placed);
+    return placed;
+}
+
+} // namespace
+
+void PlaceNewWindow(QMdiArea *area, QMdiSubWindow *window)
+{
+    QList<QMdiSubWindow *> others = area->subWindowList();
+    others.removeIf([window](QMdiSubWindow *other) { return other == window || isMinimized(other); });
+    window->setGeometry(cascadedAfter(area, window, others.isEmpty() ? nullptr : others.constLast()));
+}
+
+void CascadeWindows(QMdiArea *area)
+{
+    QList<QMdiSubWindow *> windows = area->subWindowList(QMdiArea::StackingOrder);
+    windows.removeIf(isMinimized);
+    const QMdiSubWindow *before = nullptr;
+    for (QMdiSubWindow *window : std::as_const(windows)) {
+        window->showNormal();
+        window->setGeometry(cascadedAfter(area, window, before));
+        window->raise();
+        before = window;
+    }
 }
 
 int ArrangeIcons(QMdiArea *area)
@@ -53,7 +65,7 @@ int ArrangeIcons(QMdiArea *area)
     int rowBottom = client.height();
     int rowHeight = 0;
     int left = 0;
-    for (QMdiSubWindow *icon : OpenSubWindows(area)) {
+    for (QMdiSubWindow *icon : area->subWindowList()) {
         if (!isMinimized(icon))
             continue;
         if (left > 0 && left + icon->width() > client.width()) {
@@ -71,7 +83,7 @@ int ArrangeIcons(QMdiArea *area)
 void TileHorizontally(QMdiArea *area)
 {
     const int iconsTop = ArrangeIcons(area);
-    QList<QMdiSubWindow *> windows = OpenSubWindows(area);
+    QList<QMdiSubWindow *> windows = area->subWindowList();
     windows.removeIf(isMinimized);
     if (windows.isEmpty())
         return;
@@ -81,16 +93,4 @@ void TileHorizontally(QMdiArea *area)
         windows[i]->showNormal();
         windows[i]->setGeometry(0, i * height, width, height);
     }
-}
-
-void NameIconAfterFile(QMdiSubWindow *window)
-{
-    QObject::connect(window, &QMdiSubWindow::windowStateChanged, window,
-                     [window](Qt::WindowStates, Qt::WindowStates state) {
-                         const QWidget *view = window->widget();
-                         if (!view)
-                             return;
-                         const QString path = view->windowTitle();
-                         window->setWindowTitle(state & Qt::WindowMinimized ? QFileInfo(path).fileName() : path);
-                     });
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QList>
 #include <QMdiArea>
 
 class QMdiSubWindow;
@@ -8,15 +7,15 @@ class QMdiSubWindow;
 // Where the view windows sit in the MDI client area, as the window system
 // places and arranges MDI children.
 
-// The windows that are open: a closing window is hidden at once and deleted
-// later, and no longer counts.
-QList<QMdiSubWindow *> OpenSubWindows(const QMdiArea *area,
-                                      QMdiArea::WindowOrder order = QMdiArea::CreationOrder);
-
-// A new window: two thirds of the client area's width and height, one step
-// below and right of the window opened before it, or in the top left corner
-// when there it would not fit.
+// A new window: two thirds of the client area's width and height as it is
+// now, one title bar's height below and right of the window opened before
+// it, or in the top left corner when there it would not fit.
 void PlaceNewWindow(QMdiArea *area, QMdiSubWindow *window);
+
+// Places every window that is not minimized as a new one is placed, in the
+// order they are stacked, so that the one in front stays in front and shows
+// whole; a maximized one comes back to its normal state first.
+void CascadeWindows(QMdiArea *area);
 
 // Lines the minimized windows up in rows along the bottom of the client area,
 // the first row lowest; tells where the top row begins.
@@ -25,7 +24,3 @@ int ArrangeIcons(QMdiArea *area);
 // Arranges the icons, then gives each other window the full width of the
 // client area, one below the other, above the icons.
 void TileHorizontally(QMdiArea *area);
-
-// A minimized window's title shows the end of the path, which is all that
-// fits; the full path comes back when it is restored.
-void NameIconAfterFile(QMdiSubWindow *window);

@@ -77,9 +77,13 @@ QLineEdit *TOpenDialog::fileNameEdit() const
     return findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
 }
 
+// Until a file is chosen each run starts in the start folder, which may have
+// come into being since the last.
 bool TOpenDialog::Execute()
 {
-    if (!fileName.isEmpty())
+    if (fileName.isEmpty())
+        setDirectory(startFolder());
+    else
         selectFile(fileName);
     listFilter(selectedNameFilter());
     return exec() == QDialog::Accepted;
@@ -92,13 +96,44 @@ void TOpenDialog::accept()
     if (!fileNameEdit()->text().isEmpty())
         findChild<QListView *>(QStringLiteral("listView"))->selectionModel()->clear();
     const QFileInfo typed(typedWithoutDefaultSuffix());
+    if (typed.isDir())
+        return openFolder(typed);
     if (!typed.exists() && isPattern(typed.fileName()))
         return listPattern(typed);
     const QString extension = defaultSuffix();
-    if (typed.isFile())
+    const QString existing = typed.isFile() ? typed.filePath() : withDefaultSuffix(typed);
+    if (!existing.isEmpty()) {
+        fileNameEdit()->setText(existing);
         setDefaultSuffix(QString());
+    }
     QFileDialog::accept();
     setDefaultSuffix(extension);
+}
+
+// A typed folder opens in the dialog, ready for a name in it.
+void TOpenDialog::openFolder(const QFileInfo &typed)
+{
+    setDirectory(typed.absoluteFilePath());
+    fileNameEdit()->clear();
+}
+
+// The file that a name without an extension means: the one that has the
+// name with the default extension in any letter case, as on the file system
+// the dialog comes from, so that "bio" is bio.dat; the extension as given
+// first. None when no file has it.
+QString TOpenDialog::withDefaultSuffix(const QFileInfo &typed) const
+{
+    if (typed.fileName().contains(QLatin1Char('.')) || !typed.dir().exists())
+        return QString();
+    const QString wanted = typed.fileName() + QLatin1Char('.') + defaultSuffix();
+    QStringList matching;
+    for (const QString &name : typed.dir().entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (name.compare(wanted, Qt::CaseInsensitive) == 0 && name.startsWith(typed.fileName()))
+            matching.append(name);
+    if (matching.isEmpty())
+        return QString();
+    const QString chosen = matching.contains(wanted) ? wanted : matching.constFirst();
+    return typed.dir().filePath(chosen);
 }
 
 // The path the dialog makes of the typed name, before it adds the default

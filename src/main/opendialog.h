@@ -8,8 +8,8 @@ class QFileSystemModel;
 class QLineEdit;
 
 // The open dialog, typed into as a Windows one: the file name field is a plain
-// edit box, a typed pattern filters the list, and the default extension goes
-// only to a name that no file has.
+// edit box, a typed folder opens in it, a typed pattern filters the list, and
+// the default extension goes only to a name that no file has, in any case.
 class TOpenDialog : public QFileDialog
 {
     Q_OBJECT
@@ -31,7 +31,9 @@ private:
     void listMatching(const QStringList &patterns);
     void listFilter(const QString &filter);
     void listPattern(const QFileInfo &typed);
+    void openFolder(const QFileInfo &typed);
     QString typedWithoutDefaultSuffix();
+    QString withDefaultSuffix(const QFileInfo &typed) const;
 
     QFileSystemModel *model;
     QString fileName;

@@ -6,6 +6,8 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include <QEvent>
+
 namespace {
 
 constexpr int escapeIndicator = Sci::INDIC_CONTAINER;
@@ -32,6 +34,16 @@ EscapeMarks::EscapeMarks(QsciScintilla *editor) : QObject(editor), editor(editor
     send(editor, Sci::SCI_INDICSETUNDER, escapeIndicator, 1);
     connect(editor, &QsciScintillaBase::SCN_MODIFIED, this, [this](int position) { editing(position); });
     connect(editor, &QsciScintillaBase::SCN_UPDATEUI, this, [this] { follow(); });
+    editor->viewport()->installEventFilter(this);
+}
+
+// A view that grows, as its window is maximized or tiled, shows lines that
+// Scintilla tells nothing of; they are marked once it has taken the new size.
+bool EscapeMarks::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Resize && watched == editor->viewport())
+        QMetaObject::invokeMethod(this, &EscapeMarks::follow, Qt::QueuedConnection);
+    return false;
 }
 
 void EscapeMarks::setShown(bool show)

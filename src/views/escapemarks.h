@@ -10,8 +10,9 @@ class QsciScintilla;
 // the text's own colour, so that it reads with any colour. Text that only
 // looks like an escape stays plain.
 //
-// Only the lines in view are marked, again after each scroll and each edit,
-// so that neither opening nor typing in a large file does more work.
+// Only the lines in view are marked, again after each scroll, each edit and
+// each change of the view's size, so that neither opening nor typing in a
+// large file does more work.
 class EscapeMarks : public QObject
 {
     Q_OBJECT
@@ -21,6 +22,9 @@ public:
 
     void setShown(bool shown);
     void setColor(const QColor &textColor);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     struct View

@@ -82,6 +82,16 @@ const EditorBytes *ownBytesFor(const QsciScintillaBase *editor, const QMimeData 
     return own && own->utf8 == holdsUtf8(editor) ? own : nullptr;
 }
 
+// An Alt key that reaches the editor is one that no menu or command took: it
+// types nothing, as in the window system's edit control. Ctrl+Alt is AltGr
+// on some keyboards and types what it stands for.
+bool isUntakenAltKey(const QKeyEvent *event)
+{
+    const Qt::KeyboardModifiers modifiers = event->modifiers();
+    const bool typesCharacter = !event->text().isEmpty() && event->text().front().isPrint();
+    return typesCharacter && (modifiers & Qt::AltModifier) && !(modifiers & Qt::ControlModifier);
+}
+
 bool typesText(const QKeyEvent *event)
 {
     const QString text = event->text();
@@ -132,6 +142,10 @@ std::optional<QByteArray> MemoEditor::bytesToInsert(const QString &text, const c
 // A key types the text that the document takes for its text.
 void MemoEditor::keyPressEvent(QKeyEvent *event)
 {
+    if (isUntakenAltKey(event)) {
+        event->accept();
+        return;
+    }
     if (isReadOnly() || !typesText(event)) {
         QsciScintilla::keyPressEvent(event);
         return;

@@ -308,14 +308,25 @@ void TfrmViewForm::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
 }
 
-// The editor shows the window's font in the window's text colour. Scintilla
-// takes sizes in points only.
+QColor TfrmViewForm::TextColor() const
+{
+    return textColor.isValid() ? textColor : palette().color(QPalette::WindowText);
+}
+
+void TfrmViewForm::SetTextColor(const QColor &color)
+{
+    textColor = color;
+    ApplyFontToEditor();
+}
+
+// The editor shows the window's font in the text colour. Scintilla takes
+// sizes in points only.
 void TfrmViewForm::ApplyFontToEditor()
 {
     QFont editorFont = font();
     editorFont.setPointSizeF(QFontInfo(font()).pointSizeF());
     ui->Memo1->setFont(editorFont);
-    ui->Memo1->setColor(palette().color(QPalette::WindowText));
-    escapeMarks->setColor(palette().color(QPalette::WindowText));
+    ui->Memo1->setColor(TextColor());
+    escapeMarks->setColor(TextColor());
     followDocument(ui->Memo1);
 }

@@ -5,6 +5,7 @@
 #include "loading.h"
 
 #include <QByteArrayList>
+#include <QColor>
 #include <QWidget>
 
 #include <functional>
@@ -81,6 +82,11 @@ public:
     QByteArrayList Lines() const;
     CaretPlace Place() const;
 
+    // The colour of the text, which the window's text colour is until one
+    // is set. It is the editor's alone: the scroll bars keep theirs.
+    QColor TextColor() const;
+    void SetTextColor(const QColor &color);
+
     void SelectAll();
     void Cut();
     void Copy();
@@ -128,4 +134,5 @@ private:
     bool cancelRequested = false;
     bool editedBeforeSave = false;
     FileStamp diskStamp;
+    QColor textColor;
 };

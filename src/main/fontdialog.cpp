@@ -1,0 +1,128 @@
+#include "fontdialog.h"
+
+#include <QColorDialog>
+#include <QDialogButtonBox>
+#include <QFontDatabase>
+#include <QListView>
+#include <QPushButton>
+#include <QScopedValueRollback>
+
+#include <algorithm>
+#include <cstdlib>
+#include <utility>
+
+namespace {
+
+QIcon colorSwatch(const QColor &color)
+{
+    QPixmap swatch(16, 16);
+    swatch.fill(color);
+    return QIcon(swatch);
+}
+
+QStringList rowsOf(const QListView *list)
+{
+    QStringList rows;
+    for (int row = 0; row < list->model()->rowCount(); ++row)
+        rows.append(list->model()->index(row, 0).data().toString());
+    return rows;
+}
+
+// A style of this name, or its twin: fonts call the same slant italic or
+// oblique.
+bool hasStyleNamed(const QStringList &styles, const QString &name)
+{
+    const QString italic = QStringLiteral("Italic"), oblique = QStringLiteral("Oblique");
+    return styles.contains(name) || styles.contains(QString(name).replace(italic, oblique)) ||
+           styles.contains(QString(name).replace(oblique, italic));
+}
+
+// The family's style nearest to the one picked: the slant first, then the
+// weight; of equally near ones the plainest name, as width variants such as
+// "Condensed" add words to it.
+QString nearestStyle(const QString &family, const QStringList &styles, int weight, bool slanted)
+{
+    const auto distance = [&](const QString &style) {
+        const QFont font = QFontDatabase::font(family, style, 12);
+        const int slant = (font.style() != QFont::StyleNormal) == slanted ? 0 : QFont::Black;
+        return std::pair(slant + std::abs(font.weight() - weight), style.size());
+    };
+    return *std::min_element(styles.begin(), styles.end(),
+                             [&](const QString &a, const QString &b) { return distance(a) < distance(b); });
+}
+
+} // namespace
+
+TFontDialog::TFontDialog(const QFont &font, const QColor &color, QWidget *parent)
+    : QFontDialog(parent), chosenFont(font), chosenColor(color)
+{
+    setObjectName(QStringLiteral("FontDialog1"));
+    setOption(QFontDialog::DontUseNativeDialog);
+    auto *buttons = findChild<QDialogButtonBox *>();
+    colorButton = buttons->addButton(QStringLiteral("&Color..."), QDialogButtonBox::ActionRole);
+    colorButton->setObjectName(QStringLiteral("colorButton"));
+    connect(colorButton, &QPushButton::clicked, this, [this] {
+        const QColor color =
+            QColorDialog::getColor(pendingColor, this, QStringLiteral("Color"), QColorDialog::DontUseNativeDialog);
+        if (color.isValid())
+            offerColor(color);
+    });
+    connect(this, &QFontDialog::currentFontChanged, this, &TFontDialog::followStyle);
+}
+
+bool TFontDialog::Execute()
+{
+    picked = {chosenFont.weight(), chosenFont.style() != QFont::StyleNormal};
+    shownFamily.clear();
+    shownStyle = QFontDatabase::styleString(chosenFont);
+    setCurrentFont(chosenFont);
+    followStyle(currentFont());
+    offerColor(chosenColor);
+    if (exec() != QDialog::Accepted)
+        return false;
+    chosenFont = currentFont();
+    chosenColor = pendingColor;
+    return true;
+}
+
+void TFontDialog::offerColor(const QColor &color)
+{
+    pendingColor = color;
+    colorButton->setIcon(colorSwatch(color));
+}
+
+// The style shown is the one picked, by the user or by the program, except
+// where the toolkit found none of the name shown before in a new family and
+// fell back to its first style: the family's style nearest to the one picked
+// is shown then.
+void TFontDialog::followStyle(const QFont &shown)
+{
+    if (choosingStyle)
+        return;
+    const QString family = shown.family();
+    const QStringList styles = QFontDatabase::styles(family);
+    QListView *list = styleList(styles);
+    if (!list || styles.isEmpty())
+        return;
+    const bool fellBack =
+        family != shownFamily && list->currentIndex().row() == 0 && !hasStyleNamed(styles, shownStyle);
+    shownFamily = family;
+    if (fellBack) {
+        const QScopedValueRollback choosing(choosingStyle, true);
+        const QString nearest = nearestStyle(family, styles, picked.weight, picked.slanted);
+        list->setCurrentIndex(list->model()->index(int(styles.indexOf(nearest)), 0));
+    } else {
+        const QFont style = QFontDatabase::font(family, list->currentIndex().data().toString(), 12);
+        picked = {style.weight(), style.style() != QFont::StyleNormal};
+    }
+    shownStyle = list->currentIndex().data().toString();
+}
+
+// The dialog's list that shows the family's styles.
+QListView *TFontDialog::styleList(const QStringList &styles) const
+{
+    for (QListView *list : findChildren<QListView *>())
+        if (rowsOf(list) == styles)
+            return list;
+    return nullptr;
+}

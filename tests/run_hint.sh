@@ -1,0 +1,13 @@
+#!/bin/sh
+# Without a display scripts/run names the command that runs it on an X
+# server of its own. That command, with --version, prints the version and
+# nothing else: the build, with nothing to do, says nothing.
+set -eu
+top=$1
+version=$2
+cd "$top"
+hint=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM ./scripts/run --version 2>&1 || true)
+command=${hint#*under Xvfb with: }
+[ "$command" != "$hint" ] || { echo "no command in: $hint"; exit 1; }
+output=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM bash -c "$command" 2>&1)
+[ "$output" = "bioedit $version" ] || { printf '%s printed:\n%s\n' "$command" "$output"; exit 1; }

@@ -1,0 +1,233 @@
+#include "dialogs.h"
+#include "editortext.h"
+#include "mainbio.h"
+#include "mousewindows.h"
+#include "testfiles.h"
+#include "viewchld.h"
+#include "viewwindows.h"
+
+#include <Qsci/qsciscintilla.h>
+
+#include <QClipboard>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+QStringList statusTexts(const TfrmMain &window)
+{
+    QStringList texts;
+    for (const QLabel *label : window.statusBar()->findChildren<QLabel *>())
+        texts.append(label->text());
+    return texts;
+}
+
+} // namespace
+
+// A view window in every state it can be put in with the mouse: normal,
+// maximized, minimized, restored, cascaded, tiled; alone or with another.
+class TestWindowStates : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void everyWindowState_data();
+    void everyWindowState();
+    void escapesMarkedInEveryState_data();
+    void escapesMarkedInEveryState();
+
+private:
+    QMdiArea *area() const { return window->findChild<QMdiArea *>(); }
+    QList<QMdiSubWindow *> openWindows(int count);
+    void putInState(QMdiSubWindow *subWindow, const QString &state);
+
+    QTemporaryDir dir;
+    std::unique_ptr<TfrmMain> window;
+};
+
+void TestWindowStates::initTestCase()
+{
+    QVERIFY(dir.isValid());
+    qputenv("HOME", QFile::encodeName(dir.path()));
+}
+
+void TestWindowStates::init()
+{
+    window = std::make_unique<TfrmMain>();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+}
+
+void TestWindowStates::cleanup()
+{
+    for (QMdiSubWindow *subWindow : area()->subWindowList())
+        viewOf(subWindow)->Memo1()->setModified(false);
+    window.reset();
+}
+
+QList<QMdiSubWindow *> TestWindowStates::openWindows(int count)
+{
+    QStringList names;
+    for (int i = 0; i < count; ++i)
+        names.append(QStringLiteral("file %1.txt").arg(i));
+    return openFilesIn(*window, dir.filePath(QStringLiteral("states")), names);
+}
+
+namespace {
+
+struct WindowState
+{
+    const char *name;
+    bool maximized, minimized;
+};
+
+const WindowState windowStates[] = {
+    {"normal", false, false},
+    {"maximized by a double-click on its title", true, false},
+    {"maximized by its button", true, false},
+    {"maximized, then restored", false, false},
+    {"maximized, then minimized", false, true},
+    {"minimized", false, true},
+    {"minimized, then restored", false, false},
+    {"cascaded", false, false},
+    {"tiled", false, false},
+};
+
+// A row for each state, with the window alone and with another beside it.
+void addStateRows(bool withMinimized)
+{
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<int>("windows");
+    QTest::addColumn<bool>("maximized");
+    QTest::addColumn<bool>("minimized");
+    for (int windows : {1, 2})
+        for (const WindowState &row : windowStates)
+            if (withMinimized || !row.minimized)
+                QTest::addRow("%s, %d of %d", row.name, windows, windows)
+                    << row.name << windows << row.maximized << row.minimized;
+}
+
+} // namespace
+
+void TestWindowStates::everyWindowState_data()
+{
+    addStateRows(true);
+}
+
+// Puts a window in a state as the user does, with the mouse.
+void TestWindowStates::putInState(QMdiSubWindow *subWindow, const QString &state)
+{
+    if (state.startsWith(QLatin1String("maximized by its button")))
+        clickTitleBarButton(subWindow, QStyle::SC_TitleBarMaxButton);
+    else if (state.startsWith(QLatin1String("maximized")))
+        doubleClickTitleBar(subWindow);
+    else if (state.startsWith(QLatin1String("minimized")))
+        clickTitleBarButton(subWindow, QStyle::SC_TitleBarMinButton);
+    else if (state == QLatin1String("cascaded"))
+        clickWindowsMenu(*window, "Cascade1");
+    else if (state == QLatin1String("tiled"))
+        clickWindowsMenu(*window, "TileHorizontally1");
+    if (state.startsWith(QLatin1String("maximized")))
+        QTRY_VERIFY(subWindow->isMaximized());
+    if (state.startsWith(QLatin1String("minimized")))
+        QTRY_VERIFY(subWindow->isMinimized());
+    if (state == QLatin1String("maximized, then restored"))
+        clickMaximizedWindowButton(window.get(), QStyle::SC_MdiNormalButton);
+    else if (state == QLatin1String("maximized, then minimized"))
+        clickMaximizedWindowButton(window.get(), QStyle::SC_MdiMinButton);
+    else if (state == QLatin1String("minimized, then restored"))
+        clickTitleBarButton(subWindow, QStyle::SC_TitleBarNormalButton);
+}
+
+// Whatever its state, the active window is the one that the commands, the
+// keys and the status bar act on, and a maximized one names its file in the
+// main window's caption.
+void TestWindowStates::everyWindowState()
+{
+    QFETCH(QString, state);
+    QFETCH(int, windows);
+    QFETCH(bool, maximized);
+    QFETCH(bool, minimized);
+    const QList<QMdiSubWindow *> subWindows = openWindows(windows);
+    QMdiSubWindow *subWindow = subWindows.constLast();
+    TfrmViewForm *view = viewOf(subWindow);
+    activateView(subWindow);
+    typeKeys(QStringLiteral("x"));
+    QTRY_VERIFY(statusTexts(*window).contains(QStringLiteral("Column 2")));
+    const QStringList shown = statusTexts(*window);
+
+    putInState(subWindow, state);
+    QTRY_COMPARE(subWindow->isMaximized(), maximized);
+    QTRY_COMPARE(subWindow->isMinimized(), minimized);
+    QCOMPARE(area()->currentSubWindow(), subWindow);
+    QCOMPARE(viewCommandStates(*window), allViewCommandsOn);
+    QCOMPARE(statusTexts(*window), shown);
+    QCOMPARE(window->windowTitle(), maximized ? maximizedCaption(view) : mainCaption);
+
+    QByteArray typed("xtext");
+    if (!minimized) {
+        QTRY_COMPARE(QApplication::focusWidget(), view->Memo1());
+        typeKeys(QStringLiteral("y"));
+        typed = "xytext";
+    }
+    typeKey(Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(contentOf(view->FileName()), typed);
+    typeKey(Qt::Key_A, Qt::ControlModifier);
+    typeKey(Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QString::fromLatin1(typed));
+
+    const QPointer<QMdiSubWindow> closing = subWindow;
+    answerNextMessageBox(new SeenBox, [](QMessageBox *box) { QTest::keyClick(box, Qt::Key_N); });
+    typeKey(Qt::Key_F4, Qt::ControlModifier);
+    QTRY_VERIFY(closing.isNull());
+    QCOMPARE(viewCommandStates(*window), windows == 1 ? allViewCommandsOff : allViewCommandsOn);
+    QTRY_COMPARE(window->windowTitle(), maximized && windows > 1 ? maximizedCaption(viewOf(subWindows[0])) : mainCaption);
+}
+
+// A minimized window shows no text.
+void TestWindowStates::escapesMarkedInEveryState_data()
+{
+    addStateRows(false);
+}
+
+// A window that grows shows more lines: their escapes are drawn apart too.
+void TestWindowStates::escapesMarkedInEveryState()
+{
+    QFETCH(QString, state);
+    QFETCH(int, windows);
+    QByteArray records;
+    for (int i = 0; i < 300; ++i)
+        records += "record\x0a" + QByteArray::number(i) + '\0';
+    const QString folder = dir.filePath(QStringLiteral("escapes"));
+    QDir().mkpath(folder);
+    writeContent(QDir(folder).filePath(QStringLiteral("bio.dat")), records + '\0');
+    if (windows > 1)
+        openWindows(windows - 1);
+    window->OpenFiles({QDir(folder).filePath(QStringLiteral("bio.dat"))});
+    QMdiSubWindow *subWindow = area()->subWindowList().constLast();
+    QsciScintilla *memo = viewOf(subWindow)->Memo1();
+    activateView(subWindow);
+
+    putInState(subWindow, state);
+    QTRY_VERIFY(!subWindow->isMaximized() || memo->height() > area()->viewport()->height() / 2);
+    const auto lastRowMarked = [memo] {
+        const long last = memo->SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE) +
+                          memo->SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN) - 1;
+        const long escape = memo->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, last) + 6;
+        return memo->SendScintilla(QsciScintillaBase::SCI_INDICATORVALUEAT, QsciScintillaBase::INDIC_CONTAINER,
+                                   escape) != 0;
+    };
+    QTRY_VERIFY(lastRowMarked());
+}
+
+QTEST_MAIN(TestWindowStates)
+#include "tst_windowstates.moc"
