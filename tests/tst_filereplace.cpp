@@ -455,7 +455,7 @@ void TestFileReplace::keepsTheOldFileWhenWritingFails_data()
     for (const bool inPlace : {false, true}) {
         const char *how = inPlace ? "in place" : "renamed";
         QTest::addRow("producing fails, %s", how) << "FileError" << inPlace << "Cannot open file elsewhere";
-        QTest::addRow("out of memory, %s", how) << "bad_alloc" << inPlace << "<bad_alloc>";
+        QTest::addRow("out of memory, %s", how) << "bad_alloc" << inPlace << "Not enough memory to save file <path>";
         QTest::addRow("too few bytes, %s", how) << "too few" << inPlace << "Stream write error";
         QTest::addRow("too many bytes, %s", how) << "too many" << inPlace << "Stream write error";
     }
@@ -494,7 +494,7 @@ void TestFileReplace::keepsTheOldFileWhenWritingFails()
         });
     });
 
-    QCOMPARE(result, outcome);
+    QCOMPARE(result, QString(outcome).replace(QStringLiteral("<path>"), path));
     QCOMPARE(contentOf(path), old);
     // Renamed, it was not touched; in place, it was put back with its time.
     QCOMPARE(nodeStatusOf(path), before);

@@ -2,6 +2,7 @@
 #include "dialogs.h"
 #include "editortext.h"
 #include "mainbio.h"
+#include "pathbytes.h"
 #include "testfiles.h"
 #include "viewchld.h"
 
@@ -60,6 +61,7 @@ private slots:
 
     void filesFromCommandLine_data();
     void filesFromCommandLine();
+    void unknownOptionEndsProgram();
     void opensEachInOrder();
     void dropOpensFiles_data();
     void dropOpensFiles();
@@ -100,27 +102,64 @@ QString TestOpenFiles::file(const QString &name, const QByteArray &content)
     return path;
 }
 
+// The names as the shell hands them over, bytes that are not UTF-8 too,
+// against a working folder with a link to a folder elsewhere.
 void TestOpenFiles::filesFromCommandLine_data()
 {
-    QTest::addColumn<QStringList>("arguments");
-    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QByteArrayList>("arguments");
+    QTest::addColumn<QByteArrayList>("files");
 
-    QTest::newRow("none") << QStringList() << QStringList();
-    QTest::newRow("relative") << QStringList{"a.txt", "sub/bio.dat"}
-                              << QStringList{"/work/here/a.txt", "/work/here/sub/bio.dat"};
-    QTest::newRow("absolute") << QStringList{"/data/bio.dat"} << QStringList{"/data/bio.dat"};
-    QTest::newRow("dots") << QStringList{"./a.txt", "../b.txt", "sub/../c.txt"}
-                          << QStringList{"/work/here/a.txt", "/work/b.txt", "/work/here/c.txt"};
-    QTest::newRow("spaces") << QStringList{"my notes.txt"} << QStringList{"/work/here/my notes.txt"};
-    QTest::newRow("after --") << QStringList{"--", "-dash.txt"} << QStringList{"/work/here/-dash.txt"};
+    QTest::newRow("none") << QByteArrayList() << QByteArrayList();
+    QTest::newRow("relative") << QByteArrayList{"a.txt", "sub/bio.dat"} << QByteArrayList{"here/a.txt", "here/sub/bio.dat"};
+    QTest::newRow("absolute") << QByteArrayList{"/data/bio.dat"} << QByteArrayList{"/data/bio.dat"};
+    QTest::newRow("dots") << QByteArrayList{"./a.txt", "../b.txt", "sub/../c.txt", "sub/./d.txt", "sub/"}
+                          << QByteArrayList{"here/a.txt", "b.txt", "here/c.txt", "here/sub/d.txt", "here/sub"};
+    QTest::newRow(".. after a link to a folder") << QByteArrayList{"link/../bio.dat", "link/./bio.dat"}
+                                                 << QByteArrayList{"elsewhere/bio.dat", "here/link/bio.dat"};
+    QTest::newRow(".. after a missing folder") << QByteArrayList{"missing/../e.txt"} << QByteArrayList{"here/missing/../e.txt"};
+    QTest::newRow(". after a file") << QByteArrayList{"a.txt/."} << QByteArrayList{"here/a.txt/."};
+    QTest::newRow("spaces") << QByteArrayList{"my notes.txt"} << QByteArrayList{"here/my notes.txt"};
+    QTest::newRow("not UTF-8") << QByteArrayList{"\xfe.txt", "caf\xe9/\xc3"} << QByteArrayList{"here/\xfe.txt", "here/caf\xe9/\xc3"};
+    QTest::newRow("after --") << QByteArrayList{"--", "-dash.txt", "--help", "--"}
+                              << QByteArrayList{"here/-dash.txt", "here/--help", "here/--"};
 }
 
 void TestOpenFiles::filesFromCommandLine()
 {
-    QFETCH(QStringList, arguments);
-    QFETCH(QStringList, files);
-    arguments.prepend(QStringLiteral("bioedit"));
-    QCOMPARE(FilesFromCommandLine(arguments, QDir(QStringLiteral("/work/here"))), files);
+    QFETCH(QByteArrayList, arguments);
+    QFETCH(QByteArrayList, files);
+    const QByteArray base = QFile::encodeName(QDir(dir.path()).canonicalPath()) + "/line";
+    QVERIFY(QDir().mkpath(QFile::decodeName(base + "/here/sub")) && QDir().mkpath(QFile::decodeName(base + "/elsewhere/target")));
+    QFile::link(QStringLiteral("../elsewhere/target"), QFile::decodeName(base + "/here/link"));
+    writeContent(QFile::decodeName(base + "/here/a.txt"), "a");
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(QFile::decodeName(base + "/here")));
+    arguments.prepend("bioedit");
+    std::vector<char *> argv;
+    for (QByteArray &argument : arguments)
+        argv.push_back(argument.data());
+
+    const std::optional<QStringList> opened = CommandLine(int(argv.size()), argv.data()).files();
+
+    QDir::setCurrent(before);
+    QVERIFY(opened);
+    QByteArrayList exact;
+    for (const QString &file : *opened)
+        exact.append(BytesOfPath(file).value_or("<not held>"));
+    for (QByteArray &file : files)
+        file = file.startsWith('/') ? file : base + '/' + file;
+    QCOMPARE(exact, files);
+}
+
+// An option that neither the program nor the toolkit knows ends it, with
+// its error, before any window opens.
+void TestOpenFiles::unknownOptionEndsProgram()
+{
+    QByteArrayList arguments{"bioedit", "notes.txt", "--frobnicate"};
+    std::vector<char *> argv;
+    for (QByteArray &argument : arguments)
+        argv.push_back(argument.data());
+    QVERIFY(!CommandLine(int(argv.size()), argv.data()).files());
 }
 
 // A file that cannot be opened shows its error box, keeps its empty window,

@@ -1,8 +1,12 @@
 #include "fileaccess.h"
 
-#include <QFile>
+#include "filelock.h"
+#include "pathbytes.h"
+#include "pathresolve.h"
+#include "sidefiles.h"
 
 #include <fcntl.h>
+#include <new>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,34 +18,41 @@ FileStamp stampOf(const struct stat &status)
             qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec};
 }
 
-} // namespace
-
-FileStamp StampOf(const QString &path)
-{
-    struct stat status;
-    if (stat(QFile::encodeName(path).constData(), &status) != 0)
-        return {};
-    return stampOf(status);
-}
-
+// The regular file at the path, opened and locked, or an invalid descriptor.
 // The type is checked before the file is opened, and opening cannot block:
 // opening a FIFO for reading waits for a writer, and reading a device need
-// never end.
+// never end. A save that renamed a new file into place while this waited for
+// the lock leaves the old file locked: then the new one is opened.
+Descriptor openLocked(const QByteArray &name, struct stat &status)
+{
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        if (stat(name.constData(), &status) != 0 || !S_ISREG(status.st_mode))
+            return Descriptor();
+        Descriptor file(open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        if (!file.valid() || fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode) || !LockWaiting(file.get()))
+            return Descriptor();
+        if (StillNamedBy(file.get(), name, true))
+            return fstat(file.get(), &status) == 0 ? std::move(file) : Descriptor();
+    }
+    return Descriptor();
+}
+
+} // namespace
+
 RegularFileReader::RegularFileReader(const QString &path) : path(path)
 {
-    const QByteArray name = QFile::encodeName(path);
+    const std::optional<QByteArray> name = BytesOfPath(path);
     struct stat status;
-    if (stat(name.constData(), &status) != 0 || !S_ISREG(status.st_mode))
-        fail();
-    descriptor = Descriptor(open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (!descriptor.valid() || fstat(descriptor.get(), &status) != 0 || !S_ISREG(status.st_mode))
+    if (!name || !(descriptor = openLocked(*name, status)).valid())
         fail();
     stamp_ = stampOf(status);
+    if (const std::optional<Target> target = FollowLinks(*name))
+        RemoveStaleFiles(target->path);
 }
 
 void RegularFileReader::fail() const
 {
-    throw FileError(QStringLiteral("Cannot open file %1").arg(path).toStdString());
+    throw OpenError(path);
 }
 
 QByteArrayView RegularFileReader::read(char *buffer, qsizetype capacity)
@@ -69,7 +80,12 @@ void RegularFileReader::rewind()
 QByteArray ReadWholeFile(const QString &path)
 {
     RegularFileReader reader(path);
-    QByteArray content(reader.size(), Qt::Uninitialized);
+    QByteArray content;
+    try {
+        content.resize(reader.size());
+    } catch (const std::bad_alloc &) {
+        throw NoMemoryToOpen(path);
+    }
     reader.read(content.data(), content.size());
     reader.read(nullptr, 0);
     return content;

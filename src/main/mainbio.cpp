@@ -3,6 +3,7 @@
 
 #include "errorbox.h"
 #include "filedrop.h"
+#include "fileopening.h"
 #include "loadprogressbar.h"
 #include "mdiwindows.h"
 #include "statusbar.h"
@@ -194,9 +195,10 @@ TfrmViewForm *TfrmMain::addViewWindow()
 void TfrmMain::OpenFiles(const QStringList &paths)
 {
     for (const QString &path : paths) {
+        const FileOpening opening(this, path);
         TfrmViewForm *view = addViewWindow();
         const auto progressShown = loadProgress->follow(view);
-        RunReportingErrors(this, [&] { view->LoadFile(path, loadOptions); });
+        RunReportingErrors(this, [&] { opening.LoadInto(view, loadOptions); });
     }
     UpdateChildren();
 }

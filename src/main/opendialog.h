@@ -20,7 +20,8 @@ public:
     // Runs the dialog, starting from the file chosen last; tells whether the
     // user chose a file.
     bool Execute();
-    // The full path of the file chosen last.
+    // The full path of the file chosen last, held exactly and without "."
+    // and ".." parts (pathresolve.h).
     QString FileName() const { return fileName; }
 
 protected:
@@ -32,6 +33,7 @@ private:
     void listFilter(const QString &filter);
     void listPattern(const QFileInfo &typed);
     QString typedWithoutDefaultSuffix();
+    bool isHeldExactly(const QString &chosen);
 
     QFileSystemModel *model;
     QString fileName;

@@ -43,13 +43,14 @@ QString describeByte(unsigned char byte)
 
 StatusBarTexts::StatusBarTexts(QStatusBar *bar)
     : QObject(bar), place(new QLabel(bar)), column(new QLabel(bar)), escape(new QLabel(bar)), kind(new QLabel(bar)),
-      modified(new QLabel(bar))
+      modified(new QLabel(bar)), readOnly(new QLabel(bar))
 {
     const std::pair<QLabel *, const char *> labels[] = {{place, "placeLabel"},
                                                         {column, "columnLabel"},
                                                         {escape, "escapeLabel"},
                                                         {kind, "kindLabel"},
-                                                        {modified, "modifiedLabel"}};
+                                                        {modified, "modifiedLabel"},
+                                                        {readOnly, "readOnlyLabel"}};
     for (const auto &[label, name] : labels) {
         label->setObjectName(QLatin1String(name));
         label->setContentsMargins(0, 0, labelSpacing, 0);
@@ -71,7 +72,7 @@ void StatusBarTexts::showView(TfrmViewForm *shown)
 void StatusBarTexts::refresh()
 {
     if (!view) {
-        for (QLabel *label : {place, column, escape, kind, modified})
+        for (QLabel *label : {place, column, escape, kind, modified, readOnly})
             label->clear();
         return;
     }
@@ -84,4 +85,5 @@ void StatusBarTexts::refresh()
     escape->setText(caret.escape ? describeByte(caret.escape->byte) : QString());
     kind->setText(records ? QStringLiteral("Record file") : QStringLiteral("Plain text"));
     modified->setText(view->Memo1()->isModified() ? QStringLiteral("Modified") : QString());
+    readOnly->setText(view->IsReadOnly() ? QStringLiteral("Read-only") : QString());
 }

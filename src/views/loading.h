@@ -26,6 +26,11 @@ struct LoadCancelled
 // measures the text and one that decodes the file piece by piece straight
 // into the editor. The editor ends unmodified, without undo history. On any
 // failure it is left empty: "Cannot open file <path>", "Text exceeds memo
-// capacity", LoadCancelled. Gives the stamp of the file as it was read.
+// capacity", "Not enough memory to open file <path>", LoadCancelled. Gives
+// the stamp of the file as it was read.
 FileStamp loadFileIntoEditor(QsciScintilla *editor, const QString &path, TextFormat format,
                              const LoadProgress &progress, const LoadOptions &options = {});
+
+// Leaves the editor's text as it is, but unsaved: modified, and no state that
+// undoing or redoing reaches counts as saved.
+void markTextUnsaved(QsciScintilla *editor);

@@ -7,7 +7,13 @@
 #include <Qsci/qscicommand.h>
 #include <Qsci/qscicommandset.h>
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QMimeData>
+
+#include <new>
 
 namespace {
 
@@ -117,11 +123,85 @@ QVariant MemoEditor::inputMethodQuery(Qt::InputMethodQuery query) const
     return QString::fromLatin1(textRange(this, start, end));
 }
 
+qint64 MemoEditor::bytesOf(const QMimeData *data) const
+{
+    if (const auto *own = dynamic_cast<const EditorBytes *>(data))
+        return own->bytes.size();
+    return data && data->hasText() ? data->text().size() : 0;
+}
+
+void MemoEditor::cut()
+{
+    memory.run(0, [this] { QsciScintilla::cut(); });
+}
+
+void MemoEditor::copy()
+{
+    memory.run(0, [this] { QsciScintilla::copy(); });
+}
+
+void MemoEditor::paste()
+{
+    memory.run(bytesOf(QGuiApplication::clipboard()->mimeData()), [this] { QsciScintilla::paste(); });
+}
+
+void MemoEditor::undo()
+{
+    memory.run(0, [this] { QsciScintilla::undo(); });
+}
+
+void MemoEditor::redo()
+{
+    memory.run(0, [this] { QsciScintilla::redo(); });
+}
+
+void MemoEditor::clear()
+{
+    memory.run(0, [this] { QsciScintilla::clear(); });
+}
+
+// A key puts in its text, or a line break.
+void MemoEditor::keyPressEvent(QKeyEvent *event)
+{
+    memory.run(std::max<qint64>(event->text().size(), 2), [&] { QsciScintilla::keyPressEvent(event); });
+}
+
+void MemoEditor::inputMethodEvent(QInputMethodEvent *event)
+{
+    memory.run(event->commitString().size() + event->preeditString().size(),
+               [&] { QsciScintilla::inputMethodEvent(event); });
+}
+
+// The middle button pastes the X11 selection.
+void MemoEditor::mousePressEvent(QMouseEvent *event)
+{
+    const qint64 inserted =
+        event->button() == Qt::MiddleButton ? bytesOf(QGuiApplication::clipboard()->mimeData(QClipboard::Selection)) : 0;
+    memory.run(inserted, [&] { QsciScintilla::mousePressEvent(event); });
+}
+
+void MemoEditor::mouseReleaseEvent(QMouseEvent *event)
+{
+    memory.run(0, [&] { QsciScintilla::mouseReleaseEvent(event); });
+}
+
+void MemoEditor::dropEvent(QDropEvent *event)
+{
+    memory.run(bytesOf(event->mimeData()), [&] { QsciScintilla::dropEvent(event); });
+}
+
+// Scintilla makes a document's buffers when it is made, and throws when
+// there is no memory for them.
 bool replaceDocument(QsciScintilla *editor, qint64 bytes, bool styled) noexcept
 {
     const long options = styled ? Sci::SC_DOCUMENTOPTION_DEFAULT : Sci::SC_DOCUMENTOPTION_STYLES_NONE;
-    void *document = reinterpret_cast<void *>(
-        editor->SendScintilla(Sci::SCI_CREATEDOCUMENT, static_cast<unsigned long>(bytes), options));
+    void *document = nullptr;
+    try {
+        document = reinterpret_cast<void *>(
+            editor->SendScintilla(Sci::SCI_CREATEDOCUMENT, static_cast<unsigned long>(bytes), options));
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
     if (!document)
         return false;
     // Setting the document takes a reference of its own and resets the
@@ -130,16 +210,25 @@ bool replaceDocument(QsciScintilla *editor, qint64 bytes, bool styled) noexcept
     editor->SendScintilla(Sci::SCI_RELEASEDOCUMENT, 0, document);
     setDocumentSettings(editor);
     followDocument(editor);
+    if (auto *memo = qobject_cast<MemoEditor *>(editor))
+        memo->documentMade(bytes);
     return true;
 }
 
+// Clearing the text keeps none of it for undoing, which would take as much
+// memory as the text.
 void emptyEditor(QsciScintilla *editor) noexcept
 {
     if (replaceDocument(editor, 0, false))
         return;
-    editor->SendScintilla(Sci::SCI_CLEARALL);
-    editor->SendScintilla(Sci::SCI_EMPTYUNDOBUFFER);
-    editor->SendScintilla(Sci::SCI_SETSAVEPOINT);
+    try {
+        editor->SendScintilla(Sci::SCI_SETUNDOCOLLECTION, 0L);
+        editor->SendScintilla(Sci::SCI_CLEARALL);
+        editor->SendScintilla(Sci::SCI_SETUNDOCOLLECTION, 1L);
+        editor->SendScintilla(Sci::SCI_EMPTYUNDOBUFFER);
+        editor->SendScintilla(Sci::SCI_SETSAVEPOINT);
+    } catch (const std::bad_alloc &) {
+    }
 }
 
 ChangeNotificationsOff::ChangeNotificationsOff(QsciScintilla *editor) : editor(editor)

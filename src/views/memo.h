@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editmemory.h"
 #include "editoraccess.h"
 
 #include <Qsci/qsciscintilla.h>
@@ -32,17 +33,43 @@ public:
     // empty lines is the whole text, at every keystroke.
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
+    // A new document, made with room for this many bytes.
+    void documentMade(qint64 room) { memory.documentMade(room); }
+
+    // Every edit, from the keyboard, the mouse, the menus and the editor's
+    // own context menu, is refused with a message when it finds no memory
+    // (editmemory.h).
+    void cut() override;
+    void copy() override;
+    void paste() override;
+    void undo() override;
+    void redo() override;
+    void clear() override;
+
 protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void inputMethodEvent(QInputMethodEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
     // The clipboard and the X11 selection hold the editor's bytes, made
     // into text only when another program asks for it: QScintilla makes
     // every selection and every copy into text at once, two bytes for each
     // character, which for a large selection holds four times its size.
     QMimeData *toMimeData(const QByteArray &text, bool rectangular) const override;
     QByteArray fromMimeData(const QMimeData *source, bool &rectangular) const override;
+
+private:
+    // How many bytes pasting or dropping the data puts in, at most.
+    qint64 bytesOf(const QMimeData *data) const;
+
+    EditMemory memory{this};
 };
 
 // Replaces the editor's document with a fresh, empty one that has room for
-// the given number of bytes; false when there is no memory for it. Without
+// the given number of bytes; false, and the document kept, when there is no
+// memory for it. Without
 // `styled` it keeps no styles: with no lexer all text has the default style,
 // and the style bytes would double the memory a file takes.
 bool replaceDocument(QsciScintilla *editor, qint64 bytes, bool styled) noexcept;

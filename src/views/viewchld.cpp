@@ -5,12 +5,12 @@
 #include "escapemarks.h"
 #include "loading.h"
 #include "memo.h"
+#include "pathbytes.h"
 #include "textlayout.h"
 
 #include <Qsci/qsciscintilla.h>
 
 #include <QCloseEvent>
-#include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
@@ -120,29 +120,60 @@ bool TfrmViewForm::IsLoaded() const
 
 void TfrmViewForm::LoadFile(const QString &path, const LoadOptions &options)
 {
+    load(path, path, options);
+}
+
+// The file on disk is as it was when the copy's content was shown: saving
+// over it asks nothing unless it changes after that.
+void TfrmViewForm::RestoreFile(const QString &path, const CrashCopy &copy, const LoadOptions &options)
+{
+    const FileStamp onDisk = StampOf(path);
+    load(path, copy.path, options);
+    if (loadState != LoadState::Loaded)
+        return;
+    diskStamp = onDisk;
+    markTextUnsaved(ui->Memo1);
+    crashCopyToRemove = copy;
+}
+
+void TfrmViewForm::RemoveWhenSaved(const CrashCopy &copy)
+{
+    crashCopyToRemove = copy;
+}
+
+// Loads the text of `source` as the text of the file at path.
+void TfrmViewForm::load(const QString &path, const QString &source, const LoadOptions &options)
+{
     fileName = path;
-    setWindowTitle(path);
+    setWindowTitle(DisplayPath(path));
     diskStamp = {};
     cancelRequested = false;
+    crashCopyToRemove.reset();
     loadState = LoadState::Loading;
     ui->Memo1->setReadOnly(false);
     const auto afterLoad = qScopeGuard([this] {
         ui->Memo1->setReadOnly(!IsLoaded());
         escapeMarks->setShown(Format() == TextFormat::Records);
-        emit placeChanged();
+        checkWhetherReadOnly();
     });
     try {
-        diskStamp = loadFileIntoEditor(ui->Memo1, path, Format(),
+        diskStamp = loadFileIntoEditor(ui->Memo1, source, Format(),
                                        [this](int percent) { return ReportLoadProgress(percent); }, options);
         loadState = LoadState::Loaded;
     } catch (const LoadCancelled &) {
         loadState = LoadState::NotLoaded;
     } catch (...) {
-        // A file that is not there is one the user may start: saving
-        // creates it.
-        loadState = QFileInfo::exists(path) ? LoadState::NotLoaded : LoadState::NewFile;
+        // Only a file that is really not there is one the user may start:
+        // saving creates it. One that could not be looked at may be there.
+        loadState = source == path && IsAbsent(path) ? LoadState::NewFile : LoadState::NotLoaded;
         throw;
     }
+}
+
+void TfrmViewForm::checkWhetherReadOnly()
+{
+    readOnly = IsLoaded() && !MayWrite(fileName);
+    emit placeChanged();
 }
 
 bool TfrmViewForm::ReportLoadProgress(int percent)
@@ -159,10 +190,15 @@ void TfrmViewForm::CancelLoad()
 bool TfrmViewForm::SaveFile()
 {
     if (!IsLoaded())
-        throw FileError(QStringLiteral("Cannot save file %1: it was not loaded").arg(fileName).toStdString());
+        throw FileError(QStringLiteral("Cannot save file %1: it was not loaded").arg(DisplayPath(fileName)).toStdString());
     if (!MayOverwrite())
         return false;
+    const auto afterSave = qScopeGuard([this] { checkWhetherReadOnly(); });
     diskStamp = writeEditorText(ui->Memo1, fileName, Format());
+    if (crashCopyToRemove) {
+        RemoveCrashCopy(*crashCopyToRemove);
+        crashCopyToRemove.reset();
+    }
     return true;
 }
 
@@ -174,7 +210,7 @@ bool TfrmViewForm::MayOverwrite()
         return true;
     BringToFront();
     return askYesNo(window(),
-                    QLatin1Char('\'') + fileName +
+                    QLatin1Char('\'') + DisplayPath(fileName) +
                         QStringLiteral("' has been changed on disk since it was opened.\r\nDo you wish to overwrite it?"),
                     QMessageBox::No);
 }
@@ -271,7 +307,7 @@ void TfrmViewForm::BringToFront()
 bool TfrmViewForm::AskToSave()
 {
     return askYesNo(window(),
-                    QLatin1Char('\'') + fileName + QStringLiteral("' has been changed.\r\nDo you wish to save it?"),
+                    QLatin1Char('\'') + DisplayPath(fileName) + QStringLiteral("' has been changed.\r\nDo you wish to save it?"),
                     QMessageBox::Yes);
 }
 

@@ -46,9 +46,21 @@ public:
 
     // A window whose file exists but could not be read (or whose load was
     // cancelled) stays empty and read-only, and never writes to its file.
+    // Only a file that is missing from a folder that can be searched opens
+    // as a new, empty file that saving makes.
     bool IsLoaded() const;
+    // Whether the user may not write the file, so that saving it would fail.
+    bool IsReadOnly() const { return readOnly; }
 
+    // The path is held exactly (pathbytes.h); the caption shows it as the
+    // user reads it.
     void LoadFile(const QString &path, const LoadOptions &options = {});
+    // Shows the old content that a crash copy of the file at path holds, as
+    // unsaved text: the file itself is not read. The copy is removed once
+    // the file is saved.
+    void RestoreFile(const QString &path, const CrashCopy &copy, const LoadOptions &options = {});
+    // The crash copy is removed once the file is saved.
+    void RemoveWhenSaved(const CrashCopy &copy);
     // Tells whether the file was written: a file that another program
     // changed since this window read or wrote it is written only if the
     // user agrees.
@@ -80,6 +92,8 @@ protected:
 private:
     enum class LoadState { Loaded, NewFile, NotLoaded, Loading };
 
+    void load(const QString &path, const QString &source, const LoadOptions &options);
+    void checkWhetherReadOnly();
     bool FormClose();
     void BringToFront();
     bool AskToSave();
@@ -93,5 +107,7 @@ private:
     QString fileName;
     LoadState loadState = LoadState::NewFile;
     bool cancelRequested = false;
+    bool readOnly = false;
     FileStamp diskStamp;
+    std::optional<CrashCopy> crashCopyToRemove;
 };

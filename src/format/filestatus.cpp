@@ -1,0 +1,73 @@
+#include "fileaccess.h"
+
+#include "pathbytes.h"
+#include "pathresolve.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+FileError withPath(const char *message, const QString &path)
+{
+    return FileError((QLatin1String(message) + DisplayPath(path)).toStdString());
+}
+
+} // namespace
+
+FileError OpenError(const QString &path, const QString &reason)
+{
+    const FileError error = withPath("Cannot open file ", path);
+    return reason.isEmpty() ? error : FileError(error.what() + (QStringLiteral(": ") + reason).toStdString());
+}
+
+FileError CreateError(const QString &path)
+{
+    return withPath("Cannot create file ", path);
+}
+
+FileError NoMemoryToOpen(const QString &path)
+{
+    return withPath("Not enough memory to open file ", path);
+}
+
+FileError NoMemoryToSave(const QString &path)
+{
+    return withPath("Not enough memory to save file ", path);
+}
+
+FileStamp StampOf(const QString &path)
+{
+    const std::optional<QByteArray> bytes = BytesOfPath(path);
+    struct stat status;
+    if (!bytes || stat(bytes->constData(), &status) != 0)
+        return {};
+    return {quint64(status.st_dev), quint64(status.st_ino), qint64(status.st_size),
+            qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec};
+}
+
+// A link that leads nowhere yet names a missing file: saving makes the file
+// it leads to.
+bool IsAbsent(const QString &path)
+{
+    const std::optional<QByteArray> bytes = BytesOfPath(path);
+    const std::optional<Target> target = bytes ? FollowLinks(*bytes) : std::nullopt;
+    if (!target || target->status)
+        return false;
+    const QByteArray folder = FolderOf(target->path);
+    struct stat status;
+    return stat(folder.constData(), &status) == 0 && S_ISDIR(status.st_mode) &&
+           faccessat(AT_FDCWD, folder.constData(), X_OK, AT_EACCESS) == 0;
+}
+
+bool MayWrite(const QString &path)
+{
+    const std::optional<QByteArray> bytes = BytesOfPath(path);
+    const std::optional<Target> target = bytes ? FollowLinks(*bytes) : std::nullopt;
+    if (!target)
+        return false;
+    if (target->status)
+        return faccessat(AT_FDCWD, target->path.constData(), W_OK, AT_EACCESS) == 0;
+    return faccessat(AT_FDCWD, FolderOf(target->path).constData(), W_OK | X_OK, AT_EACCESS) == 0;
+}
