@@ -5,7 +5,22 @@
 #include <QFile>
 #include <QtTest>
 
+#include <filesystem>
 #include <functional>
+
+// AddressSanitizer maps far more address space than it uses: limits on it
+// are not tried under it.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool underAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool underAddressSanitizer = true;
+#else
+constexpr bool underAddressSanitizer = false;
+#endif
+#else
+constexpr bool underAddressSanitizer = false;
+#endif
 
 inline QByteArray contentOf(const QString &path)
 {
@@ -29,4 +44,12 @@ inline QString errorOf(const std::function<void()> &operation)
         return QString::fromUtf8(error.what());
     }
     return QStringLiteral("<no error>");
+}
+
+// Removes a folder and all it holds, names that are not UTF-8 too, which
+// QDir would take for others.
+inline void removeTree(const QString &folder)
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(QFile::encodeName(folder).toStdString(), ignored);
 }
