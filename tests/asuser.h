@@ -13,6 +13,7 @@
 #include <signal.h>
 #include <stdexcept>
 #include <string>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -56,6 +57,15 @@ inline bool handToOrdinaryUser(const QString &path)
 {
     const OrdinaryUser user = ordinaryUser();
     return lchown(QFile::encodeName(path).constData(), user.uid, user.group) == 0;
+}
+
+// Lets the ordinary user search a folder the test made, such as its
+// temporary folder, to reach what is in it.
+inline bool letOrdinaryUserIn(const QString &folder)
+{
+    struct stat status;
+    const QByteArray name = QFile::encodeName(folder);
+    return stat(name.constData(), &status) == 0 && chmod(name.constData(), (status.st_mode & 07777) | 0055) == 0;
 }
 
 // Drops root for good: the child cannot take it back.

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QtTest>
 
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 
@@ -32,6 +33,24 @@ inline void writeContent(const QString &path, const QByteArray &content)
 {
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(content), content.size());
+}
+
+// The same on a path's exact bytes, for names that are not UTF-8.
+inline QByteArray contentAt(const QByteArray &path)
+{
+    QFile file;
+    const int descriptor = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0 || !file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        return QByteArray("<unreadable>");
+    return file.readAll();
+}
+
+inline void writeExactly(const QByteArray &path, const QByteArray &content)
+{
+    QFile file;
+    const int descriptor = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    QVERIFY(descriptor >= 0 && file.open(descriptor, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle));
     QCOMPARE(file.write(content), content.size());
 }
 

@@ -1,7 +1,9 @@
+#include "asuser.h"
 #include "biofile.h"
 #include "dialogs.h"
 #include "editortext.h"
 #include "loading.h"
+#include "pathbytes.h"
 #include "testfiles.h"
 #include "viewchld.h"
 
@@ -76,6 +78,13 @@ private slots:
     void deletedFileIsWrittenAgain();
     void declinedOverwriteKeepsWindowOpen();
     void cancelledLoad();
+    void onlyAMissingNameIsNew_data();
+    void onlyAMissingNameIsNew();
+    void readOnlyFile_data();
+    void readOnlyFile();
+    void restoredFromCrashCopy();
+    void crashCopyRemovedOnlyOnceSaved();
+    void nameNotUtf8();
 
 private:
     TfrmViewForm *openView(const QString &path);
@@ -608,6 +617,187 @@ void TestViewWindow::cancelledLoad()
     QVERIFY(view->Memo1()->isReadOnly());
     QCOMPARE(errorOf([&] { view->SaveFile(); }), QStringLiteral("Cannot save file %1: it was not loaded").arg(path));
     QCOMPARE(contentOf(path), content);
+}
+
+void TestViewWindow::onlyAMissingNameIsNew_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("isNew");
+
+    QTest::newRow("missing from a folder that can be searched") << "absent.txt" << true;
+    QTest::newRow("a link that leads to a missing file") << "dangling.txt" << true;
+    QTest::newRow("in a missing folder") << "gone/absent.txt" << false;
+    QTest::newRow("in a file taken as a folder") << "file.txt/absent.txt" << false;
+    QTest::newRow("after .. past a missing folder") << "gone/../absent.txt" << false;
+    QTest::newRow("existing, in a folder that cannot be searched") << "locked/bio.dat" << false;
+    QTest::newRow("missing, in a folder that cannot be searched") << "locked/absent.txt" << false;
+}
+
+// Only a name that no file has, in a folder that can be searched, makes a
+// window to start the file in. Any other failure to open leaves the window
+// not loaded: it never writes, also once the folder can be searched again.
+void TestViewWindow::onlyAMissingNameIsNew()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, isNew);
+    QVERIFY(letOrdinaryUserIn(dir.path()));
+    const QString folder = dir.filePath(QStringLiteral("new"));
+    QDir(folder).removeRecursively();
+    QVERIFY(QDir().mkpath(folder + QStringLiteral("/locked")));
+    writeContent(folder + QStringLiteral("/file.txt"), "file");
+    writeContent(folder + QStringLiteral("/locked/bio.dat"), QByteArray("theirs\0\0", 8));
+    QVERIFY(QFile::link(QStringLiteral("target.txt"), folder + QStringLiteral("/dangling.txt")));
+    const QString locked = folder + QStringLiteral("/locked");
+    QVERIFY(handToOrdinaryUser(folder) && handToOrdinaryUser(locked) && handToOrdinaryUser(locked + QStringLiteral("/bio.dat")));
+    QVERIFY(QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner));
+    const QString path = folder + QLatin1Char('/') + name;
+    auto *view = new TfrmViewForm;
+    area->addSubWindow(view)->show();
+
+    QString error;
+    {
+        const ActingAsOrdinaryUser ordinary;
+        QVERIFY(ordinary.acting());
+        error = errorOf([&] { view->LoadFile(path); });
+    }
+    QCOMPARE(error, QStringLiteral("Cannot open file ") + path);
+    QCOMPARE(view->IsLoaded(), isNew);
+    QVERIFY(QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+
+    typeAtEnd(view, QStringLiteral("typed"));
+    QCOMPARE(editorText(view), isNew ? QByteArray("typed") : QByteArray());
+    QString saved;
+    {
+        const ActingAsOrdinaryUser ordinary;
+        saved = errorOf([&] { view->SaveFile(); });
+    }
+    QCOMPARE(saved, isNew ? QStringLiteral("<no error>") : QStringLiteral("Cannot save file %1: it was not loaded").arg(path));
+    QCOMPARE(contentOf(locked + QStringLiteral("/bio.dat")), QByteArray("theirs\0\0", 8));
+    if (isNew)
+        QCOMPARE(contentOf(path), QByteArray("typed"));
+    view->Memo1()->setModified(false);
+}
+
+void TestViewWindow::readOnlyFile_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("readOnlyFolder");
+    QTest::addColumn<bool>("readOnly");
+
+    QTest::newRow("a file the user may write") << "mine.txt" << false << false;
+    QTest::newRow("a file the user may only read") << "theirs.txt" << false << true;
+    QTest::newRow("a new file in a folder the user may write") << "absent.txt" << false << false;
+    QTest::newRow("a new file in a folder the user may only read") << "absent.txt" << true << true;
+}
+
+// A file the user may not write opens as any other, editable, and says so
+// until saving it shows it can be written.
+void TestViewWindow::readOnlyFile()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, readOnlyFolder);
+    QFETCH(bool, readOnly);
+    QVERIFY(letOrdinaryUserIn(dir.path()));
+    const QString folder = dir.filePath(QStringLiteral("permissions"));
+    QDir(folder).removeRecursively();
+    QVERIFY(QDir().mkpath(folder));
+    writeContent(folder + QStringLiteral("/mine.txt"), "mine");
+    writeContent(folder + QStringLiteral("/theirs.txt"), "theirs");
+    QVERIFY(handToOrdinaryUser(folder) && handToOrdinaryUser(folder + QStringLiteral("/mine.txt")));
+    QVERIFY(QFile::setPermissions(folder + QStringLiteral("/theirs.txt"), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    if (readOnlyFolder)
+        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther));
+    const QString path = folder + QLatin1Char('/') + name;
+    auto *view = new TfrmViewForm;
+    area->addSubWindow(view)->show();
+    QSignalSpy told(view, &TfrmViewForm::placeChanged);
+    {
+        const ActingAsOrdinaryUser ordinary;
+        errorOf([&] { view->LoadFile(path); });
+    }
+    QCOMPARE(view->IsReadOnly(), readOnly);
+    QVERIFY(!told.isEmpty());
+    typeAtEnd(view, QStringLiteral("+"));
+    QVERIFY(view->Memo1()->isModified());
+
+    QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QVERIFY(QFile::setPermissions(folder + QStringLiteral("/theirs.txt"), QFile::ReadOwner | QFile::WriteOwner));
+    QVERIFY(view->SaveFile());
+    QVERIFY(!view->IsReadOnly());
+    view->Memo1()->setModified(false);
+}
+
+// The old content of a crash copy comes as unsaved text: the file stays as
+// it is until saved, undoing does not make the window look saved, and the
+// copy goes once the file is saved.
+void TestViewWindow::restoredFromCrashCopy()
+{
+    const QString path = file(QStringLiteral("restored.txt"), "half new");
+    const QString copyPath = file(QStringLiteral(".restored.txt.crash-copy-Ab12Cd"), "old\nlines");
+    auto *view = new TfrmViewForm;
+    area->addSubWindow(view)->show();
+
+    view->RestoreFile(path, CrashCopy{copyPath, 0});
+
+    QCOMPARE(view->FileName(), path);
+    QCOMPARE(view->windowTitle(), path);
+    QCOMPARE(editorText(view), QByteArray("old\r\nlines"));
+    QVERIFY(view->Memo1()->isModified());
+    view->Memo1()->undo();
+    view->Memo1()->redo();
+    view->Memo1()->undo();
+    QCOMPARE(editorText(view), QByteArray("old\r\nlines"));
+    QVERIFY(view->Memo1()->isModified());
+    QCOMPARE(contentOf(path), QByteArray("half new"));
+    QVERIFY(QFileInfo::exists(copyPath));
+
+    const UnexpectedMessageBox question;
+    QVERIFY(view->SaveFile());
+    QVERIFY(!question.shown());
+    QCOMPARE(contentOf(path), QByteArray("old\r\nlines"));
+    QVERIFY(!QFileInfo::exists(copyPath));
+    view->Memo1()->setModified(false);
+}
+
+// A save that fails keeps the copy that the user chose to have removed.
+void TestViewWindow::crashCopyRemovedOnlyOnceSaved()
+{
+    const QString folder = dir.filePath(QStringLiteral("kept-copy"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString path = folder + QStringLiteral("/bio.dat");
+    writeContent(path, QByteArray("as it is\0\0", 10));
+    const QString copyPath = file(QStringLiteral("kept.crash-copy-Ab12Cd"), "old");
+    TfrmViewForm *view = openView(path);
+    view->RemoveWhenSaved(CrashCopy{copyPath, 0});
+    QVERIFY(QDir(folder).removeRecursively());
+
+    QCOMPARE(errorOf([&] { view->SaveFile(); }), QStringLiteral("Cannot create file ") + path);
+    QVERIFY(QFileInfo::exists(copyPath));
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(view->SaveFile());
+    QVERIFY(!QFileInfo::exists(copyPath));
+    QCOMPARE(contentOf(path), QByteArray("as it is\0\0", 10));
+}
+
+// A name that is not UTF-8 is the file that is opened and saved, and the
+// caption shows it readably; the file whose name reads the same is left as
+// it is.
+void TestViewWindow::nameNotUtf8()
+{
+    const QByteArray exact = QFile::encodeName(dir.path()) + "/\xfe.txt";
+    const QString lookAlike = dir.filePath(QStringLiteral("\uFFFD.txt"));
+    writeExactly(exact, "exact");
+    writeContent(lookAlike, "look-alike");
+
+    TfrmViewForm *view = openView(PathFromBytes(exact));
+    QCOMPARE(editorText(view), QByteArray("exact"));
+    QCOMPARE(view->windowTitle(), lookAlike);
+    typeAtEnd(view, QStringLiteral("!"));
+    QVERIFY(view->SaveFile());
+
+    QCOMPARE(contentAt(exact), QByteArray("exact!"));
+    QCOMPARE(contentOf(lookAlike), QByteArray("look-alike"));
+    view->Memo1()->setModified(false);
 }
 
 QTEST_MAIN(TestViewWindow)
