@@ -15,7 +15,6 @@
 #include <fcntl.h>
 #include <memory>
 #include <poll.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -132,19 +131,3 @@ public:
 private:
     int ends[2];
 };
-
-// Leaves the process this much more address space than it has mapped now.
-inline bool limitAddressSpace(qint64 headroom)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return false;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (!line.startsWith("VmSize:"))
-            continue;
-        const rlim_t limit = rlim_t(line.mid(7).trimmed().split(' ').value(0).toLongLong() * 1024 + headroom);
-        const rlimit limits{limit, limit};
-        return setrlimit(RLIMIT_AS, &limits) == 0;
-    }
-    return false;
-}

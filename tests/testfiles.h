@@ -6,6 +6,7 @@
 #include <QtTest>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <filesystem>
 #include <functional>
 
@@ -22,6 +23,39 @@ constexpr bool underAddressSanitizer = false;
 #else
 constexpr bool underAddressSanitizer = false;
 #endif
+
+// While it lives, the process may map only `headroom` bytes more than it has
+// mapped now: its soft limit on the address space (ulimit -v) is lowered and
+// then set back.
+class AddressSpaceLimit
+{
+public:
+    explicit AddressSpaceLimit(qint64 headroom)
+    {
+        QFile status(QStringLiteral("/proc/self/status"));
+        if (getrlimit(RLIMIT_AS, &before) != 0 || !status.open(QIODevice::ReadOnly))
+            return;
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (!line.startsWith("VmSize:"))
+                continue;
+            const rlimit lowered{rlim_t(line.mid(7).trimmed().split(' ').value(0).toLongLong() * 1024 + headroom), before.rlim_max};
+            lowered_ = setrlimit(RLIMIT_AS, &lowered) == 0;
+        }
+    }
+    AddressSpaceLimit(const AddressSpaceLimit &) = delete;
+    AddressSpaceLimit &operator=(const AddressSpaceLimit &) = delete;
+    ~AddressSpaceLimit()
+    {
+        if (lowered_)
+            setrlimit(RLIMIT_AS, &before);
+    }
+
+    bool lowered() const { return lowered_; }
+
+private:
+    rlimit before{};
+    bool lowered_ = false;
+};
 
 inline QByteArray contentOf(const QString &path)
 {

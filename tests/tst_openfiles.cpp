@@ -67,6 +67,8 @@ private slots:
     void dropOpensFiles();
     void dragRefused_data();
     void dragRefused();
+    void dropHoldsNamesExactly_data();
+    void dropHoldsNamesExactly();
 
 private:
     QMdiArea *area() const { return window->findChild<QMdiArea *>(); }
@@ -217,7 +219,7 @@ void TestOpenFiles::dropOpensFiles()
 void TestOpenFiles::dragRefused_data()
 {
     QTest::addColumn<QString>("kind");
-    for (const char *kind : {"web address", "text", "folder", "move only"})
+    for (const char *kind : {"web address", "text", "folder", "move only", "another machine's file", "a name with a 0 byte"})
         QTest::newRow(kind) << kind;
 }
 
@@ -233,6 +235,10 @@ void TestOpenFiles::dragRefused()
         drag.data.setText(file(QStringLiteral("refused/named.txt"), "named"));
     else if (kind == QLatin1String("folder"))
         drag.data.setUrls({QUrl::fromLocalFile(dir.path())});
+    else if (kind == QLatin1String("another machine's file"))
+        drag.data.setUrls({QUrl(QStringLiteral("file://server/home/ana/bio.dat"))});
+    else if (kind == QLatin1String("a name with a 0 byte"))
+        drag.data.setUrls({QUrl::fromEncoded(QUrl::fromLocalFile(dir.path()).toEncoded() + "/a%00b.txt")});
     else {
         drag.data.setUrls({QUrl::fromLocalFile(file(QStringLiteral("refused/moved.txt"), "moved"))});
         drag.actions = Qt::MoveAction;
@@ -240,6 +246,50 @@ void TestOpenFiles::dragRefused()
     QCOMPARE(dragAndDrop(window.get(), drag), QList<bool>({false, false, false}));
     QCoreApplication::processEvents();
     QCOMPARE(area()->subWindowList().size(), 0);
+}
+
+void TestOpenFiles::dropHoldsNamesExactly_data()
+{
+    QTest::addColumn<QByteArray>("url");
+    QTest::addColumn<QByteArray>("opened");
+
+    QTest::newRow("a name that is not UTF-8") << QByteArray("%FE.txt") << QByteArray("\xfe.txt");
+    QTest::newRow("the UTF-8 name that reads the same") << QByteArray("%EF%BF%BD.txt") << QByteArray("\xef\xbf\xbd.txt");
+    QTest::newRow("on localhost") << QByteArray("localhost") << QByteArray("\xfe.txt");
+    QTest::newRow("with ..") << QByteArray("sub/../%FE.txt") << QByteArray("\xfe.txt");
+}
+
+// A dropped URL carries a name's bytes, percent-encoded: the file opened and
+// saved is the one named, and the one whose name reads the same as text is
+// left as it is.
+void TestOpenFiles::dropHoldsNamesExactly()
+{
+    QFETCH(QByteArray, url);
+    QFETCH(QByteArray, opened);
+    const QByteArray folder = QFile::encodeName(dir.filePath(QStringLiteral("exact")));
+    QVERIFY(QDir().mkpath(QFile::decodeName(folder + "/sub")));
+    const QByteArray other = opened == "\xfe.txt" ? QByteArray("\xef\xbf\xbd.txt") : QByteArray("\xfe.txt");
+    writeExactly(folder + '/' + opened, "named");
+    writeExactly(folder + '/' + other, "reads the same");
+    const QByteArray encodedFolder = QUrl::fromLocalFile(QFile::decodeName(folder)).toEncoded();
+    const QByteArray dropped = url == "localhost" ? QByteArray(encodedFolder).replace("file://", "file://localhost") + "/%FE.txt"
+                                                  : encodedFolder + '/' + url;
+
+    Drag drag;
+    drag.data.setUrls({QUrl::fromEncoded(dropped)});
+    QCOMPARE(dragAndDrop(window.get(), drag), QList<bool>({true, true, true}));
+    QTRY_COMPARE(area()->subWindowList().size(), 1);
+
+    auto *view = qobject_cast<TfrmViewForm *>(area()->subWindowList().constFirst()->widget());
+    QCOMPARE(BytesOfPath(view->FileName()), std::optional(folder + '/' + opened));
+    QCOMPARE(view->windowTitle(), DisplayPath(view->FileName()));
+    QCOMPARE(editorText(view), QByteArray("named"));
+    typeAtEnd(view, QStringLiteral("!"));
+    QVERIFY(view->SaveFile());
+    QCOMPARE(contentAt(folder + '/' + opened), QByteArray("named!"));
+    QCOMPARE(contentAt(folder + '/' + other), QByteArray("reads the same"));
+    view->Memo1()->setModified(false);
+    removeTree(QFile::decodeName(folder));
 }
 
 QTEST_MAIN(TestOpenFiles)

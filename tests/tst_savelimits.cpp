@@ -134,7 +134,8 @@ void TestSaveLimits::addressSpaceLimitInSave()
     const QByteArray piece(Megabyte, 'n');
 
     const QString outcome = outcomeAsOrdinaryUser([&] {
-        if (!limitAddressSpace(8 * Megabyte))
+        const AddressSpaceLimit limit(8 * Megabyte);
+        if (!limit.lowered())
             throw std::runtime_error("no limit set");
         ReplaceFileContent(path, 2 * piece.size(), [&](const ByteSink &sink) {
             sink(piece);
@@ -161,7 +162,8 @@ void TestSaveLimits::addressSpaceLimitInLoad()
     file.close();
 
     const QString outcome = outcomeAsOrdinaryUser([&] {
-        if (!limitAddressSpace(8 * Megabyte))
+        const AddressSpaceLimit limit(8 * Megabyte);
+        if (!limit.lowered())
             throw std::runtime_error("no limit set");
         ReadBioLines(path);
     });

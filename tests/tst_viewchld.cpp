@@ -85,6 +85,9 @@ private slots:
     void restoredFromCrashCopy();
     void crashCopyRemovedOnlyOnceSaved();
     void nameNotUtf8();
+    void outOfMemoryAtOpen_data();
+    void outOfMemoryAtOpen();
+    void outOfMemoryInEdits();
 
 private:
     TfrmViewForm *openView(const QString &path);
@@ -798,6 +801,87 @@ void TestViewWindow::nameNotUtf8()
     QCOMPARE(contentAt(exact), QByteArray("exact!"));
     QCOMPARE(contentOf(lookAlike), QByteArray("look-alike"));
     view->Memo1()->setModified(false);
+}
+
+void TestViewWindow::outOfMemoryAtOpen_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("plain text") << QStringLiteral("huge.txt");
+    QTest::newRow("record file") << QStringLiteral("huge/bio.dat");
+}
+
+// A file that the memory left does not hold fails to open as any file that
+// cannot be read: the window is not loaded, and every other window keeps its
+// text.
+void TestViewWindow::outOfMemoryAtOpen()
+{
+    QFETCH(QString, name);
+    if (underAddressSanitizer)
+        QSKIP("AddressSanitizer maps more than any limit on the address space leaves");
+    const QString path = dir.filePath(name);
+    QDir().mkpath(QFileInfo(path).path());
+    writeSparseFile(path, qint64(512) << 20);
+    TfrmViewForm *other = openView(file(QStringLiteral("other.txt"), "other"));
+    typeAtEnd(other, QStringLiteral("!"));
+    auto *view = new TfrmViewForm;
+    area->addSubWindow(view)->show();
+
+    QString error;
+    {
+        const AddressSpaceLimit limit(qint64(128) << 20);
+        QVERIFY(limit.lowered());
+        error = errorOf([&] { view->LoadFile(path); });
+    }
+
+    QCOMPARE(error, QStringLiteral("Not enough memory to open file ") + path);
+    QVERIFY(!view->IsLoaded());
+    QCOMPARE(view->Memo1()->length(), 0);
+    QVERIFY(!view->Memo1()->isModified());
+    QCOMPARE(editorText(other), QByteArray("other!"));
+    QVERIFY(other->Memo1()->isModified());
+    QFile::remove(path);
+}
+
+// An edit that the memory left does not hold is refused with a message and
+// changes nothing: neither the text nor what undoing gives back.
+void TestViewWindow::outOfMemoryInEdits()
+{
+    if (underAddressSanitizer)
+        QSKIP("AddressSanitizer maps more than any limit on the address space leaves");
+    QByteArray content;
+    for (int line = 0; content.size() < (qsizetype(96) << 20); ++line)
+        content += "line " + QByteArray::number(line) + " of a file that fills much of the memory left\r\n";
+    TfrmViewForm *view = openView(file(QStringLiteral("large.txt"), content));
+    QCOMPARE(view->Memo1()->length(), content.size());
+    typeAtEnd(view, QStringLiteral("a"));
+    QGuiApplication::clipboard()->setText(QString(1 << 20, QLatin1Char('p')));
+    QsciScintilla *memo = view->Memo1();
+
+    QList<SeenBox> refusals(2);
+    answerNextMessageBox(&refusals[0], [&](QMessageBox *first) {
+        answerNextMessageBox(&refusals[1], [](QMessageBox *second) { pressKey(second, Qt::Key_Return); });
+        pressKey(first, Qt::Key_Return);
+    });
+    view->SelectAll();
+    {
+        const AddressSpaceLimit limit(qint64(48) << 20);
+        QVERIFY(limit.lowered());
+        QTest::sendKeyEvent(QTest::Press, memo, Qt::Key_Y, QStringLiteral("y"), Qt::NoModifier);
+        QTest::keyClick(memo, Qt::Key_End, Qt::ControlModifier);
+        view->Paste();
+    }
+
+    QTRY_VERIFY(refusals[0].shown && refusals[1].shown);
+    for (const SeenBox &refusal : std::as_const(refusals)) {
+        QCOMPARE(refusal.text, QStringLiteral("Not enough memory to change the text."));
+        QCOMPARE(refusal.icon, QMessageBox::Critical);
+    }
+    QCOMPARE(memo->length(), content.size() + 1);
+    QVERIFY(memo->isModified());
+    memo->undo();
+    QCOMPARE(memo->length(), content.size());
+    QVERIFY(!memo->isModified());
+    QVERIFY(editorText(view) == content);
 }
 
 QTEST_MAIN(TestViewWindow)

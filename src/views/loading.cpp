@@ -47,9 +47,10 @@ public:
     EditorFiller(QsciScintilla *editor, const TextMeasure &measure)
         : editor(editor), length(measure.length)
     {
-        if (length > memoCapacity ||
-            !replaceDocument(editor, length + documentSlack, needsStyledLayout(measure.longestLine)))
+        if (length > memoCapacity)
             failMemoCapacity();
+        if (!replaceDocument(editor, length + documentSlack, needsStyledLayout(measure.longestLine)))
+            throw std::bad_alloc();
         editor->SendScintilla(Sci::SCI_SETUNDOCOLLECTION, 0L);
     }
 

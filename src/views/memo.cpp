@@ -123,71 +123,96 @@ QVariant MemoEditor::inputMethodQuery(Qt::InputMethodQuery query) const
     return QString::fromLatin1(textRange(this, start, end));
 }
 
-qint64 MemoEditor::bytesOf(const QMimeData *data) const
+EditMemory::Insertion MemoEditor::insertionOf(const QMimeData *data) const
 {
     if (const auto *own = dynamic_cast<const EditorBytes *>(data))
-        return own->bytes.size();
-    return data && data->hasText() ? data->text().size() : 0;
+        return {own->bytes.size(), own->bytes.count('\n') + own->bytes.count('\r')};
+    if (!data || !data->hasText())
+        return {};
+    const QString text = data->text();
+    return {text.size(), text.count(QLatin1Char('\n')) + text.count(QLatin1Char('\r'))};
 }
 
 void MemoEditor::cut()
 {
-    memory.run(0, [this] { QsciScintilla::cut(); });
+    memory.run(EditMemory::Change::Replaces, {}, [this] { QsciScintilla::cut(); });
 }
 
 void MemoEditor::copy()
 {
-    memory.run(0, [this] { QsciScintilla::copy(); });
+    memory.run(EditMemory::Change::None, {}, [this] { QsciScintilla::copy(); });
 }
 
 void MemoEditor::paste()
 {
-    memory.run(bytesOf(QGuiApplication::clipboard()->mimeData()), [this] { QsciScintilla::paste(); });
+    memory.run(EditMemory::Change::Replaces, insertionOf(QGuiApplication::clipboard()->mimeData()),
+               [this] { QsciScintilla::paste(); });
 }
 
 void MemoEditor::undo()
 {
-    memory.run(0, [this] { QsciScintilla::undo(); });
+    memory.run(EditMemory::Change::Replaces, {}, [this] { QsciScintilla::undo(); });
 }
 
 void MemoEditor::redo()
 {
-    memory.run(0, [this] { QsciScintilla::redo(); });
+    memory.run(EditMemory::Change::Replaces, {}, [this] { QsciScintilla::redo(); });
 }
 
 void MemoEditor::clear()
 {
-    memory.run(0, [this] { QsciScintilla::clear(); });
+    memory.run(EditMemory::Change::Replaces, {}, [this] { QsciScintilla::clear(); });
 }
 
-// A key puts in its text, or a line break.
+void MemoEditor::selectAll(bool select)
+{
+    memory.run(EditMemory::Change::None, {}, [&] { QsciScintilla::selectAll(select); });
+}
+
+// A key that types, or that ends or takes away text, changes it; others
+// move the caret or the selection.
 void MemoEditor::keyPressEvent(QKeyEvent *event)
 {
-    memory.run(std::max<qint64>(event->text().size(), 2), [&] { QsciScintilla::keyPressEvent(event); });
+    const int key = event->key();
+    const bool changes = !event->text().isEmpty() || key == Qt::Key_Backspace || key == Qt::Key_Delete ||
+                         key == Qt::Key_Return || key == Qt::Key_Enter;
+    memory.run(changes ? EditMemory::Change::Replaces : EditMemory::Change::None,
+               {std::max<qint64>(event->text().size(), 2), 1}, [&] { QsciScintilla::keyPressEvent(event); });
 }
 
 void MemoEditor::inputMethodEvent(QInputMethodEvent *event)
 {
-    memory.run(event->commitString().size() + event->preeditString().size(),
+    memory.run(EditMemory::Change::Replaces, {event->commitString().size() + event->preeditString().size(), 0},
                [&] { QsciScintilla::inputMethodEvent(event); });
 }
 
 // The middle button pastes the X11 selection.
 void MemoEditor::mousePressEvent(QMouseEvent *event)
 {
-    const qint64 inserted =
-        event->button() == Qt::MiddleButton ? bytesOf(QGuiApplication::clipboard()->mimeData(QClipboard::Selection)) : 0;
-    memory.run(inserted, [&] { QsciScintilla::mousePressEvent(event); });
+    if (event->button() != Qt::MiddleButton)
+        return memory.run(EditMemory::Change::None, {}, [&] { QsciScintilla::mousePressEvent(event); });
+    memory.run(EditMemory::Change::Replaces, insertionOf(QGuiApplication::clipboard()->mimeData(QClipboard::Selection)),
+               [&] { QsciScintilla::mousePressEvent(event); });
+}
+
+void MemoEditor::mouseMoveEvent(QMouseEvent *event)
+{
+    memory.run(EditMemory::Change::None, {}, [&] { QsciScintilla::mouseMoveEvent(event); });
 }
 
 void MemoEditor::mouseReleaseEvent(QMouseEvent *event)
 {
-    memory.run(0, [&] { QsciScintilla::mouseReleaseEvent(event); });
+    memory.run(EditMemory::Change::None, {}, [&] { QsciScintilla::mouseReleaseEvent(event); });
+}
+
+void MemoEditor::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    memory.run(EditMemory::Change::None, {}, [&] { QsciScintilla::mouseDoubleClickEvent(event); });
 }
 
 void MemoEditor::dropEvent(QDropEvent *event)
 {
-    memory.run(bytesOf(event->mimeData()), [&] { QsciScintilla::dropEvent(event); });
+    memory.run(EditMemory::Change::Replaces, insertionOf(event->mimeData()), [&] { QsciScintilla::dropEvent(event); });
 }
 
 // Scintilla makes a document's buffers when it is made, and throws when

@@ -45,12 +45,16 @@ public:
     void undo() override;
     void redo() override;
     void clear() override;
+    // Selecting hands the selection to the X11 selection, copying it.
+    void selectAll(bool select = true) override;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void inputMethodEvent(QInputMethodEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
     void dropEvent(QDropEvent *event) override;
 
     // The clipboard and the X11 selection hold the editor's bytes, made
@@ -61,8 +65,8 @@ protected:
     QByteArray fromMimeData(const QMimeData *source, bool &rectangular) const override;
 
 private:
-    // How many bytes pasting or dropping the data puts in, at most.
-    qint64 bytesOf(const QMimeData *data) const;
+    // What pasting or dropping the data puts in, at most.
+    EditMemory::Insertion insertionOf(const QMimeData *data) const;
 
     EditMemory memory{this};
 };
