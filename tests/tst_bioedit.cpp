@@ -5,6 +5,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 // The real program, started as from a shell and worked with real keys
 // (xdotool types them through the X server).
 class TestProgram : public QObject
@@ -19,9 +23,22 @@ private slots:
     void opensFilesNamedOnCommandLine();
     void missingFileGivesErrorBox();
     void exitsPromptly();
+    void answersWithoutDisplay_data();
+    void answersWithoutDisplay();
+    void argumentsAfterDashesAreFiles_data();
+    void argumentsAfterDashesAreFiles();
+    void dotsAfterALink();
+    void nameNotUtf8();
+    void fileSizeLimitFailsTheSave();
+    void outOfMemoryAtOpen();
+    void outOfMemoryInEdits();
 
 private:
     void start(const QStringList &arguments);
+    // Lowers the running program's limit on its address space to what it
+    // has mapped once it has settled and `headroom` more.
+    bool limitAddressSpace(qint64 headroom);
+    qint64 settledAddressSpace();
     // Waits until the window of that title has the keyboard, as the window
     // manager gives it to a window that comes up.
     bool hasKeyboard(const QString &title);
@@ -80,6 +97,40 @@ void TestProgram::cleanup()
         program.kill();
         program.waitForFinished();
     }
+    program.setProgram(QStringLiteral(BIOEDIT_PROGRAM));
+    program.setChildProcessModifier({});
+}
+
+// The program's mapped address space once it stays the same for a second,
+// in kilobytes; 0 when it does not within twenty seconds.
+qint64 TestProgram::settledAddressSpace()
+{
+    qint64 last = -1;
+    int unchanged = 0;
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 20000) {
+        QFile status(QStringLiteral("/proc/%1/status").arg(program.processId()));
+        if (!status.open(QIODevice::ReadOnly))
+            return 0;
+        qint64 now = 0;
+        for (const QByteArray &line : status.readAll().split('\n'))
+            if (line.startsWith("VmSize:"))
+                now = line.mid(7).trimmed().split(' ').value(0).toLongLong();
+        unchanged = now == last ? unchanged + 1 : 0;
+        if (unchanged == 5)
+            return now;
+        last = now;
+        QTest::qWait(200);
+    }
+    return 0;
+}
+
+bool TestProgram::limitAddressSpace(qint64 headroom)
+{
+    const qint64 mapped = settledAddressSpace();
+    const rlimit limits{rlim_t(mapped * 1024 + headroom), RLIM_INFINITY};
+    return mapped > 0 && prlimit(pid_t(program.processId()), RLIMIT_AS, &limits, nullptr) == 0;
 }
 
 void TestProgram::start(const QStringList &arguments)
@@ -179,6 +230,205 @@ void TestProgram::exitsPromptly()
     const qint64 exit = exitTime();
     QVERIFY(exit >= 0);
     QVERIFY2(exit < 1000, qPrintable(QStringLiteral("%1 ms").arg(exit)));
+}
+
+void TestProgram::answersWithoutDisplay_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("answer");
+
+    QTest::newRow("--help") << QStringList{"--help"} << QByteArray("Usage: bioedit [options] [FILE...] [-- FILE...]\n");
+    QTest::newRow("-h") << QStringList{"-h"} << QByteArray("Usage: bioedit [options] [FILE...] [-- FILE...]\n");
+    QTest::newRow("--help after a file") << QStringList{"a.txt", "--help"} << QByteArray("Usage: bioedit");
+    QTest::newRow("--version") << QStringList{"--version"} << QByteArray("bioedit " BIOEDIT_VERSION "\n");
+    QTest::newRow("-v") << QStringList{"-v"} << QByteArray("bioedit " BIOEDIT_VERSION "\n");
+}
+
+// What asks for text alone is answered before the toolkit starts: no display
+// is needed, and the program ends with success.
+void TestProgram::answersWithoutDisplay()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, answer);
+    QProcessEnvironment environment = program.processEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QLatin1String(name));
+    QProcess alone;
+    alone.setProcessEnvironment(environment);
+    alone.setWorkingDirectory(program.workingDirectory());
+    alone.start(QStringLiteral(BIOEDIT_PROGRAM), arguments);
+    QVERIFY(alone.waitForFinished(30000));
+
+    QCOMPARE(alone.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(alone.exitCode(), 0);
+    const QByteArray output = alone.readAllStandardOutput();
+    QVERIFY2(output.startsWith(answer), output.constData());
+    QCOMPARE(alone.readAllStandardError(), QByteArray());
+}
+
+void TestProgram::argumentsAfterDashesAreFiles_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("active");
+
+    QTest::newRow("-reverse") << QStringList{"--", "-reverse"} << "-reverse";
+    QTest::newRow("-style fusion") << QStringList{"--", "-style", "fusion"} << "fusion";
+    QTest::newRow("--help") << QStringList{"--", "--help"} << "--help";
+}
+
+// After "--" an argument that looks like an option of the toolkit's or the
+// program's own is a file's name: it opens, and the last one has the keys.
+void TestProgram::argumentsAfterDashesAreFiles()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, active);
+    const QDir work(program.workingDirectory());
+    for (const QString &name : arguments.mid(1))
+        writeContent(work.filePath(name), "file");
+    start(arguments);
+    QVERIFY(hasKeyboard(QStringLiteral("Valdrenn Bio Editor")));
+    QVERIFY(type(QStringLiteral("x")) && keys({"ctrl+s"}));
+    QTRY_COMPARE(contentOf(work.filePath(active)), QByteArray("xfile"));
+    for (const QString &name : arguments.mid(1))
+        QFile::remove(work.filePath(name));
+}
+
+// The file opened is the one the shell reads under that name: after a link to
+// a folder, ".." is the parent of the folder it leads to.
+void TestProgram::dotsAfterALink()
+{
+    const QDir work(program.workingDirectory());
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("elsewhere/target")));
+    QVERIFY(QFile::link(dir.filePath(QStringLiteral("elsewhere/target")), work.filePath(QStringLiteral("link-dir"))));
+    writeContent(dir.filePath(QStringLiteral("elsewhere/bio.dat")), QByteArray("elsewhere\0\0", 11));
+    writeContent(work.filePath(QStringLiteral("bio.dat")), QByteArray("here\0\0", 6));
+    start({"link-dir/../bio.dat"});
+    QVERIFY(hasKeyboard(QStringLiteral("Valdrenn Bio Editor")));
+    QVERIFY(type(QStringLiteral("x")) && keys({"ctrl+s"}));
+    QTRY_COMPARE(contentOf(dir.filePath(QStringLiteral("elsewhere/bio.dat"))), QByteArray("xelsewhere\0\0", 12));
+    QCOMPARE(contentOf(work.filePath(QStringLiteral("bio.dat"))), QByteArray("here\0\0", 6));
+}
+
+// A name that is not UTF-8, as a shell passes it: that file opens and is
+// saved, and the file whose name reads the same as text stays as it is.
+void TestProgram::nameNotUtf8()
+{
+    const QByteArray work = QFile::encodeName(program.workingDirectory());
+    writeExactly(work + "/\xfe.txt", "exact");
+    writeExactly(work + "/\xef\xbf\xbd.txt", "look-alike");
+    program.setProgram(QStringLiteral("/bin/sh"));
+    start({"-c", "exec \"$0\" \"$(printf '\\376.txt')\"", BIOEDIT_PROGRAM});
+    QVERIFY(hasKeyboard(QStringLiteral("Valdrenn Bio Editor")));
+    QVERIFY(type(QStringLiteral("!")) && keys({"ctrl+s"}));
+    QTRY_COMPARE(contentAt(work + "/\xfe.txt"), QByteArray("!exact"));
+    QCOMPARE(contentAt(work + "/\xef\xbf\xbd.txt"), QByteArray("look-alike"));
+    unlink((work + "/\xfe.txt").constData());
+    unlink((work + "/\xef\xbf\xbd.txt").constData());
+}
+
+// Past the file size limit (ulimit -f) a save fails as on a full disk: the
+// program goes on with its text, and the file, written in place as it has
+// two names, is as it was.
+void TestProgram::fileSizeLimitFailsTheSave()
+{
+    const QDir work(program.workingDirectory());
+    QByteArray records;
+    for (int record = 0; records.size() < 600 * 1024; ++record)
+        records += "record " + QByteArray::number(record) + '\0';
+    records += '\0';
+    const QString path = work.filePath(QStringLiteral("limited/bio.dat"));
+    QVERIFY(work.mkpath(QStringLiteral("limited")));
+    writeContent(path, records);
+    QCOMPARE(link(QFile::encodeName(path).constData(), QFile::encodeName(work.filePath(QStringLiteral("limited/other.dat"))).constData()), 0);
+    program.setChildProcessModifier([] {
+        const rlimit limit{1024 * 1024, 1024 * 1024};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    });
+    start({"limited/bio.dat"});
+    QVERIFY(hasKeyboard(QStringLiteral("Valdrenn Bio Editor")));
+
+    QVERIFY(keys({"ctrl+a", "ctrl+c", "ctrl+End", "ctrl+v", "ctrl+s"}));
+    QVERIFY(hasKeyboard(QStringLiteral("bioedit")));
+    QVERIFY(keys({"Return"}));
+    QVERIFY(hasKeyboard(QStringLiteral("Valdrenn Bio Editor")));
+
+    QCOMPARE(program.state(), QProcess::Running);
+    QVERIFY(contentOf(path) == records);
+    QCOMPARE(QDir(work.filePath(QStringLiteral("limited"))).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{"bio.dat", "other.dat"}));
+    QVERIFY(closeChangedWindow());
+}
+
+// A file that the memory left does not hold fails to open with its error;
+// the program goes on, its other windows as they were, and the window of
+// that file is not loaded and never written.
+void TestProgram::outOfMemoryAtOpen()
+{
+    if (underAddressSanitizer)
+        QSKIP("AddressSanitizer maps more than any limit on the address space leaves");
+    const QDir work(program.workingDirectory());
+    writeContent(work.filePath(QStringLiteral("kept.txt")), "kept");
+    const QString big = work.filePath(QStringLiteral("big.txt"));
+    QFile file(big);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(qint64(768) << 20));
+    file.close();
+    const FileStamp before = StampOf(big);
+    start({"kept.txt"});
+    QVERIFY(hasKeyboard(QStringLiteral("Valdrenn Bio Editor")));
+    QVERIFY(type(QStringLiteral("+")));
+    QVERIFY(limitAddressSpace(qint64(256) << 20));
+
+    QVERIFY(keys({"ctrl+o"}));
+    QVERIFY(hasKeyboard(QStringLiteral("Load Bio.dat file")));
+    QVERIFY(type(big) && keys({"Return"}));
+    QVERIFY(hasKeyboard(QStringLiteral("bioedit")));
+    QVERIFY(keys({"Return"}));
+    QVERIFY(hasKeyboard(QStringLiteral("Valdrenn Bio Editor")));
+    QVERIFY(type(QStringLiteral("typed")) && keys({"ctrl+s"}));
+    QVERIFY(hasKeyboard(QStringLiteral("bioedit")));
+    QVERIFY(keys({"Return"}));
+    QVERIFY(hasKeyboard(QStringLiteral("Valdrenn Bio Editor")));
+
+    QVERIFY(keys({"ctrl+F6", "ctrl+s"}));
+    QTRY_COMPARE(contentOf(work.filePath(QStringLiteral("kept.txt"))), QByteArray("+kept"));
+    QCOMPARE(program.state(), QProcess::Running);
+    QVERIFY(StampOf(big) == before);
+    QFile::remove(big);
+}
+
+// With the memory that is left, a paste that would grow the text and typing
+// over a selection that undoing would have to keep are refused, each with a
+// message, and change nothing; what fits is typed and saved as ever.
+void TestProgram::outOfMemoryInEdits()
+{
+    if (underAddressSanitizer)
+        QSKIP("AddressSanitizer maps more than any limit on the address space leaves");
+    const QDir work(program.workingDirectory());
+    QByteArray text;
+    for (int line = 0; text.size() < (qsizetype(80) << 20); ++line)
+        text += "line " + QByteArray::number(line) + " of a file that takes much of the memory left\r\n";
+    const QString large = work.filePath(QStringLiteral("large.txt"));
+    writeContent(large, text);
+    writeContent(work.filePath(QStringLiteral("clip.txt")), QByteArray(300 * 1024, 'c'));
+    start({"clip.txt", "large.txt"});
+    QVERIFY(hasKeyboard(QStringLiteral("Valdrenn Bio Editor")));
+    QVERIFY(keys({"ctrl+F6", "ctrl+a", "ctrl+c", "ctrl+F6", "ctrl+a"}));
+    QVERIFY(limitAddressSpace(qint64(40) << 20));
+
+    QVERIFY(type(QStringLiteral("y")));
+    QVERIFY(hasKeyboard(QStringLiteral("bioedit")));
+    QVERIFY(keys({"Return"}));
+    QVERIFY(hasKeyboard(QStringLiteral("Valdrenn Bio Editor")));
+    QVERIFY(keys({"ctrl+End", "ctrl+v"}));
+    QVERIFY(hasKeyboard(QStringLiteral("bioedit")));
+    QVERIFY(keys({"Return"}));
+    QVERIFY(hasKeyboard(QStringLiteral("Valdrenn Bio Editor")));
+    QVERIFY(type(QStringLiteral("z")) && keys({"ctrl+s"}));
+
+    QTRY_COMPARE(StampOf(large).size, qint64(text.size() + 1));
+    QVERIFY(contentOf(large) == text + 'z');
+    QCOMPARE(program.state(), QProcess::Running);
+    QFile::remove(large);
 }
 
 QTEST_MAIN(TestProgram)

@@ -33,11 +33,17 @@ FileOpening::FileOpening(QWidget *parent, const QString &path) : path(path), cop
                                              : Choice::KeepFile;
 }
 
-void FileOpening::LoadInto(TfrmViewForm *view, const LoadOptions &options) const
+std::exception_ptr FileOpening::LoadInto(TfrmViewForm *view, const LoadOptions &options) const noexcept
 {
-    if (choice == Choice::Restore)
-        return view->RestoreFile(path, *copy, options);
-    view->LoadFile(path, options);
-    if (choice == Choice::RemoveCopy)
-        view->RemoveWhenSaved(*copy);
+    try {
+        if (choice == Choice::Restore)
+            view->RestoreFile(path, *copy, options);
+        else
+            view->LoadFile(path, options);
+        if (choice == Choice::RemoveCopy)
+            view->RemoveWhenSaved(*copy);
+    } catch (...) {
+        return std::current_exception();
+    }
+    return nullptr;
 }

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <exception>
 #include <optional>
 
 class QWidget;
@@ -21,8 +22,9 @@ public:
     // Asks about the newest crash copy of the file at path, if it has one.
     FileOpening(QWidget *parent, const QString &path);
 
-    // Loads the file, or the old content of its crash copy, as chosen.
-    void LoadInto(TfrmViewForm *view, const LoadOptions &options) const;
+    // Loads the file, or the old content of its crash copy, as chosen; gives
+    // the failure, to be reported by the caller.
+    std::exception_ptr LoadInto(TfrmViewForm *view, const LoadOptions &options) const noexcept;
 
 private:
     enum class Choice { KeepFile, Restore, RemoveCopy };

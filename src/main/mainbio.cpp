@@ -26,6 +26,7 @@
 #include <QShortcut>
 
 #include <algorithm>
+#include <exception>
 
 namespace {
 
@@ -197,8 +198,17 @@ void TfrmMain::OpenFiles(const QStringList &paths)
     for (const QString &path : paths) {
         const FileOpening opening(this, path);
         TfrmViewForm *view = addViewWindow();
-        const auto progressShown = loadProgress->follow(view);
-        RunReportingErrors(this, [&] { opening.LoadInto(view, loadOptions); });
+        // The progress takes all input while it shows: the error box of a
+        // load that failed comes once it is gone.
+        std::exception_ptr failure;
+        {
+            const auto progressShown = loadProgress->follow(view);
+            failure = opening.LoadInto(view, loadOptions);
+        }
+        RunReportingErrors(this, [&] {
+            if (failure)
+                std::rethrow_exception(failure);
+        });
     }
     UpdateChildren();
 }
