@@ -326,7 +326,7 @@ void TestBioFile::decodingAcrossPieces_data()
     records("escape", QByteArray("a\x0a" "b\0", 4));
     records("three-digit escape", QByteArray("\xff\xe9\0\0", 4));
     records("< before an escape's text", QByteArray("x<10>y<255>\0", 13));
-    records("< before what is no escape", QByteArray("<1<01<256<0<9a<\0<", 19));
+    records("< before what is no escape", QByteArray("<1<01<256<0<9a<\0<", 17));
     records("< ending a record", QByteArray("ab<\0<12\0\0", 10));
     records("closing 0", QByteArray("A\0B\0\0", 5));
     records("empty last record", QByteArray("A\0\0\0", 4));

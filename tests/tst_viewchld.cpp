@@ -297,9 +297,10 @@ void TestViewWindow::closeQuestion()
     QCOMPARE(area->activeSubWindow()->widget(), other.data());
 
     SeenBox seen;
-    QMdiSubWindow *activeDuringQuestion = nullptr;
+    const TfrmViewForm *closing = view.data();
+    const QWidget *activeDuringQuestion = nullptr;
     answerNextMessageBox(&seen, [&](QMessageBox *box) {
-        activeDuringQuestion = area->currentSubWindow();
+        activeDuringQuestion = area->currentSubWindow() ? area->currentSubWindow()->widget() : nullptr;
         if (answer == Qt::Key_N)
             clickButton(box, QStringLiteral("&No"));
         else
@@ -312,8 +313,7 @@ void TestViewWindow::closeQuestion()
     QCOMPARE(seen.title, QStringLiteral("Confirm"));
     QCOMPARE(seen.text, QStringLiteral("'%1' has been changed.\r\nDo you wish to save it?").arg(path));
     QCOMPARE(seen.icon, QMessageBox::Question);
-    QVERIFY(activeDuringQuestion);
-    QCOMPARE(activeDuringQuestion->widget(), view.data());
+    QCOMPARE(activeDuringQuestion, closing);
     QCOMPARE(contentOf(path), saved ? QByteArray("old\0!\0\0", 7) : QByteArray("old\0\0", 5));
     QVERIFY(!other.isNull());
 }
