@@ -36,8 +36,9 @@ private slots:
 private:
     void start(const QStringList &arguments);
     // Lowers the running program's limit on its address space to what it
-    // has mapped once it has settled and `headroom` more.
-    bool limitAddressSpace(qint64 headroom);
+    // has mapped once that has settled, at `atLeast` bytes or more, and
+    // `headroom` more.
+    bool limitAddressSpace(qint64 headroom, qint64 atLeast = 0);
     qint64 settledAddressSpace();
     // Waits until the window of that title has the keyboard, as the window
     // manager gives it to a window that comes up.
@@ -126,11 +127,15 @@ qint64 TestProgram::settledAddressSpace()
     return 0;
 }
 
-bool TestProgram::limitAddressSpace(qint64 headroom)
+bool TestProgram::limitAddressSpace(qint64 headroom, qint64 atLeast)
 {
-    const qint64 mapped = settledAddressSpace();
+    QElapsedTimer waited;
+    waited.start();
+    qint64 mapped = 0;
+    while ((mapped = settledAddressSpace()) > 0 && mapped * 1024 < atLeast && waited.elapsed() < 20000) {
+    }
     const rlimit limits{rlim_t(mapped * 1024 + headroom), RLIM_INFINITY};
-    return mapped > 0 && prlimit(pid_t(program.processId()), RLIMIT_AS, &limits, nullptr) == 0;
+    return mapped * 1024 >= atLeast && prlimit(pid_t(program.processId()), RLIMIT_AS, &limits, nullptr) == 0;
 }
 
 void TestProgram::start(const QStringList &arguments)
@@ -412,8 +417,13 @@ void TestProgram::outOfMemoryInEdits()
     writeContent(work.filePath(QStringLiteral("clip.txt")), QByteArray(300 * 1024, 'c'));
     start({"clip.txt", "large.txt"});
     QVERIFY(hasKeyboard(QStringLiteral("Valdrenn Bio Editor")));
-    QVERIFY(keys({"ctrl+F6", "ctrl+a", "ctrl+c", "ctrl+F6", "ctrl+a"}));
-    QVERIFY(limitAddressSpace(qint64(40) << 20));
+    // Keys that come while a file loads are dropped.
+    QVERIFY(settledAddressSpace() > 0);
+    QVERIFY(keys({"ctrl+F6", "ctrl+a", "ctrl+c", "ctrl+F6"}));
+    const qint64 beforeSelecting = settledAddressSpace() * 1024;
+    // Selecting hands a copy of the selection to the X11 selection.
+    QVERIFY(keys({"ctrl+a"}));
+    QVERIFY(limitAddressSpace(qint64(40) << 20, beforeSelecting + text.size()));
 
     QVERIFY(type(QStringLiteral("y")));
     QVERIFY(hasKeyboard(QStringLiteral("bioedit")));
