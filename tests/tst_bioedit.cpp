@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <limits>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -36,9 +37,9 @@ private slots:
 private:
     void start(const QStringList &arguments);
     // Lowers the running program's limit on its address space to what it
-    // has mapped once that has settled, at `atLeast` bytes or more, and
-    // `headroom` more.
-    bool limitAddressSpace(qint64 headroom, qint64 atLeast = 0);
+    // has mapped once that has settled between `atLeast` and `atMost`
+    // bytes, and `headroom` more.
+    bool limitAddressSpace(qint64 headroom, qint64 atLeast = 0, qint64 atMost = std::numeric_limits<qint64>::max());
     qint64 settledAddressSpace();
     // Waits until the window of that title has the keyboard, as the window
     // manager gives it to a window that comes up.
@@ -127,15 +128,16 @@ qint64 TestProgram::settledAddressSpace()
     return 0;
 }
 
-bool TestProgram::limitAddressSpace(qint64 headroom, qint64 atLeast)
+bool TestProgram::limitAddressSpace(qint64 headroom, qint64 atLeast, qint64 atMost)
 {
     QElapsedTimer waited;
     waited.start();
+    const auto within = [&](qint64 mapped) { return mapped * 1024 >= atLeast && mapped * 1024 <= atMost; };
     qint64 mapped = 0;
-    while ((mapped = settledAddressSpace()) > 0 && mapped * 1024 < atLeast && waited.elapsed() < 20000) {
+    while ((mapped = settledAddressSpace()) > 0 && !within(mapped) && waited.elapsed() < 30000) {
     }
     const rlimit limits{rlim_t(mapped * 1024 + headroom), RLIM_INFINITY};
-    return mapped * 1024 >= atLeast && prlimit(pid_t(program.processId()), RLIMIT_AS, &limits, nullptr) == 0;
+    return within(mapped) && prlimit(pid_t(program.processId()), RLIMIT_AS, &limits, nullptr) == 0;
 }
 
 void TestProgram::start(const QStringList &arguments)
@@ -421,9 +423,10 @@ void TestProgram::outOfMemoryInEdits()
     QVERIFY(settledAddressSpace() > 0);
     QVERIFY(keys({"ctrl+F6", "ctrl+a", "ctrl+c", "ctrl+F6"}));
     const qint64 beforeSelecting = settledAddressSpace() * 1024;
-    // Selecting hands a copy of the selection to the X11 selection.
+    // Selecting hands a copy of the selection to the X11 selection, made
+    // from a copy of its own that is then let go.
     QVERIFY(keys({"ctrl+a"}));
-    QVERIFY(limitAddressSpace(qint64(40) << 20, beforeSelecting + text.size()));
+    QVERIFY(limitAddressSpace(qint64(40) << 20, beforeSelecting + text.size(), beforeSelecting + text.size() * 3 / 2));
 
     QVERIFY(type(QStringLiteral("y")));
     QVERIFY(hasKeyboard(QStringLiteral("bioedit")));
