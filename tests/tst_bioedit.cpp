@@ -1,18 +1,12 @@
-#include "testfiles.h"
+#include "realprogram.h"
 
-#include <QElapsedTimer>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <QtTest>
 
-#include <limits>
-#include <sys/resource.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-// The real program, started as from a shell and worked with real keys
-// (xdotool types them through the X server).
-class TestProgram : public QObject
+// The real program, started as from a shell: the files it is given, and what
+// it answers without a window.
+class TestProgram : public QObject, private RealProgram
 {
     Q_OBJECT
 
@@ -30,145 +24,17 @@ private slots:
     void argumentsAfterDashesAreFiles();
     void dotsAfterALink();
     void nameNotUtf8();
-    void fileSizeLimitFailsTheSave();
-    void outOfMemoryAtOpen();
-    void outOfMemoryInEdits();
 
-private:
-    void start(const QStringList &arguments);
-    // Lowers the running program's limit on its address space to what it
-    // has mapped once that has settled between `atLeast` and `atMost`
-    // bytes, and `headroom` more.
-    bool limitAddressSpace(qint64 headroom, qint64 atLeast = 0, qint64 atMost = std::numeric_limits<qint64>::max());
-    qint64 settledAddressSpace();
-    // Waits until the window of that title has the keyboard, as the window
-    // manager gives it to a window that comes up.
-    bool hasKeyboard(const QString &title);
-    bool closeChangedWindow();
-    // Ctrl+F4 with no view window left: how long until the program has ended.
-    qint64 exitTime();
-
-    QTemporaryDir dir;
-    QProcess program;
 };
-
-namespace {
-
-// Runs xdotool; tells whether it did what it was asked within ten seconds.
-bool xdotool(const QStringList &arguments, QByteArray *output = nullptr)
-{
-    QProcess process;
-    process.start(QStringLiteral("xdotool"), arguments);
-    if (!process.waitForFinished(10000)) {
-        process.kill();
-        process.waitForFinished();
-        return false;
-    }
-    if (output)
-        *output = process.readAllStandardOutput();
-    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
-
-bool keys(const QStringList &keys)
-{
-    return xdotool(QStringList{"key", "--delay", "20"} + keys);
-}
-
-bool type(const QString &text)
-{
-    return xdotool({"type", "--delay", "20", text});
-}
-
-} // namespace
 
 void TestProgram::initTestCase()
 {
-    QVERIFY(dir.isValid());
-    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("home")));
-    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("work/sub")));
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("HOME"), dir.filePath(QStringLiteral("home")));
-    program.setProcessEnvironment(environment);
-    program.setWorkingDirectory(dir.filePath(QStringLiteral("work")));
-    program.setProgram(QStringLiteral(BIOEDIT_PROGRAM));
+    setUp();
 }
 
 void TestProgram::cleanup()
 {
-    if (program.state() != QProcess::NotRunning) {
-        program.kill();
-        program.waitForFinished();
-    }
-    program.setProgram(QStringLiteral(BIOEDIT_PROGRAM));
-    program.setChildProcessModifier({});
-}
-
-// The program's mapped address space once it stays the same for a second,
-// in kilobytes; 0 when it does not within twenty seconds.
-qint64 TestProgram::settledAddressSpace()
-{
-    qint64 last = -1;
-    int unchanged = 0;
-    QElapsedTimer waited;
-    waited.start();
-    while (waited.elapsed() < 20000) {
-        QFile status(QStringLiteral("/proc/%1/status").arg(program.processId()));
-        if (!status.open(QIODevice::ReadOnly))
-            return 0;
-        qint64 now = 0;
-        for (const QByteArray &line : status.readAll().split('\n'))
-            if (line.startsWith("VmSize:"))
-                now = line.mid(7).trimmed().split(' ').value(0).toLongLong();
-        unchanged = now == last ? unchanged + 1 : 0;
-        if (unchanged == 5)
-            return now;
-        last = now;
-        QTest::qWait(200);
-    }
-    return 0;
-}
-
-bool TestProgram::limitAddressSpace(qint64 headroom, qint64 atLeast, qint64 atMost)
-{
-    QElapsedTimer waited;
-    waited.start();
-    const auto within = [&](qint64 mapped) { return mapped * 1024 >= atLeast && mapped * 1024 <= atMost; };
-    qint64 mapped = 0;
-    while ((mapped = settledAddressSpace()) > 0 && !within(mapped) && waited.elapsed() < 30000) {
-    }
-    const rlimit limits{rlim_t(mapped * 1024 + headroom), RLIM_INFINITY};
-    return within(mapped) && prlimit(pid_t(program.processId()), RLIMIT_AS, &limits, nullptr) == 0;
-}
-
-void TestProgram::start(const QStringList &arguments)
-{
-    program.setArguments(arguments);
-    program.start();
-    QVERIFY(program.waitForStarted());
-}
-
-bool TestProgram::hasKeyboard(const QString &title)
-{
-    return QTest::qWaitFor([&] {
-        QByteArray name;
-        return xdotool({"getwindowfocus", "getwindowname"}, &name) && name.trimmed() == title.toUtf8();
-    });
-}
-
-// Closes the active view window, whose text was changed, answering No.
-bool TestProgram::closeChangedWindow()
-{
-    return keys({"ctrl+F4"}) && hasKeyboard(QStringLiteral("Confirm")) && keys({"Escape"}) &&
-           hasKeyboard(QStringLiteral("Valdrenn Bio Editor"));
-}
-
-qint64 TestProgram::exitTime()
-{
-    QElapsedTimer closing;
-    closing.start();
-    if (!keys({"ctrl+F4"}) || !program.waitForFinished(10000))
-        return -1;
-    return closing.elapsed();
+    tearDown();
 }
 
 void TestProgram::helpNamesFiles()
@@ -333,116 +199,7 @@ void TestProgram::nameNotUtf8()
     unlink((work + "/\xef\xbf\xbd.txt").constData());
 }
 
-// Past the file size limit (ulimit -f) a save fails as on a full disk: the
-// program goes on with its text, and the file, written in place as it has
-// two names, is as it was.
-void TestProgram::fileSizeLimitFailsTheSave()
-{
-    const QDir work(program.workingDirectory());
-    QByteArray records;
-    for (int record = 0; records.size() < 600 * 1024; ++record)
-        records += "record " + QByteArray::number(record) + '\0';
-    records += '\0';
-    const QString path = work.filePath(QStringLiteral("limited/bio.dat"));
-    QVERIFY(work.mkpath(QStringLiteral("limited")));
-    writeContent(path, records);
-    QCOMPARE(link(QFile::encodeName(path).constData(), QFile::encodeName(work.filePath(QStringLiteral("limited/other.dat"))).constData()), 0);
-    program.setChildProcessModifier([] {
-        const rlimit limit{1024 * 1024, 1024 * 1024};
-        setrlimit(RLIMIT_FSIZE, &limit);
-    });
-    start({"limited/bio.dat"});
-    QVERIFY(hasKeyboard(QStringLiteral("Valdrenn Bio Editor")));
 
-    QVERIFY(keys({"ctrl+a", "ctrl+c", "ctrl+End", "ctrl+v", "ctrl+s"}));
-    QVERIFY(hasKeyboard(QStringLiteral("bioedit")));
-    QVERIFY(keys({"Return"}));
-    QVERIFY(hasKeyboard(QStringLiteral("Valdrenn Bio Editor")));
-
-    QCOMPARE(program.state(), QProcess::Running);
-    QVERIFY(contentOf(path) == records);
-    QCOMPARE(QDir(work.filePath(QStringLiteral("limited"))).entryList(QDir::Files | QDir::Hidden),
-             (QStringList{"bio.dat", "other.dat"}));
-    QVERIFY(closeChangedWindow());
-}
-
-// A file that the memory left does not hold fails to open with its error;
-// the program goes on, its other windows as they were, and the window of
-// that file is not loaded and never written.
-void TestProgram::outOfMemoryAtOpen()
-{
-    if (underAddressSanitizer)
-        QSKIP("AddressSanitizer maps more than any limit on the address space leaves");
-    const QDir work(program.workingDirectory());
-    writeContent(work.filePath(QStringLiteral("kept.txt")), "kept");
-    const QString big = work.filePath(QStringLiteral("big.txt"));
-    QFile file(big);
-    QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(qint64(768) << 20));
-    file.close();
-    const FileStamp before = StampOf(big);
-    start({"kept.txt"});
-    QVERIFY(hasKeyboard(QStringLiteral("Valdrenn Bio Editor")));
-    QVERIFY(type(QStringLiteral("+")));
-    QVERIFY(limitAddressSpace(qint64(256) << 20));
-
-    QVERIFY(keys({"ctrl+o"}));
-    QVERIFY(hasKeyboard(QStringLiteral("Load Bio.dat file")));
-    QVERIFY(type(big) && keys({"Return"}));
-    QVERIFY(hasKeyboard(QStringLiteral("bioedit")));
-    QVERIFY(keys({"Return"}));
-    QVERIFY(hasKeyboard(QStringLiteral("Valdrenn Bio Editor")));
-    QVERIFY(type(QStringLiteral("typed")) && keys({"ctrl+s"}));
-    QVERIFY(hasKeyboard(QStringLiteral("bioedit")));
-    QVERIFY(keys({"Return"}));
-    QVERIFY(hasKeyboard(QStringLiteral("Valdrenn Bio Editor")));
-
-    QVERIFY(keys({"ctrl+F6", "ctrl+s"}));
-    QTRY_COMPARE(contentOf(work.filePath(QStringLiteral("kept.txt"))), QByteArray("+kept"));
-    QCOMPARE(program.state(), QProcess::Running);
-    QVERIFY(StampOf(big) == before);
-    QFile::remove(big);
-}
-
-// With the memory that is left, a paste that would grow the text and typing
-// over a selection that undoing would have to keep are refused, each with a
-// message, and change nothing; what fits is typed and saved as ever.
-void TestProgram::outOfMemoryInEdits()
-{
-    if (underAddressSanitizer)
-        QSKIP("AddressSanitizer maps more than any limit on the address space leaves");
-    const QDir work(program.workingDirectory());
-    QByteArray text;
-    for (int line = 0; text.size() < (qsizetype(80) << 20); ++line)
-        text += "line " + QByteArray::number(line) + " of a file that takes much of the memory left\r\n";
-    const QString large = work.filePath(QStringLiteral("large.txt"));
-    writeContent(large, text);
-    writeContent(work.filePath(QStringLiteral("clip.txt")), QByteArray(300 * 1024, 'c'));
-    start({"clip.txt", "large.txt"});
-    QVERIFY(hasKeyboard(QStringLiteral("Valdrenn Bio Editor")));
-    // Keys that come while a file loads are dropped.
-    QVERIFY(settledAddressSpace() > 0);
-    QVERIFY(keys({"ctrl+F6", "ctrl+a", "ctrl+c", "ctrl+F6"}));
-    const qint64 beforeSelecting = settledAddressSpace() * 1024;
-    // Selecting hands a copy of the selection to the X11 selection, made
-    // from a copy of its own that is then let go.
-    QVERIFY(keys({"ctrl+a"}));
-    QVERIFY(limitAddressSpace(qint64(40) << 20, beforeSelecting + text.size(), beforeSelecting + text.size() * 3 / 2));
-
-    QVERIFY(type(QStringLiteral("y")));
-    QVERIFY(hasKeyboard(QStringLiteral("bioedit")));
-    QVERIFY(keys({"Return"}));
-    QVERIFY(hasKeyboard(QStringLiteral("Valdrenn Bio Editor")));
-    QVERIFY(keys({"ctrl+End", "ctrl+v"}));
-    QVERIFY(hasKeyboard(QStringLiteral("bioedit")));
-    QVERIFY(keys({"Return"}));
-    QVERIFY(hasKeyboard(QStringLiteral("Valdrenn Bio Editor")));
-    QVERIFY(type(QStringLiteral("z")) && keys({"ctrl+s"}));
-
-    QTRY_COMPARE(StampOf(large).size, qint64(text.size() + 1));
-    QVERIFY(contentOf(large) == text + 'z');
-    QCOMPARE(program.state(), QProcess::Running);
-    QFile::remove(large);
-}
 
 QTEST_MAIN(TestProgram)
 #include "tst_bioedit.moc"

@@ -39,6 +39,15 @@ Descriptor openLocked(const QByteArray &name, struct stat &status)
 
 } // namespace
 
+FileStamp StampOf(const QString &path)
+{
+    const std::optional<QByteArray> bytes = BytesOfPath(path);
+    struct stat status;
+    if (!bytes || stat(bytes->constData(), &status) != 0)
+        return {};
+    return stampOf(status);
+}
+
 RegularFileReader::RegularFileReader(const QString &path) : path(path)
 {
     const std::optional<QByteArray> name = BytesOfPath(path);

@@ -195,7 +195,7 @@ void createNew(const QString &path, const QByteArray &target, qint64 size,
 // A save that renamed a new file over the target while this one waited for
 // the old file's lock leaves the old file locked and no longer at the path:
 // then the path is followed again to the new one.
-void replaceFollowingLinks(const QString &path, const QByteArray &bytes, qint64 size,
+void replaceHoldingTheFile(const QString &path, const QByteArray &bytes, qint64 size,
                            const std::function<void(const ByteSink &)> &produce)
 {
     for (int attempt = 0; attempt < 10; ++attempt) {
@@ -222,7 +222,7 @@ FileStamp ReplaceFileContent(const QString &path, qint64 size, const std::functi
     if (!bytes)
         throw CreateError(path);
     try {
-        replaceFollowingLinks(path, *bytes, size, produce);
+        replaceHoldingTheFile(path, *bytes, size, produce);
     } catch (const std::bad_alloc &) {
         throw NoMemoryToSave(path);
     }

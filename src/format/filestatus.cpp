@@ -37,16 +37,6 @@ FileError NoMemoryToSave(const QString &path)
     return withPath("Not enough memory to save file ", path);
 }
 
-FileStamp StampOf(const QString &path)
-{
-    const std::optional<QByteArray> bytes = BytesOfPath(path);
-    struct stat status;
-    if (!bytes || stat(bytes->constData(), &status) != 0)
-        return {};
-    return {quint64(status.st_dev), quint64(status.st_ino), qint64(status.st_size),
-            qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec};
-}
-
 // A link that leads nowhere yet names a missing file: saving makes the file
 // it leads to.
 bool IsAbsent(const QString &path)

@@ -1,5 +1,6 @@
 #include "fileopening.h"
 
+#include "loadprogressbar.h"
 #include "pathbytes.h"
 #include "viewchld.h"
 
@@ -33,9 +34,11 @@ FileOpening::FileOpening(QWidget *parent, const QString &path) : path(path), cop
                                              : Choice::KeepFile;
 }
 
-std::exception_ptr FileOpening::LoadInto(TfrmViewForm *view, const LoadOptions &options) const noexcept
+std::exception_ptr FileOpening::LoadInto(TfrmViewForm *view, const LoadOptions &options,
+                                         LoadProgressBar &progress) const noexcept
 {
     try {
+        const auto progressShown = progress.follow(view);
         if (choice == Choice::Restore)
             view->RestoreFile(path, *copy, options);
         else

@@ -8,6 +8,7 @@
 #include <exception>
 #include <optional>
 
+class LoadProgressBar;
 class QWidget;
 class TfrmViewForm;
 
@@ -22,9 +23,10 @@ public:
     // Asks about the newest crash copy of the file at path, if it has one.
     FileOpening(QWidget *parent, const QString &path);
 
-    // Loads the file, or the old content of its crash copy, as chosen; gives
-    // the failure, to be reported by the caller.
-    std::exception_ptr LoadInto(TfrmViewForm *view, const LoadOptions &options) const noexcept;
+    // Loads the file, or the old content of its crash copy, as chosen, its
+    // progress shown; gives the failure, to be reported once the progress,
+    // which takes all input while it shows, is gone.
+    std::exception_ptr LoadInto(TfrmViewForm *view, const LoadOptions &options, LoadProgressBar &progress) const noexcept;
 
 private:
     enum class Choice { KeepFile, Restore, RemoveCopy };

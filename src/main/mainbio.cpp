@@ -198,13 +198,7 @@ void TfrmMain::OpenFiles(const QStringList &paths)
     for (const QString &path : paths) {
         const FileOpening opening(this, path);
         TfrmViewForm *view = addViewWindow();
-        // The progress takes all input while it shows: the error box of a
-        // load that failed comes once it is gone.
-        std::exception_ptr failure;
-        {
-            const auto progressShown = loadProgress->follow(view);
-            failure = opening.LoadInto(view, loadOptions);
-        }
+        const std::exception_ptr failure = opening.LoadInto(view, loadOptions, *loadProgress);
         RunReportingErrors(this, [&] {
             if (failure)
                 std::rethrow_exception(failure);

@@ -103,11 +103,11 @@ void EditMemory::refuse(Change change)
     QTimer::singleShot(0, editor, [window, message] { ShowErrorBox(window, message); });
 }
 
-void EditMemory::run(Change change, Insertion inserted, const std::function<void()> &edit)
+void EditMemory::run(Change change, const std::function<Insertion()> &measure, const std::function<void()> &edit)
 {
     try {
         if (change == Change::Replaces)
-            reserve(inserted);
+            reserve(measure ? measure() : Insertion());
     } catch (const std::bad_alloc &) {
         return refuse(change);
     }

@@ -37,8 +37,9 @@ public:
         qint64 lineBreaks = 0;
     };
 
-    // Runs it; one that finds no memory is refused with a message.
-    void run(Change change, Insertion inserted, const std::function<void()> &edit);
+    // Runs it, what it inserts measured first (none without `measure`); one
+    // that finds no memory, measuring too, is refused with a message.
+    void run(Change change, const std::function<Insertion()> &measure, const std::function<void()> &edit);
 
 private:
     void reserve(Insertion inserted);

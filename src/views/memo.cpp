@@ -145,7 +145,7 @@ void MemoEditor::copy()
 
 void MemoEditor::paste()
 {
-    memory.run(EditMemory::Change::Replaces, insertionOf(QGuiApplication::clipboard()->mimeData()),
+    memory.run(EditMemory::Change::Replaces, [this] { return insertionOf(QGuiApplication::clipboard()->mimeData()); },
                [this] { QsciScintilla::paste(); });
 }
 
@@ -176,13 +176,16 @@ void MemoEditor::keyPressEvent(QKeyEvent *event)
     const int key = event->key();
     const bool changes = !event->text().isEmpty() || key == Qt::Key_Backspace || key == Qt::Key_Delete ||
                          key == Qt::Key_Return || key == Qt::Key_Enter;
-    memory.run(changes ? EditMemory::Change::Replaces : EditMemory::Change::None,
-               {std::max<qint64>(event->text().size(), 2), 1}, [&] { QsciScintilla::keyPressEvent(event); });
+    const EditMemory::Insertion typed{std::max<qint64>(event->text().size(), 2),
+                                      key == Qt::Key_Return || key == Qt::Key_Enter ? 1 : 0};
+    memory.run(changes ? EditMemory::Change::Replaces : EditMemory::Change::None, [typed] { return typed; },
+               [&] { QsciScintilla::keyPressEvent(event); });
 }
 
 void MemoEditor::inputMethodEvent(QInputMethodEvent *event)
 {
-    memory.run(EditMemory::Change::Replaces, {event->commitString().size() + event->preeditString().size(), 0},
+    memory.run(EditMemory::Change::Replaces,
+               [event] { return EditMemory::Insertion{event->commitString().size() + event->preeditString().size(), 0}; },
                [&] { QsciScintilla::inputMethodEvent(event); });
 }
 
@@ -191,7 +194,8 @@ void MemoEditor::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::MiddleButton)
         return memory.run(EditMemory::Change::None, {}, [&] { QsciScintilla::mousePressEvent(event); });
-    memory.run(EditMemory::Change::Replaces, insertionOf(QGuiApplication::clipboard()->mimeData(QClipboard::Selection)),
+    memory.run(EditMemory::Change::Replaces,
+               [this] { return insertionOf(QGuiApplication::clipboard()->mimeData(QClipboard::Selection)); },
                [&] { QsciScintilla::mousePressEvent(event); });
 }
 
@@ -212,7 +216,8 @@ void MemoEditor::mouseDoubleClickEvent(QMouseEvent *event)
 
 void MemoEditor::dropEvent(QDropEvent *event)
 {
-    memory.run(EditMemory::Change::Replaces, insertionOf(event->mimeData()), [&] { QsciScintilla::dropEvent(event); });
+    memory.run(EditMemory::Change::Replaces, [&] { return insertionOf(event->mimeData()); },
+               [&] { QsciScintilla::dropEvent(event); });
 }
 
 // Scintilla makes a document's buffers when it is made, and throws when
