@@ -5,6 +5,7 @@
 // of the 100 MB text, opening record files of 10 MB to 1 GB, and enormous
 // lines: opening them and the CPU they take while the caret blinks.
 #include "benchfiles.h"
+#include "benchview.h"
 #include "biofile.h"
 #include "escapemarks.h"
 #include "viewchld.h"
@@ -18,7 +19,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <ctime>
 #include <fstream>
 #include <malloc.h>
 #include <memory>
@@ -141,62 +141,10 @@ private:
     qint64 baseline;
 };
 
-double processCpuSeconds()
-{
-    timespec time;
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &time);
-    return double(time.tv_sec) + time.tv_nsec / 1e9;
-}
-
 void reportMemory(benchmark::State &state, const PeakMemory &peak, qint64 fileSize)
 {
     state.counters["peak_MB"] = peak.grownMb();
     state.counters["peak_per_file_size"] = peak.grownMb() * 1024 * 1024 / double(fileSize);
-}
-
-void waitForFirstPaint(QWidget *editor)
-{
-    struct PaintSeen : QObject
-    {
-        bool seen = false;
-        bool eventFilter(QObject *, QEvent *event) override
-        {
-            if (event->type() == QEvent::Paint)
-                seen = true;
-            return false;
-        }
-    } filter;
-    QWidget *viewport = static_cast<QAbstractScrollArea *>(editor)->viewport();
-    viewport->installEventFilter(&filter);
-    viewport->update();
-    while (!filter.seen)
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    viewport->removeEventFilter(&filter);
-}
-
-QMdiArea &area()
-{
-    static QMdiArea instance;
-    if (!instance.isVisible()) {
-        instance.resize(1000, 700);
-        instance.show();
-    }
-    return instance;
-}
-
-std::unique_ptr<QMdiSubWindow> openView(const QString &path)
-{
-    auto *view = new TfrmViewForm;
-    std::unique_ptr<QMdiSubWindow> window(area().addSubWindow(view));
-    window->showMaximized();
-    view->LoadFile(path);
-    waitForFirstPaint(view->Memo1());
-    return window;
-}
-
-TfrmViewForm *viewOf(const std::unique_ptr<QMdiSubWindow> &window)
-{
-    return static_cast<TfrmViewForm *>(window->widget());
 }
 
 void OpenFloor(benchmark::State &state, const BenchFile &file)

@@ -88,6 +88,14 @@ inline void writeExactly(const QByteArray &path, const QByteArray &content)
     QCOMPARE(file.write(content), content.size());
 }
 
+// A file of the given size that takes no room on disk.
+inline void writeSparseFile(const QString &path, qint64 size)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.resize(size));
+}
+
 // The message of the error that the operation raised.
 inline QString errorOf(const std::function<void()> &operation)
 {

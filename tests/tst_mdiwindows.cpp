@@ -1,6 +1,7 @@
 #include "dialogs.h"
 #include "mainbio.h"
 #include "testfiles.h"
+#include "titlebar.h"
 #include "viewchld.h"
 
 #include <Qsci/qsciscintilla.h>
@@ -9,8 +10,6 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPointer>
-#include <QStyle>
-#include <QStyleOptionTitleBar>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -34,18 +33,7 @@ const QList<bool> allOn(6, true);
 // as a mouse would.
 void clickCloseBox(QMdiSubWindow *window)
 {
-    QStyleOptionTitleBar titleBar;
-    titleBar.initFrom(window);
-    titleBar.subControls = QStyle::SC_All;
-    titleBar.titleBarFlags = window->windowFlags();
-    titleBar.titleBarState = window->windowState();
-    titleBar.rect = QRect(0, 0, window->width(), window->style()->pixelMetric(QStyle::PM_TitleBarHeight, &titleBar, window));
-    const QRect box =
-        window->style()->subControlRect(QStyle::CC_TitleBar, &titleBar, QStyle::SC_TitleBarCloseButton, window);
-    QWindow *screenWindow = window->window()->windowHandle();
-    const QPoint at = window->mapTo(window->window(), box.center());
-    QTest::mouseMove(screenWindow, at);
-    QTest::mouseClick(screenWindow, Qt::LeftButton, {}, at);
+    clickTitleBarButton(window, QStyle::SC_TitleBarCloseButton);
 }
 
 } // namespace

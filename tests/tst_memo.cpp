@@ -1,4 +1,5 @@
 #include "biofile.h"
+#include "editoraccess.h"
 #include "editortext.h"
 #include "loading.h"
 #include "testfiles.h"
@@ -7,6 +8,9 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <QAccessible>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QScrollBar>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTemporaryDir>
@@ -71,6 +75,44 @@ QList<QByteArrayList> markedStretches(QsciScintilla *editor, long firstLine, lon
     return lines;
 }
 
+// The stretch of a line that the editor shows.
+std::pair<long, long> shownStretch(QsciScintilla *editor, long line)
+{
+    const long row = line - editor->SendScintilla(Sci::SCI_GETFIRSTVISIBLELINE);
+    const long y = row * editor->SendScintilla(Sci::SCI_TEXTHEIGHT, line) + 1;
+    return {editor->SendScintilla(Sci::SCI_POSITIONFROMPOINT, 0, y),
+            editor->SendScintilla(Sci::SCI_POSITIONFROMPOINT, editor->viewport()->width(), y)};
+}
+
+// Whether exactly the escapes of a stretch of the text are drawn as
+// escapes, those that the stretch cuts too.
+bool escapesMarkedIn(QsciScintilla *editor, long start, long end)
+{
+    constexpr long longestEscape = 5;
+    const long from = std::max(0L, start - longestEscape);
+    const QByteArray text = textRange(editor, from, std::min(long(editor->length()), end + longestEscape));
+    QList<bool> escape(text.size(), false);
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        if (const std::optional<TextEscape> found = EscapeAt(text, at))
+            std::fill_n(escape.begin() + at, found->length, true);
+    }
+    for (long position = start; position < end; ++position) {
+        const bool marked = editor->SendScintilla(Sci::SCI_INDICATORVALUEAT, Sci::INDIC_CONTAINER, position);
+        if (marked != escape[position - from])
+            return false;
+    }
+    return true;
+}
+
+bool anyMarkIn(QsciScintilla *editor, long start, long end)
+{
+    for (long position = start; position < end; ++position) {
+        if (editor->SendScintilla(Sci::SCI_INDICATORVALUEAT, Sci::INDIC_CONTAINER, position))
+            return true;
+    }
+    return false;
+}
+
 // Moves the editor's gap to a position, as an edit there does.
 void putGapAt(QsciScintilla *editor, long position)
 {
@@ -101,6 +143,9 @@ private slots:
     void plainTextHasNoEscapeMarks();
     void plainDocumentKeepsNoStyles();
     void enormousLinesAreLaidOutInPieces();
+    void typingKeepsThePiecesAroundIt();
+    void piecesOfUtf8TextEndOnCharacters();
+    void enormousEscapedRecordIsMarkedInView();
 
 private:
     TfrmViewForm *openView(const QString &name, const QByteArray &content, const LoadOptions &options = {});
@@ -383,6 +428,132 @@ void TestMemo::enormousLinesAreLaidOutInPieces()
     memo->SendScintilla(Sci::SCI_STYLEGETFONT, 1, static_cast<void *>(second));
     QCOMPARE(QByteArray(second), QByteArray(first));
     QCOMPARE(QByteArray(first), QByteArray("DejaVu Serif"));
+}
+
+// A key typed into an enormous line leaves every other piece's style as it
+// was, so that the line is laid out once for the key; text typed into one
+// piece is cut again once that piece grows long.
+void TestMemo::typingKeepsThePiecesAroundIt()
+{
+    QByteArray line;
+    for (int i = 0; i < 3000; ++i)
+        line += "word" + QByteArray::number(i % 97) + ' ';
+    TfrmViewForm *view = openView(QStringLiteral("typed.txt"), line);
+    QsciScintilla *memo = view->Memo1();
+    paint(memo);
+    const auto stylesOf = [memo](long from, long to) {
+        QByteArray styles;
+        for (long position = from; position < to; ++position)
+            styles += char(memo->SendScintilla(Sci::SCI_GETSTYLEAT, position));
+        return styles;
+    };
+    const long typedAt = 5000;
+    const QByteArray before = stylesOf(0, typedAt);
+    const QByteArray after = stylesOf(typedAt, memo->length());
+    memo->SendScintilla(Sci::SCI_GOTOPOS, typedAt);
+    memo->setFocus();
+    QTest::keyClick(memo, Qt::Key_X);
+    paint(memo);
+    QCOMPARE(memo->SendScintilla(Sci::SCI_GETENDSTYLED), memo->length());
+    QCOMPARE(stylesOf(0, typedAt), before);
+    QCOMPARE(stylesOf(typedAt + 1, memo->length()), after);
+
+    QTest::keyClicks(memo, QString(100, QLatin1Char('y')));
+    paint(memo);
+    const QList<long> runs = styleRuns(memo);
+    QVERIFY(*std::max_element(runs.begin(), runs.end()) <= 64);
+}
+
+// Once the editor holds UTF-8, no piece of an enormous line ends inside a
+// character.
+void TestMemo::piecesOfUtf8TextEndOnCharacters()
+{
+    TfrmViewForm *view = openView(QStringLiteral("utf8.txt"), QByteArray("ascii ").repeated(4000));
+    QsciScintilla *memo = view->Memo1();
+    memo->SendScintilla(Sci::SCI_SETCODEPAGE, Sci::SC_CP_UTF8);
+    QString text;
+    const QString words[] = {QStringLiteral("caf\u00e9"), QStringLiteral("\u20ac\u20ac\u20ac"),
+                             QStringLiteral("na\u00efve"), QStringLiteral("\U0001F600x"),
+                             QStringLiteral("\u65e5\u672c\u8a9e"), QStringLiteral("<10>")};
+    for (int i = 0; text.size() < 30000; ++i)
+        text += words[i % std::size(words)] + words[(i * 7) % std::size(words)] + QLatin1Char(' ');
+    QGuiApplication::clipboard()->setText(text);
+    view->SelectAll();
+    view->Paste();
+    paint(memo);
+    const QByteArray bytes = editorText(view);
+    QCOMPARE(bytes, text.toUtf8());
+    QCOMPARE(memo->SendScintilla(Sci::SCI_GETENDSTYLED), memo->length());
+    long runStart = 0;
+    int runs = 0;
+    for (long position = 1; position < memo->length(); ++position) {
+        if (memo->SendScintilla(Sci::SCI_GETSTYLEAT, position) == memo->SendScintilla(Sci::SCI_GETSTYLEAT, position - 1))
+            continue;
+        QVERIFY2((static_cast<unsigned char>(bytes[qsizetype(position)]) & 0xc0) != 0x80,
+                 qPrintable(QStringLiteral("a piece ends inside a character at %1").arg(position)));
+        QVERIFY(position - runStart < 30);
+        runStart = position;
+        ++runs;
+    }
+    QVERIFY(runs > 5000);
+}
+
+// A record file that is one enormous record with escapes opens without
+// marking or styling the whole record at once; the escapes in view are
+// marked, also after going to its end, back, a page sideways and typing.
+void TestMemo::enormousEscapedRecordIsMarkedInView()
+{
+    QByteArray record;
+    record.reserve(10 * 1000 * 1000);
+    for (int i = 0; record.size() < 10 * 1000 * 1000; ++i) {
+        record += "record " + QByteArray::number(i) + " holds words ";
+        record += QByteArray("varied text ").repeated(i % 7) + "\xe9";
+        record.append(QByteArray(100 - record.size() % 100 - 1, 'w')).append('\n');
+    }
+    QElapsedTimer opening;
+    opening.start();
+    TfrmViewForm *view = openView(QStringLiteral("bio.dat"), record + QByteArray(2, '\0'));
+    QsciScintilla *memo = view->Memo1();
+    view->parentWidget()->showMaximized();
+    paint(memo);
+    // Far more than it takes: a bound, not a measure.
+    QVERIFY2(opening.elapsed() < 60000, qPrintable(QStringLiteral("%1 ms").arg(opening.elapsed())));
+    memo->setFocus();
+
+    const auto checkShown = [memo](const char *where) {
+        const auto [start, end] = shownStretch(memo, 0);
+        QVERIFY2(end - start > 50, where);
+        QVERIFY2(escapesMarkedIn(memo, start, end), where);
+        QVERIFY2(anyMarkIn(memo, start, end), where);
+    };
+    checkShown("at the start");
+    const long lineEnd = memo->SendScintilla(Sci::SCI_GETLINEENDPOSITION, 0);
+    QVERIFY(!anyMarkIn(memo, lineEnd - 1000, lineEnd));
+
+    QTest::keyClick(memo, Qt::Key_End);
+    paint(memo);
+    checkShown("at the end");
+    QVERIFY(!anyMarkIn(memo, 0, 1000));
+
+    QTest::keyClick(memo, Qt::Key_Home);
+    paint(memo);
+    checkShown("back at the start");
+    // The editor widens its scroll range a moment after it has seen the line.
+    QTRY_VERIFY_WITH_TIMEOUT(memo->horizontalScrollBar()->maximum() > 1000000, 20000);
+    memo->horizontalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    memo->horizontalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    paint(memo);
+    checkShown("two pages right");
+    QVERIFY(!anyMarkIn(memo, 0, 100));
+
+    const auto [start, end] = shownStretch(memo, 0);
+    QTest::mouseClick(memo->viewport(), Qt::LeftButton, {}, QPoint(memo->viewport()->width() / 2, 5));
+    const long clicked = memo->SendScintilla(Sci::SCI_GETCURRENTPOS);
+    QVERIFY(clicked > start && clicked < end);
+    QTest::keyClicks(memo, QStringLiteral(" <9> "));
+    paint(memo);
+    checkShown("after typing");
+    QVERIFY(memo->SendScintilla(Sci::SCI_INDICATORVALUEAT, Sci::INDIC_CONTAINER, clicked + 2));
 }
 
 QTEST_MAIN(TestMemo)

@@ -1,8 +1,9 @@
+#include "asuser.h"
 #include "dialogs.h"
 #include "editortext.h"
 #include "loading.h"
-#include "loadprogressbar.h"
 #include "mainbio.h"
+#include "taskevents.h"
 #include "testfiles.h"
 #include "viewchld.h"
 
@@ -16,6 +17,8 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -33,6 +36,35 @@ QStringList repeated(const QString &key, int times)
     return QStringList(times, key);
 }
 
+// Whether a widget of the status bar was whole when it was first painted:
+// inside the bar and as large as it asks to be, and so were the bar's texts.
+class FirstPaint : public QObject
+{
+public:
+    explicit FirstPaint(QWidget *widget) : widget(widget) { widget->installEventFilter(this); }
+
+    bool seen = false;
+    bool whole = false;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && !seen) {
+            seen = true;
+            const QStatusBar *bar = widget->window()->findChild<QStatusBar *>();
+            const QRect inBar(widget->mapTo(bar, QPoint(0, 0)), widget->size());
+            whole = bar->rect().contains(inBar) && widget->height() >= widget->sizeHint().height() &&
+                    widget->width() >= widget->minimumSizeHint().width();
+            for (const QLabel *label : bar->findChildren<QLabel *>())
+                whole = whole && label->width() >= label->sizeHint().width();
+        }
+        return false;
+    }
+
+private:
+    QWidget *widget;
+};
+
 } // namespace
 
 // What the status bar tells of the active view window.
@@ -49,12 +81,19 @@ private slots:
     void texts();
     void emptyWithoutWindows();
     void followsWindowSwitches();
-    void modified();
+    void partsKeepTheirPlaces();
+    void modifiedMeansUnsavedChanges();
     void longLoadShowsProgressAndCancels();
+    void notLoadedSaysWhy_data();
+    void notLoadedSaysWhy();
+    void unreadableFileSaysWhy();
 
 private:
     QStringList shownTexts() const;
+    QList<int> partPlaces() const;
     TfrmViewForm *open(const QString &name, const QByteArray &content);
+    TfrmViewForm *activeView() const;
+    void openWindow(const OpeningOptions &options);
     QMdiArea *area() const { return window->findChild<QMdiArea *>(); }
 
     QTemporaryDir dir;
@@ -69,7 +108,12 @@ void TestStatusBar::initTestCase()
 
 void TestStatusBar::init()
 {
-    window = std::make_unique<TfrmMain>();
+    openWindow({});
+}
+
+void TestStatusBar::openWindow(const OpeningOptions &options)
+{
+    window = std::make_unique<TfrmMain>(nullptr, options);
     window->show();
     QVERIFY(QTest::qWaitForWindowActive(window.get()));
 }
@@ -89,15 +133,32 @@ QStringList TestStatusBar::shownTexts() const
     return texts;
 }
 
+// The left edges of the parts, in the status bar.
+QList<int> TestStatusBar::partPlaces() const
+{
+    QList<int> places;
+    for (const char *name : {"placeLabel", "columnLabel", "escapeLabel", "kindLabel", "modifiedLabel"})
+        places.append(window->statusBar()->findChild<QLabel *>(QLatin1String(name))->x());
+    return places;
+}
+
 TfrmViewForm *TestStatusBar::open(const QString &name, const QByteArray &content)
 {
     const QString path = dir.filePath(name);
     QDir().mkpath(QFileInfo(path).path());
     writeContent(path, content);
     window->OpenFiles({path});
-    auto *view = static_cast<TfrmViewForm *>(area()->currentSubWindow()->widget());
+    TfrmViewForm *view = activeView();
     view->Memo1()->setFocus();
     return view;
+}
+
+TfrmViewForm *TestStatusBar::activeView() const
+{
+    QMdiSubWindow *subWindow = area()->currentSubWindow();
+    if (!subWindow)
+        qFatal("no active view window");
+    return static_cast<TfrmViewForm *>(subWindow->widget());
 }
 
 void TestStatusBar::texts_data()
@@ -122,7 +183,7 @@ void TestStatusBar::texts_data()
     row("on the next escape", QStringList{"Down"} + repeated("Right", 7), "Record 2 of 2", "Column 8",
         "byte 233 = 0xE9");
     row("end of the last record", {"Down", "End"}, "Record 2 of 2", "Column 12", "byte 233 = 0xE9");
-    row("row after the last record", {"Ctrl+End"}, "Record 3 of 2", "Column 1", "");
+    row("row after the last record", {"Ctrl+End"}, "After record 2", "", "");
 
     QTest::newRow("look-alikes are no escapes")
         << "alike/bio.dat" << QByteArray("<010> <65>\0\0", 12) << repeated("Right", 7)
@@ -136,6 +197,19 @@ void TestStatusBar::texts_data()
                                     << QStringList{"Record 1,234 of 1,234", "Column 1", "", "Record file", ""};
     QTest::newRow("plain text") << "notes.txt" << QByteArray("one <10>\ntwo\n") << repeated("Right", 5)
                                 << QStringList{"Line 1 of 2", "Column 6", "", "Plain text", ""};
+    QTest::newRow("row after the last line") << "after.txt" << QByteArray("one\r\ntwo\n") << QStringList{"Ctrl+End"}
+                                             << QStringList{"After line 2", "", "", "Plain text", ""};
+    QTest::newRow("end of a last line without break")
+        << "unended.txt" << QByteArray("one\ntwo") << QStringList{"Ctrl+End"}
+        << QStringList{"Line 2 of 2", "Column 4", "", "Plain text", ""};
+    QTest::newRow("empty plain file") << "empty.txt" << QByteArray() << QStringList()
+                                      << QStringList{"Empty file", "", "", "Plain text", ""};
+    QTest::newRow("empty record file") << "empty/bio.dat" << QByteArray() << QStringList()
+                                       << QStringList{"Empty file", "", "", "Record file", ""};
+    QTest::newRow("record file without records") << "none/bio.dat" << QByteArray(1, '\0') << QStringList()
+                                                 << QStringList{"Empty file", "", "", "Record file", ""};
+    QTest::newRow("typed into an empty file") << "begun.txt" << QByteArray() << QStringList{"A"}
+                                              << QStringList{"Line 1 of 1", "Column 2", "", "Plain text", "Modified"};
 }
 
 void TestStatusBar::texts()
@@ -169,9 +243,42 @@ void TestStatusBar::followsWindowSwitches()
     QCOMPARE(shownTexts()[3], QStringLiteral("Record file"));
 }
 
-// Modified shows while the text differs from what was loaded; undoing the
-// change takes it away again.
-void TestStatusBar::modified()
+// The parts stay where they are while the caret goes through the rows, over
+// escapes and onto the row after the last record, where they tell other
+// things in texts of other widths.
+void TestStatusBar::partsKeepTheirPlaces()
+{
+    QByteArray records;
+    for (int i = 1; i <= 12; ++i)
+        records += "record " + QByteArray::number(i) + (i == 10 ? "\x0a\xe9" : "") + '\0';
+    TfrmViewForm *view = open(QStringLiteral("places/bio.dat"), records + '\0');
+    QTRY_COMPARE(shownTexts().first(), QStringLiteral("Record 1 of 12"));
+    QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const QList<int> places = partPlaces();
+
+    QStringList keys = repeated(QStringLiteral("Down"), 9) + QStringList{"End", "Left", "Left", "Left"};
+    keys += QStringList{"Down", "Down", "Down", "Up", "Ctrl+Home"};
+    QStringList seen;
+    for (const QString &key : std::as_const(keys)) {
+        pressKeys(view->Memo1(), {key});
+        view->Memo1()->viewport()->repaint();
+        QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        seen.append(shownTexts().mid(0, 3).join(QLatin1Char('|')));
+        QCOMPARE(partPlaces(), places);
+    }
+    QVERIFY2(seen.contains(QStringLiteral("Record 10 of 12|Column 18|byte 233 = 0xE9")), qPrintable(seen.join(u'\n')));
+    QVERIFY2(seen.contains(QStringLiteral("After record 12||")), qPrintable(seen.join(u'\n')));
+
+    typeAtEnd(view, QStringLiteral("!"));
+    QTRY_COMPARE(shownTexts()[4], QStringLiteral("Modified"));
+    QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCOMPARE(partPlaces().mid(3), places.mid(3));
+}
+
+// Modified shows while the text differs from what was loaded or last saved:
+// undoing the change or saving it takes it away, the next change brings it
+// back. Closing still asks, since the text was edited since it was loaded.
+void TestStatusBar::modifiedMeansUnsavedChanges()
 {
     TfrmViewForm *view = open(QStringLiteral("modified.txt"), "text");
     QTRY_COMPARE(shownTexts()[4], QString());
@@ -180,16 +287,28 @@ void TestStatusBar::modified()
     QTRY_COMPARE(shownTexts()[1], QStringLiteral("Column 6"));
     QTest::keyClick(view->Memo1(), Qt::Key_Z, Qt::ControlModifier);
     QTRY_COMPARE(shownTexts()[4], QString());
+
+    for (const char *typed : {"?", "="}) {
+        typeAtEnd(view, QLatin1String(typed));
+        QTRY_COMPARE(shownTexts()[4], QStringLiteral("Modified"));
+        QTest::keyClick(view->Memo1(), Qt::Key_S, Qt::ControlModifier);
+        QTRY_COMPARE(shownTexts()[4], QString());
+    }
+    QCOMPARE(contentOf(dir.filePath(QStringLiteral("modified.txt"))), QByteArray("text?="));
+
+    SeenBox question;
+    answerNextMessageBox(&question, [](QMessageBox *box) { pressKey(box, Qt::Key_Escape); });
+    QTest::keyClick(view->Memo1(), Qt::Key_F4, Qt::ControlModifier);
+    QVERIFY(question.shown);
+    QTRY_VERIFY(area()->subWindowList().isEmpty());
 }
 
-// A long load shows its progress and keeps the windows painted; meanwhile
-// the other windows take no input, and the Cancel button ends the load as a
-// load that failed.
+// A long load shows its progress, whole from its first frame, and keeps the
+// windows painted; meanwhile the other windows take no input, and the Cancel
+// button ends the load as a load that failed.
 void TestStatusBar::longLoadShowsProgressAndCancels()
 {
-    window = std::make_unique<TfrmMain>(nullptr, OpeningOptions{LoadOptions{1024}, 0});
-    window->show();
-    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    openWindow({LoadOptions{4096}, ProgressTiming{0, 0}});
     TfrmViewForm *other = open(QStringLiteral("long/other.txt"), "other");
     QByteArray records;
     for (int i = 0; i < 100000; ++i)
@@ -197,35 +316,106 @@ void TestStatusBar::longLoadShowsProgressAndCancels()
     const QString path = dir.filePath(QStringLiteral("long/bio.dat"));
     writeContent(path, records);
 
-    auto *progress = window->statusBar()->findChild<QProgressBar *>(QStringLiteral("loadProgress"));
+    auto *progress = window->statusBar()->findChild<QProgressBar *>(QStringLiteral("taskProgress"));
     auto *cancel = window->statusBar()->findChild<QPushButton *>(QStringLiteral("cancelLoad"));
     QVERIFY(progress && cancel && !progress->isVisible());
+    const FirstPaint progressPainted(progress), cancelPainted(cancel);
     int seenPercent = -1;
-    QTimer whileLoading;
-    connect(&whileLoading, &QTimer::timeout, this, [&] {
-        if (!cancel->isVisible() || progress->value() < 20)
-            return;
-        whileLoading.stop();
+    bool cancelShown = false;
+    QString placeWhileLoading;
+    whenProgressReaches(window.get(), 20, [&] {
         seenPercent = progress->value();
+        cancelShown = cancel->isVisible();
+        placeWhileLoading = shownTexts().first();
         QTest::keyClicks(other->Memo1(), QStringLiteral("typed"));
         QTest::mouseClick(cancel, Qt::LeftButton);
     });
-    whileLoading.start(1);
     window->OpenFiles({path});
 
     QVERIFY(seenPercent >= 20 && seenPercent < 100);
+    QVERIFY(cancelShown);
+    QCOMPARE(placeWhileLoading, QStringLiteral("Loading"));
+    QVERIFY(progressPainted.seen && progressPainted.whole);
+    QVERIFY(cancelPainted.seen && cancelPainted.whole);
     QVERIFY(!progress->isVisible() && !cancel->isVisible());
-    auto *view = static_cast<TfrmViewForm *>(area()->currentSubWindow()->widget());
+    TfrmViewForm *view = activeView();
     QCOMPARE(view->FileName(), path);
     QVERIFY(!view->IsLoaded());
     QCOMPARE(view->Memo1()->length(), 0);
     QCOMPARE(editorText(other), QByteArray("other"));
+    QCOMPARE(shownTexts(), (QStringList{"Not loaded: cancelled", "", "", "Record file", ""}));
 
     SeenBox error;
     answerNextMessageBox(&error, [](QMessageBox *box) { QTest::keyClick(box, Qt::Key_Return); });
     QTest::keyClick(view->Memo1(), Qt::Key_S, Qt::ControlModifier);
     QCOMPARE(error.text, QStringLiteral("Cannot save file %1: it was not loaded.").arg(path));
     QCOMPARE(contentOf(path), records);
+}
+
+void TestStatusBar::notLoadedSaysWhy_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("larger than 2 GB") << "large/bio.dat" << "Not loaded: the file is larger than 2 GB";
+    QTest::newRow("folder") << "folder.txt" << "Not loaded: not a regular file";
+    QTest::newRow("FIFO") << "fifo/bio.dat" << "Not loaded: not a regular file";
+    QTest::newRow("changed while read") << "changing.txt" << "Not loaded: the file changed while it was read";
+}
+
+// A window whose file is there but was not loaded says why while it is
+// active, after the error box; another window's place shows again once it
+// is active.
+void TestStatusBar::notLoadedSaysWhy()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, shown);
+    // Events run at every piece, where the file changes.
+    openWindow({LoadOptions{4096}, ProgressTiming{0, 0}});
+    TfrmViewForm *other = open(QStringLiteral("other.txt"), "other");
+    const QString path = dir.filePath(name);
+    QDir().mkpath(QFileInfo(path).path());
+    if (name == QLatin1String("large/bio.dat")) {
+        writeSparseFile(path, qint64(1) << 31);
+    } else if (name == QLatin1String("folder.txt")) {
+        QVERIFY(QDir().mkpath(path));
+    } else if (name == QLatin1String("fifo/bio.dat")) {
+        QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else {
+        writeContent(path, QByteArray("line\n").repeated(100000));
+        // Another program writes while the file is measured.
+        whenProgressReaches(window.get(), 5, [&] {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::Append));
+            file.write("more");
+        });
+    }
+
+    SeenBox error;
+    answerNextMessageBox(&error, [](QMessageBox *box) { pressKey(box, Qt::Key_Return); });
+    window->OpenFiles({path});
+    QVERIFY(error.shown);
+    QCOMPARE(shownTexts()[0], shown);
+    QCOMPARE(shownTexts()[1], QString());
+    QTest::keyClick(activeView()->Memo1(), Qt::Key_F6, Qt::ControlModifier);
+    QTRY_COMPARE(activeView(), other);
+    QTRY_COMPARE(shownTexts()[0], QStringLiteral("Line 1 of 1"));
+    QFile::remove(path);
+}
+
+// The reason for a file that the user may not read, which root always may.
+void TestStatusBar::unreadableFileSaysWhy()
+{
+    const QString path = dir.filePath(QStringLiteral("unreadable.txt"));
+    writeContent(path, "secret");
+    QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
+    const QString reason = outcomeAsOrdinaryUser([&] {
+        try {
+            RegularFileReader reader(path);
+        } catch (const FileError &error) {
+            throw std::runtime_error(error.reason());
+        }
+    });
+    QCOMPARE(reason, QStringLiteral("no permission to read the file"));
 }
 
 QTEST_MAIN(TestStatusBar)

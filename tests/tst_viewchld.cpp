@@ -20,14 +20,6 @@
 
 namespace {
 
-// A file of the given size that takes no room on disk.
-void writeSparseFile(const QString &path, qint64 size)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QVERIFY(file.resize(size));
-}
-
 // Another program writes the file: another size, so that the change shows
 // even within the clock's resolution.
 void changeOnDisk(const QString &path)
@@ -75,7 +67,10 @@ private slots:
     void ownSaveIsNoChange();
     void deletedFileIsWrittenAgain();
     void declinedOverwriteKeepsWindowOpen();
+    void cancelledLoad_data();
     void cancelledLoad();
+    void saveTellsProgressOfFixedText_data();
+    void saveTellsProgressOfFixedText();
 
 private:
     TfrmViewForm *openView(const QString &path);
@@ -179,7 +174,9 @@ void TestViewWindow::recordFileThroughView()
     view->Memo1()->append(QString::fromLatin1("\r\n" + longLine));
     view->SaveFile();
     QCOMPARE(contentOf(path), QByteArray("Gorm\0<10>\x0a\xff\0\0\x09x\0", 16) + longLine + QByteArray(2, '\0'));
-    QVERIFY(view->Memo1()->isModified());
+    // Saved, and still edited since it was loaded.
+    QVERIFY(!view->HasUnsavedChanges());
+    QVERIFY(view->Modified());
 }
 
 void TestViewWindow::linesRoundTrip_data()
@@ -452,31 +449,37 @@ void TestViewWindow::notLoadedWindowNeverWrites_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("error");
+    QTest::addColumn<QString>("reason");
 
     const QString tooLarge = dir.filePath(QStringLiteral("large/bio.dat"));
     QDir().mkpath(QFileInfo(tooLarge).path());
     writeSparseFile(tooLarge, qint64(1) << 31);
-    QTest::newRow("too large") << tooLarge << QStringLiteral("Text exceeds memo capacity");
+    QTest::newRow("too large") << tooLarge << QStringLiteral("Text exceeds memo capacity")
+                               << QStringLiteral("the file is larger than 2 GB");
     const QString fifo = dir.filePath(QStringLiteral("fifo.txt"));
     QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    QTest::newRow("FIFO") << fifo << QStringLiteral("Cannot open file ") + fifo;
+    QTest::newRow("FIFO") << fifo << QStringLiteral("Cannot open file ") + fifo << QStringLiteral("not a regular file");
     const QString folder = dir.filePath(QStringLiteral("folder.txt"));
     QDir().mkpath(folder);
-    QTest::newRow("folder") << folder << QStringLiteral("Cannot open file ") + folder;
+    QTest::newRow("folder") << folder << QStringLiteral("Cannot open file ") + folder
+                            << QStringLiteral("not a regular file");
 }
 
 // A window whose file is there but could not be read stays empty, takes no
-// typing, saves nothing over the file and asks nothing when closed.
+// typing, saves nothing over the file and asks nothing when closed; it
+// knows why.
 void TestViewWindow::notLoadedWindowNeverWrites()
 {
     QFETCH(QString, path);
     QFETCH(QString, error);
+    QFETCH(QString, reason);
     const FileStamp before = StampOf(path);
     auto *view = new TfrmViewForm;
     QPointer<QMdiSubWindow> window = area->addSubWindow(view);
     window->show();
     QCOMPARE(errorOf([&] { view->LoadFile(path); }), error);
     QVERIFY(!view->IsLoaded());
+    QCOMPARE(view->NotLoadedReason(), reason);
 
     typeAtEnd(view, QStringLiteral("typed"));
     QCOMPARE(view->Memo1()->length(), 0);
@@ -531,7 +534,8 @@ void TestViewWindow::changedOnDisk()
     QCOMPARE(seen.icon, QMessageBox::Question);
     QCOMPARE(seen.buttons, (QStringList{"&Yes", "&No"}));
     QCOMPARE(contentOf(path), overwritten ? QByteArray("mine\0!\0\0", 8) : theirs);
-    QVERIFY(view->Memo1()->isModified());
+    QVERIFY(view->Modified());
+    QCOMPARE(view->HasUnsavedChanges(), !overwritten);
     QCOMPARE(editorText(view), QByteArray("mine\r\n!"));
 }
 
@@ -581,33 +585,104 @@ void TestViewWindow::declinedOverwriteKeepsWindowOpen()
     QCOMPARE(editorText(view), QByteArray("kept!"));
 }
 
-// A load cancelled through its progress leaves the window as a load that
-// failed: empty, read-only and never saved over the file.
+void TestViewWindow::cancelledLoad_data()
+{
+    QTest::addColumn<bool>("byClosing");
+    QTest::newRow("cancelled") << false;
+    QTest::newRow("window closed") << true;
+}
+
+// A load cancelled through its progress, or by closing its window, leaves
+// the window open as a load that failed: empty, read-only and never saved
+// over the file. It is cancelled at the piece where it was asked to be, not
+// by a clock.
 void TestViewWindow::cancelledLoad()
 {
+    QFETCH(bool, byClosing);
     QByteArray content;
     for (int i = 0; i < 20000; ++i)
         content += "record " + QByteArray::number(i) + '\0';
     const QString path = file(QStringLiteral("bio.dat"), content);
 
     auto *view = new TfrmViewForm;
-    area->addSubWindow(view)->show();
+    QPointer<QMdiSubWindow> window = area->addSubWindow(view);
+    window->show();
     QList<int> reported;
-    connect(view, &TfrmViewForm::loadProgress, view, [&](int percent) {
+    bool asked = false;
+    bool closed = false;
+    connect(view, &TfrmViewForm::operationProgress, view, [&](int percent) {
         reported.append(percent);
-        if (percent >= 50)
+        if (percent < 50 || asked)
+            return;
+        asked = true;
+        if (byClosing)
+            closed = window->close();
+        else
             view->CancelLoad();
     });
+    QSignalSpy operations(view, &TfrmViewForm::operationFinished);
     view->LoadFile(path, LoadOptions{4096});
 
     QVERIFY(!reported.isEmpty());
     QVERIFY(std::is_sorted(reported.begin(), reported.end()));
     QVERIFY(reported.last() >= 50 && reported.last() < 100);
+    QCOMPARE(operations.size(), 1);
+    QVERIFY(!closed);
+    QVERIFY(window && window->isVisible());
     QVERIFY(!view->IsLoaded());
+    QCOMPARE(view->NotLoadedReason(), QStringLiteral("cancelled"));
     QCOMPARE(view->Memo1()->length(), 0);
     QVERIFY(view->Memo1()->isReadOnly());
     QCOMPARE(errorOf([&] { view->SaveFile(); }), QStringLiteral("Cannot save file %1: it was not loaded").arg(path));
     QCOMPARE(contentOf(path), content);
+}
+
+void TestViewWindow::saveTellsProgressOfFixedText_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QByteArray>("savedLine");
+    QTest::newRow("record file") << "progress/bio.dat" << QByteArray("a record <9>") << QByteArray("a record \t") + '\0';
+    QTest::newRow("plain text") << "progress.txt" << QByteArray("a line <9>") << QByteArray("a line <9>\r\n");
+}
+
+// A save tells its progress from the pieces it writes, to 100; while it
+// runs, its text takes no typing and its window does not close. Saving
+// takes away the unsaved changes, not the modified flag.
+void TestViewWindow::saveTellsProgressOfFixedText()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, line);
+    QFETCH(QByteArray, savedLine);
+    QDir().mkpath(dir.filePath(QStringLiteral("progress")));
+    const QString path = dir.filePath(name);
+    TfrmViewForm *view = openView(path);
+    const int lines = (3 << 20) / int(line.size());
+    view->Memo1()->append(QString::fromLatin1((line + "\r\n").repeated(lines)));
+    QVERIFY(view->HasUnsavedChanges());
+
+    QList<int> reported;
+    bool closed = true;
+    connect(view, &TfrmViewForm::operationProgress, view, [&](int percent) {
+        if (reported.isEmpty()) {
+            typeAtEnd(view, QStringLiteral("typed"));
+            closed = view->parentWidget()->close();
+        }
+        reported.append(percent);
+    });
+    QVERIFY(view->SaveFile());
+
+    QVERIFY(reported.size() >= 3);
+    QVERIFY(std::is_sorted(reported.begin(), reported.end()));
+    QCOMPARE(reported.last(), 100);
+    QVERIFY(!closed);
+    QVERIFY(view->isVisible());
+    QVERIFY(!view->Memo1()->isReadOnly());
+    const QByteArray closing = IsRecordFile(path) ? QByteArray(1, '\0') : QByteArray();
+    const QByteArray saved = savedLine.repeated(lines) + closing;
+    QCOMPARE(contentOf(path), saved);
+    QVERIFY(!view->HasUnsavedChanges());
+    QVERIFY(view->Modified());
 }
 
 QTEST_MAIN(TestViewWindow)

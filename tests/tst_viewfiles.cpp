@@ -15,18 +15,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-namespace {
-
-// A file of the given size that takes no room on disk.
-void writeSparseFile(const QString &path, qint64 size)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QVERIFY(file.resize(size));
-}
-
-} // namespace
-
 // What a view window makes of its file, as the system has it: whether it is
 // there or may be made, whether the user may write it, its exact name, a
 // crash copy of its old content, and the memory left to hold it.

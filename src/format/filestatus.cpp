@@ -9,17 +9,16 @@
 
 namespace {
 
-FileError withPath(const char *message, const QString &path)
+FileError withPath(const char *message, const QString &path, const std::string &reason = {})
 {
-    return FileError((QLatin1String(message) + DisplayPath(path)).toStdString());
+    return FileError((QLatin1String(message) + DisplayPath(path)).toStdString(), reason);
 }
 
 } // namespace
 
-FileError OpenError(const QString &path, const QString &reason)
+FileError OpenError(const QString &path, const std::string &reason)
 {
-    const FileError error = withPath("Cannot open file ", path);
-    return reason.isEmpty() ? error : FileError(error.what() + (QStringLiteral(": ") + reason).toStdString());
+    return withPath("Cannot open file ", path, reason);
 }
 
 FileError CreateError(const QString &path)
@@ -29,7 +28,7 @@ FileError CreateError(const QString &path)
 
 FileError NoMemoryToOpen(const QString &path)
 {
-    return withPath("Not enough memory to open file ", path);
+    return withPath("Not enough memory to open file ", path, "not enough memory");
 }
 
 FileError NoMemoryToSave(const QString &path)

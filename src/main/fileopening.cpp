@@ -1,6 +1,5 @@
 #include "fileopening.h"
 
-#include "loadprogressbar.h"
 #include "pathbytes.h"
 #include "viewchld.h"
 
@@ -34,19 +33,11 @@ FileOpening::FileOpening(QWidget *parent, const QString &path) : path(path), cop
                                              : Choice::KeepFile;
 }
 
-std::exception_ptr FileOpening::LoadInto(TfrmViewForm *view, const LoadOptions &options,
-                                         LoadProgressBar &progress) const noexcept
+void FileOpening::LoadInto(TfrmViewForm *view, const LoadOptions &options) const
 {
-    try {
-        const auto progressShown = progress.follow(view);
-        if (choice == Choice::Restore)
-            view->RestoreFile(path, *copy, options);
-        else
-            view->LoadFile(path, options);
-        if (choice == Choice::RemoveCopy)
-            view->RemoveWhenSaved(*copy);
-    } catch (...) {
-        return std::current_exception();
-    }
-    return nullptr;
+    if (choice == Choice::Restore)
+        return view->RestoreFile(path, *copy, options);
+    view->LoadFile(path, options);
+    if (choice == Choice::RemoveCopy)
+        view->RemoveWhenSaved(*copy);
 }

@@ -5,10 +5,8 @@
 
 #include <QString>
 
-#include <exception>
 #include <optional>
 
-class LoadProgressBar;
 class QWidget;
 class TfrmViewForm;
 
@@ -23,10 +21,8 @@ public:
     // Asks about the newest crash copy of the file at path, if it has one.
     FileOpening(QWidget *parent, const QString &path);
 
-    // Loads the file, or the old content of its crash copy, as chosen, its
-    // progress shown; gives the failure, to be reported once the progress,
-    // which takes all input while it shows, is gone.
-    std::exception_ptr LoadInto(TfrmViewForm *view, const LoadOptions &options, LoadProgressBar &progress) const noexcept;
+    // Loads the file, or the old content of its crash copy, as chosen.
+    void LoadInto(TfrmViewForm *view, const LoadOptions &options) const;
 
 private:
     enum class Choice { KeepFile, Restore, RemoveCopy };

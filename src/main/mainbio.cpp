@@ -4,7 +4,7 @@
 #include "errorbox.h"
 #include "filedrop.h"
 #include "fileopening.h"
-#include "loadprogressbar.h"
+#include "longtaskguard.h"
 #include "mdiwindows.h"
 #include "statusbar.h"
 #include "viewchld.h"
@@ -26,7 +26,6 @@
 #include <QShortcut>
 
 #include <algorithm>
-#include <exception>
 
 namespace {
 
@@ -53,8 +52,11 @@ TfrmMain::TfrmMain(QWidget *parent, const OpeningOptions &options)
       openDialog(new TOpenDialog(this)), fontDialog(new QFontDialog(this))
 {
     ui->setupUi(this);
+    // The progress stands left of the status texts' permanent parts, which
+    // thus keep their places while it shows. The guard is made before the
+    // drop target, whose filter thus sees drops first.
+    tasks = new LongTaskGuard(new TaskProgressBar(ui->StatusBar1, options.progress), this);
     statusTexts = new StatusBarTexts(ui->StatusBar1);
-    loadProgress = new LoadProgressBar(ui->StatusBar1, options.progressDelay);
     connect(ui->mdiArea, &QMdiArea::subWindowActivated, this, [this] { statusTexts->showView(ActiveView()); });
     setFont(storedFont(font()));
     setWindowIcon(QIcon(QStringLiteral(":/bioedit.svg")));
@@ -66,7 +68,8 @@ TfrmMain::TfrmMain(QWidget *parent, const OpeningOptions &options)
     new TFileDrop(this, [this](const QStringList &files) { OpenFiles(files); });
     connect(ui->mnuWindows, &QMenu::aboutToShow, this, &TfrmMain::rebuildWindowList);
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager &manager) {
-        manager.allowsInteraction();
+        if (!tasks->running())
+            manager.allowsInteraction();
         FormCloseQuery();
     });
     qApp->installEventFilter(this);
@@ -114,9 +117,16 @@ void TfrmMain::offerColor(const QColor &color)
     colorButton->setIcon(colorSwatch(color));
 }
 
+// A command that comes while a file loads or saves is refused: it could
+// close or change what the task works on, or start another.
+void TfrmMain::runCommand(Handler handler)
+{
+    if (!tasks->running())
+        RunReportingErrors(this, [&] { (this->*handler)(); });
+}
+
 void TfrmMain::connectCommands()
 {
-    using Handler = void (TfrmMain::*)();
     const std::pair<QAction *, Handler> commands[] = {
         {ui->mnuLoad, &TfrmMain::LoadBio},
         {ui->mnuSave, &TfrmMain::mnuSaveClick},
@@ -136,8 +146,7 @@ void TfrmMain::connectCommands()
         {ui->ArrangeIcons1, &TfrmMain::ArrangeIcons1Click},
     };
     for (const auto &[action, handler] : commands) {
-        connect(action, &QAction::triggered, this,
-                [this, handler = handler] { RunReportingErrors(this, [&] { (this->*handler)(); }); });
+        connect(action, &QAction::triggered, this, [this, handler = handler] { runCommand(handler); });
     }
 }
 
@@ -189,20 +198,21 @@ TfrmViewForm *TfrmMain::addViewWindow()
     QMdiSubWindow *window = ui->mdiArea->addSubWindow(view);
     PlaceNewWindow(ui->mdiArea, window);
     NameIconAfterFile(window);
+    tasks->follow(view);
     window->show();
     return view;
 }
 
+// Files that come while another loads or saves, dropped or from the command
+// line, open once it is done.
 void TfrmMain::OpenFiles(const QStringList &paths)
 {
+    if (tasks->deferWhileRunning([this, paths] { OpenFiles(paths); }))
+        return;
     for (const QString &path : paths) {
         const FileOpening opening(this, path);
         TfrmViewForm *view = addViewWindow();
-        const std::exception_ptr failure = opening.LoadInto(view, loadOptions, *loadProgress);
-        RunReportingErrors(this, [&] {
-            if (failure)
-                std::rethrow_exception(failure);
-        });
+        RunReportingErrors(this, [&] { opening.LoadInto(view, loadOptions); });
     }
     UpdateChildren();
 }
@@ -316,9 +326,12 @@ void TfrmMain::ArrangeIcons1Click()
 }
 
 // Asks every view window that is open now to close, the most recently active
-// first; tells whether all of them did.
+// first; tells whether all of them did. A query that comes while a file
+// loads or saves, as the session's does, asks once that is done.
 bool TfrmMain::FormCloseQuery()
 {
+    if (tasks->deferWhileRunning([this] { FormCloseQuery(); }))
+        return false;
     const QList<QMdiSubWindow *> windows = mostRecentlyActiveFirst();
     const QList<QPointer<QMdiSubWindow>> guarded(windows.begin(), windows.end());
     for (const QPointer<QMdiSubWindow> &window : guarded)
@@ -389,7 +402,7 @@ bool TfrmMain::eventFilter(QObject *watched, QEvent *event)
         return QMainWindow::eventFilter(watched, event);
     event->accept();
     if (event->type() == QEvent::KeyPress)
-        RunReportingErrors(this, [this] { mnuCloseClick(); });
+        runCommand(&TfrmMain::mnuCloseClick);
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "loading.h"
 #include "opendialog.h"
+#include "taskprogress.h"
 
 #include <QColor>
 #include <QFont>
@@ -12,7 +13,7 @@
 
 #include <memory>
 
-class LoadProgressBar;
+class LongTaskGuard;
 class QFontDialog;
 class QMdiSubWindow;
 class QPushButton;
@@ -26,8 +27,8 @@ class frmMain;
 struct OpeningOptions
 {
     LoadOptions load;
-    // A load that runs longer than this, in milliseconds, shows its progress.
-    int progressDelay = 500;
+    // How long loads and saves show their progress and let events run.
+    ProgressTiming progress;
 };
 
 // The MDI frame: its menu's commands act on the active view window.
@@ -72,6 +73,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    using Handler = void (TfrmMain::*)();
+    void runCommand(Handler handler);
     void connectCommands();
     void nameSeparators();
     void addWindowKeys();
@@ -91,7 +94,7 @@ private:
     TOpenDialog *openDialog;
     QFontDialog *fontDialog;
     StatusBarTexts *statusTexts;
-    LoadProgressBar *loadProgress;
+    LongTaskGuard *tasks;
     QPushButton *colorButton = nullptr;
     QFont chosenFont;
     QColor chosenColor;

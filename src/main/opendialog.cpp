@@ -115,8 +115,8 @@ bool TOpenDialog::isHeldExactly(const QString &chosen)
 {
     if (ExactPathOfListed(chosen))
         return true;
-    ShowErrorBox(this, QString::fromUtf8(
-                           OpenError(chosen, QStringLiteral("the dialog cannot tell its name from one that is not UTF-8")).what()));
+    const FileError refusal = OpenError(chosen, "the dialog cannot tell its name from one that is not UTF-8");
+    ShowErrorBox(this, QString::fromUtf8(refusal.what()) + QStringLiteral(": ") + QString::fromStdString(refusal.reason()));
     return false;
 }
 

@@ -39,6 +39,51 @@ QString describeByte(unsigned char byte)
     return text;
 }
 
+QString placeText(bool records, long row, long rows)
+{
+    if (rows == 0)
+        return QStringLiteral("Empty file");
+    if (row > rows)
+        return (records ? QStringLiteral("After record %1") : QStringLiteral("After line %1")).arg(count(rows));
+    return QStringLiteral("%1 %2 of %3")
+        .arg(records ? QStringLiteral("Record") : QStringLiteral("Line"), count(row), count(rows));
+}
+
+QString columnText(long column)
+{
+    return QStringLiteral("Column %1").arg(count(column));
+}
+
+// The text with each digit made the font's widest, as wide as any other
+// number of as many digits.
+QString widestDigits(const QLabel *label, QString text)
+{
+    const QFontMetrics metrics = label->fontMetrics();
+    QChar widest = QLatin1Char('0');
+    for (char digit = '1'; digit <= '9'; ++digit)
+        if (metrics.horizontalAdvance(QLatin1Char(digit)) > metrics.horizontalAdvance(widest))
+            widest = QLatin1Char(digit);
+    for (QChar &character : text)
+        if (character.isDigit())
+            character = widest;
+    return text;
+}
+
+// A label never narrower than it was since its width was last reset, nor
+// than the given text needs.
+void widenFor(QLabel *label, const QString &text)
+{
+    const int width = label->fontMetrics().horizontalAdvance(widestDigits(label, text)) +
+                      label->contentsMargins().left() + label->contentsMargins().right();
+    label->setMinimumWidth(std::max(label->minimumWidth(), width));
+}
+
+void setText(QLabel *label, const QString &text)
+{
+    widenFor(label, text);
+    label->setText(text);
+}
+
 } // namespace
 
 StatusBarTexts::StatusBarTexts(QStatusBar *bar)
@@ -54,8 +99,15 @@ StatusBarTexts::StatusBarTexts(QStatusBar *bar)
     for (const auto &[label, name] : labels) {
         label->setObjectName(QLatin1String(name));
         label->setContentsMargins(0, 0, labelSpacing, 0);
-        bar->addWidget(label);
     }
+    bar->addWidget(place);
+    bar->addWidget(column);
+    bar->addWidget(escape, 1);
+    bar->addPermanentWidget(kind);
+    bar->addPermanentWidget(modified);
+    bar->addPermanentWidget(readOnly);
+    widenFor(modified, QStringLiteral("Modified"));
+    widenFor(readOnly, QStringLiteral("Read-only"));
 }
 
 void StatusBarTexts::showView(TfrmViewForm *shown)
@@ -64,6 +116,8 @@ void StatusBarTexts::showView(TfrmViewForm *shown)
         return;
     disconnect(following);
     view = shown;
+    for (QLabel *label : {place, column})
+        label->setMinimumWidth(0);
     if (view)
         following = connect(view, &TfrmViewForm::placeChanged, this, &StatusBarTexts::refresh);
     refresh();
@@ -72,18 +126,43 @@ void StatusBarTexts::showView(TfrmViewForm *shown)
 void StatusBarTexts::refresh()
 {
     if (!view) {
-        for (QLabel *label : {place, column, escape, kind, modified, readOnly})
-            label->clear();
+        clearPlace();
+        kind->clear();
+        modified->clear();
+        readOnly->clear();
         return;
     }
+    kind->setText(view->Format() == TextFormat::Records ? QStringLiteral("Record file") : QStringLiteral("Plain text"));
+    modified->setText(view->HasUnsavedChanges() ? QStringLiteral("Modified") : QString());
+    readOnly->setText(view->IsReadOnly() ? QStringLiteral("Read-only") : QString());
+    if (view->IsLoading()) {
+        clearPlace();
+        place->setText(QStringLiteral("Loading"));
+    } else if (!view->IsLoaded()) {
+        clearPlace();
+        place->setText(QStringLiteral("Not loaded: ") + view->NotLoadedReason());
+    } else {
+        showPlace();
+    }
+}
+
+void StatusBarTexts::showPlace()
+{
     const CaretPlace caret = view->Place();
     const bool records = view->Format() == TextFormat::Records;
-    place->setText(QStringLiteral("%1 %2 of %3")
-                       .arg(records ? QStringLiteral("Record") : QStringLiteral("Line"), count(caret.row),
-                            count(caret.rows)));
-    column->setText(QStringLiteral("Column %1").arg(count(caret.column)));
-    escape->setText(caret.escape ? describeByte(caret.escape->byte) : QString());
-    kind->setText(records ? QStringLiteral("Record file") : QStringLiteral("Plain text"));
-    modified->setText(view->Memo1()->isModified() ? QStringLiteral("Modified") : QString());
-    readOnly->setText(view->IsReadOnly() ? QStringLiteral("Read-only") : QString());
+    // Room for the longest the texts can be, so that moving the caret
+    // widens nothing.
+    widenFor(place, placeText(records, caret.rows, caret.rows));
+    widenFor(column, columnText(9999));
+    setText(place, placeText(records, caret.row, caret.rows));
+    const bool onALine = caret.row <= caret.rows;
+    setText(column, onALine ? columnText(caret.column) : QString());
+    escape->setText(onALine && caret.escape ? describeByte(caret.escape->byte) : QString());
 }
+
+void StatusBarTexts::clearPlace()
+{
+    for (QLabel *label : {place, column, escape})
+        label->clear();
+}
+

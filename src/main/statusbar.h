@@ -9,9 +9,16 @@ class TfrmViewForm;
 
 // The texts of the main window's status bar for the active view window:
 // where its caret stands ("Record 12 of 1,000,000", "Column 5", the byte of
-// an escape the caret is on or just after), the kind of file, whether it
-// was modified and whether the user may not write it. All empty while no
-// view window is active.
+// an escape the caret is on or just after; "After record 12" on the row after
+// the last line break, "Empty file"), the kind of file and whether it has
+// changes not yet saved. A window whose file was not loaded says why
+// ("Not loaded: cancelled"), and one whose file the user may not write says
+// "Read-only". All empty while no view window is active.
+//
+// The parts keep their places as the caret moves: each is as wide as the
+// widest text it has shown for the window, and its place and column as wide
+// as they can be for the window's number of lines from the start. The kind,
+// Modified and Read-only stand at the right end.
 class StatusBarTexts : public QObject
 {
     Q_OBJECT
@@ -24,6 +31,8 @@ public:
 
 private:
     void refresh();
+    void showPlace();
+    void clearPlace();
 
     QLabel *place;
     QLabel *column;

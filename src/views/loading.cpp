@@ -15,6 +15,8 @@ namespace {
 // taking a pointer to the whole text needs.
 constexpr qint64 documentSlack = 64 * 1024;
 
+const char noMemoryReason[] = "not enough memory";
+
 // Reports the percent of the file read; the measuring pass is the first
 // tenth of the work, decoding the rest.
 class ProgressReport
@@ -38,9 +40,32 @@ private:
     qint64 size;
 };
 
+// A file of less than the editor holds whose text, with its escapes and
+// line breaks, is more.
+[[noreturn]] void failTextTooLarge()
+{
+    failMemoCapacity("its text would be larger than 2 GB");
+}
+
+// While it lives, the editor is not painted: the events that a long load
+// lets run would lay out its text again and again as it grows, which for an
+// enormous line takes long each time.
+class PaintingOff
+{
+public:
+    explicit PaintingOff(QWidget *editor) : editor(editor) { editor->setUpdatesEnabled(false); }
+    ~PaintingOff() { editor->setUpdatesEnabled(true); }
+    PaintingOff(const PaintingOff &) = delete;
+    PaintingOff &operator=(const PaintingOff &) = delete;
+
+private:
+    QWidget *editor;
+};
+
 // Fills an editor with a text of known length, without undo history and
-// without change notifications; the editor ends up unmodified. Unless
-// finished, the editor is left empty.
+// without change notifications or painting, so that it is shown once it is
+// whole; the editor ends up unmodified. Unless finished, the editor is left
+// empty.
 class EditorFiller
 {
 public:
@@ -48,7 +73,7 @@ public:
         : editor(editor), length(measure.length)
     {
         if (length > memoCapacity)
-            failMemoCapacity();
+            failTextTooLarge();
         if (!replaceDocument(editor, length + documentSlack, needsStyledLayout(measure.longestLine)))
             throw std::bad_alloc();
         editor->SendScintilla(Sci::SCI_SETUNDOCOLLECTION, 0L);
@@ -77,7 +102,7 @@ public:
         if (status == Sci::SC_STATUS_BADALLOC)
             throw std::bad_alloc();
         if (status != Sci::SC_STATUS_OK)
-            failMemoCapacity();
+            failMemoCapacity(noMemoryReason);
         if (appended != length)
             return false;
         editor->SendScintilla(Sci::SCI_SETUNDOCOLLECTION, 1);
@@ -90,6 +115,7 @@ public:
 private:
     QsciScintilla *editor;
     const ChangeNotificationsOff quiet{editor};
+    const PaintingOff unpainted{editor};
     const qint64 length;
     qint64 appended = 0;
     bool finished = false;
@@ -101,7 +127,7 @@ private:
 void refuseIfTooLarge(qint64 size)
 {
     if (size > memoCapacity)
-        failMemoCapacity();
+        failMemoCapacity("the file is larger than 2 GB");
 }
 
 TextMeasure measureText(RegularFileReader &reader, TextFormat format, char *buffer, qsizetype pieceSize,
@@ -112,7 +138,7 @@ TextMeasure measureText(RegularFileReader &reader, TextFormat format, char *buff
     for (QByteArrayView piece; !(piece = reader.read(buffer, pieceSize)).isEmpty();) {
         measurer.add(piece);
         if (measurer.lengthSoFar() > memoCapacity)
-            failMemoCapacity();
+            failTextTooLarge();
         report.measured(read += piece.size());
     }
     return measurer.finish();
@@ -134,7 +160,7 @@ FileStamp fillEditor(QsciScintilla *editor, const QString &path, TextFormat form
     TextDecoder decoder(format);
     QByteArray text;
     text.reserve(TextDecoder::MaxTextOf(pieceSize));
-    const auto changedWhileRead = [&path] { throw OpenError(path); };
+    const auto changedWhileRead = [&path] { throw OpenError(path, changedWhileReadReason); };
     qint64 read = 0;
     for (QByteArrayView piece; !(piece = reader.read(buffer.get(), pieceSize)).isEmpty();) {
         decoder.decode(piece, text);

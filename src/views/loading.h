@@ -26,8 +26,8 @@ struct LoadCancelled
 // measures the text and one that decodes the file piece by piece straight
 // into the editor. The editor ends unmodified, without undo history. On any
 // failure it is left empty: "Cannot open file <path>", "Text exceeds memo
-// capacity", "Not enough memory to open file <path>", LoadCancelled. Gives
-// the stamp of the file as it was read.
+// capacity", "Not enough memory to open file <path>", LoadCancelled; a
+// FileError tells its reason. Gives the stamp of the file as it was read.
 FileStamp loadFileIntoEditor(QsciScintilla *editor, const QString &path, TextFormat format,
                              const LoadProgress &progress, const LoadOptions &options = {});
 

@@ -79,9 +79,9 @@ QByteArray MemoEditor::fromMimeData(const QMimeData *source, bool &rectangular) 
     return QsciScintilla::fromMimeData(source, rectangular);
 }
 
-void failMemoCapacity()
+void failMemoCapacity(const char *reason)
 {
-    throw FileError("Text exceeds memo capacity");
+    throw FileError("Text exceeds memo capacity", reason);
 }
 
 MemoEditor::MemoEditor(QWidget *parent) : QsciScintilla(parent)

@@ -8,7 +8,8 @@
 // Scintilla keeps positions in an int.
 constexpr qint64 memoCapacity = 0x7fffffff;
 
-[[noreturn]] void failMemoCapacity();
+// Fails with "Text exceeds memo capacity", for the given reason.
+[[noreturn]] void failMemoCapacity(const char *reason);
 
 // The editor of a view window: 8-bit text with CR LF line breaks, never
 // wrapped, no margins; the window's commands keep their keys.

@@ -1,21 +1,27 @@
 #include "textlayout.h"
 
 #include "editoraccess.h"
+#include "textpieces.h"
 
 #include <Qsci/qsciscintilla.h>
 
 #include <QByteArray>
 #include <QObject>
 
+#include <algorithm>
+
 namespace {
 
 // Lines up to this long are laid out quickly enough as one piece.
 constexpr qint64 longLine = 10000;
-// A piece of an enormous line ends after at most this many characters.
-constexpr long longestPiece = 64;
 // Enough remembered pieces for an enormous line of varied text.
 constexpr long positionCacheEntries = 65536;
 constexpr long stylingStep = 1 << 20;
+// A piece is found from the text that follows its start as far as this.
+constexpr long pieceReach = TextPieces::longestPiece + 1;
+// Text typed into a piece is cut into pieces again once the piece grows
+// beyond this, at the cost of one more layout of its line.
+constexpr long longestTypedPiece = 64;
 
 constexpr int firstStyle = 0;
 constexpr int secondStyle = 1;
@@ -25,59 +31,109 @@ bool keepsStyles(QsciScintilla *editor)
     return !(editor->SendScintilla(Sci::SCI_GETDOCUMENTOPTIONS) & Sci::SC_DOCUMENTOPTION_STYLES_NONE);
 }
 
-bool isSpace(char c)
+bool holdsUtf8(QsciScintilla *editor)
 {
-    return c == ' ';
+    return editor->SendScintilla(Sci::SCI_GETCODEPAGE) == Sci::SC_CP_UTF8;
 }
 
-// The style of each character from `start` on, from the character before
-// it: the style changes where a piece of an enormous line should end.
-class AlternatingStyles
+// The style of each character from `start` on: the style changes where a
+// piece of an enormous line ends. A new piece starts where styling starts,
+// or after it at the next character.
+class PieceStyles
 {
 public:
-    AlternatingStyles(QsciScintilla *editor, long start)
+    PieceStyles(QsciScintilla *editor, long start) : pieces(holdsUtf8(editor))
     {
-        if (start == 0)
-            return;
-        previous = char(editor->SendScintilla(Sci::SCI_GETCHARAT, start - 1));
-        style = int(editor->SendScintilla(Sci::SCI_GETSTYLEAT, start - 1));
+        if (start > 0)
+            style = int(editor->SendScintilla(Sci::SCI_GETSTYLEAT, start - 1));
     }
 
-    char next(char c, long position)
+    // Styles the first `count` characters of `text`, which goes on beyond
+    // them as far as a piece may reach.
+    void fill(QByteArrayView text, qsizetype count, char *styles)
     {
-        if (c == '<' || isSpace(c) != isSpace(previous) || position % longestPiece == 0)
-            style = style == firstStyle ? secondStyle : firstStyle;
-        previous = c;
-        return char(style);
+        for (qsizetype at = 0; at < count;) {
+            if (at >= pieceEnd) {
+                if (pieces.continuesCharacter(text[at])) {
+                    styles[at++] = char(style);
+                    continue;
+                }
+                pieceEnd = at + pieces.pieceAt(text, at);
+                style = style == firstStyle ? secondStyle : firstStyle;
+            }
+            const qsizetype end = std::min(pieceEnd, count);
+            std::fill(styles + at, styles + end, char(style));
+            at = end;
+        }
+        pieceEnd -= count;
     }
 
 private:
-    char previous = '\0';
-    int style = firstStyle;
+    TextPieces pieces;
+    int style = secondStyle;
+    qsizetype pieceEnd = 0;
 };
 
-void styleAlternating(QsciScintilla *editor, long start, long end)
+void cutIntoPieces(QsciScintilla *editor, long start, long end)
 {
-    AlternatingStyles styles(editor, start);
+    PieceStyles styles(editor, start);
+    const long length = editor->SendScintilla(Sci::SCI_GETLENGTH);
     QByteArray styled;
     for (long from = start; from < end; from += stylingStep) {
         const long to = std::min(end, from + stylingStep);
-        const QByteArray text = textRange(editor, from, to);
-        styled.resize(text.size());
-        for (qsizetype i = 0; i < text.size(); ++i)
-            styled[i] = styles.next(text[i], from + long(i));
+        const QByteArray text = textRange(editor, from, std::min(length, to + pieceReach));
+        styled.resize(to - from);
+        styles.fill(text, styled.size(), styled.data());
         editor->SendScintilla(Sci::SCI_SETSTYLINGEX, static_cast<unsigned long>(styled.size()), styled.constData());
     }
+}
+
+long styleAt(QsciScintilla *editor, long position)
+{
+    return editor->SendScintilla(Sci::SCI_GETSTYLEAT, static_cast<unsigned long>(position));
+}
+
+// Text that is not yet in pieces has the first style: a fresh document, and
+// what is typed or pasted into one. The stretch of it around `start` that
+// needs cutting into pieces: none when it is short enough to be one piece,
+// or else from its start to `end`, or to its end if it is short.
+std::pair<long, long> stretchToCut(QsciScintilla *editor, long start, long end)
+{
+    long before = start;
+    while (before > 0 && start - before < pieceReach && styleAt(editor, before - 1) == firstStyle)
+        --before;
+    long after = start;
+    while (after < end && after - start < pieceReach && styleAt(editor, after) == firstStyle)
+        ++after;
+    if (start - before == pieceReach || after - start == pieceReach)
+        return {before, end};
+    if (after - before <= longestTypedPiece)
+        return {start, start};
+    return {before, after};
+}
+
+// Pieces that the editor has laid out stay as they are: with their styles
+// unchanged, an edit costs one layout of its line, not two. A key typed
+// joins the piece beside it, or stands as a piece of its own.
+void styleInPieces(QsciScintilla *editor, long start, long end)
+{
+    const auto [from, to] = stretchToCut(editor, start, end);
+    if (to > from) {
+        editor->SendScintilla(Sci::SCI_STARTSTYLING, static_cast<unsigned long>(from));
+        cutIntoPieces(editor, from, to);
+    }
+    editor->SendScintilla(Sci::SCI_STARTSTYLING, static_cast<unsigned long>(end));
 }
 
 void styleTo(QsciScintilla *editor, long end)
 {
     const long start = editor->SendScintilla(Sci::SCI_GETENDSTYLED);
+    if (keepsStyles(editor)) {
+        styleInPieces(editor, start, end);
+        return;
+    }
     editor->SendScintilla(Sci::SCI_STARTSTYLING, static_cast<unsigned long>(start));
-    if (keepsStyles(editor))
-        styleAlternating(editor, start, end);
-    else
-        editor->SendScintilla(Sci::SCI_SETSTYLING, static_cast<unsigned long>(end - start), long(firstStyle));
+    editor->SendScintilla(Sci::SCI_SETSTYLING, static_cast<unsigned long>(end - start), long(firstStyle));
 }
 
 // The second style looks as the first, which the editor's font and colour set.

@@ -13,9 +13,12 @@ class QsciScintilla;
 // which costs nothing in a document that keeps no styles.
 //
 // An enormous line is laid out in pieces that end where the style changes:
-// in a document that holds one, two styles that look the same alternate at
-// each "<", at each change between spaces and other characters, and every
-// so many characters, so that every piece is short and most are seen again.
+// in a document that holds one, two styles that look the same alternate
+// from piece to piece (textpieces.h), so that every piece is short and most
+// are seen again. Scintilla lays a line out whole whenever it shows any of
+// it, so the whole line is cut into pieces once; after that only text typed
+// or pasted is, and the pieces around it keep their styles, so that the
+// line is laid out once for each edit rather than twice.
 void setUpTextLayout(QsciScintilla *editor);
 
 // Whether a document whose longest line has the given length keeps styles.

@@ -6,6 +6,7 @@
 #include "loading.h"
 #include "memo.h"
 #include "pathbytes.h"
+#include "saving.h"
 #include "textlayout.h"
 
 #include <Qsci/qsciscintilla.h>
@@ -51,41 +52,6 @@ std::optional<TextEscape> escapeAtCaret(QsciScintilla *editor, long caret)
     return justAfter;
 }
 
-// The record bytes of the editor's text go to the sink in pieces of about
-// this size, so that saving holds little more than the text.
-constexpr qsizetype encodedPiece = 1 << 20;
-
-void encodeRecords(const EditorText &text, const ByteSink &sink)
-{
-    RecordEncoder encoder;
-    QByteArray bytes;
-    bytes.reserve(RecordEncoder::MaxBytesOf(encodedPiece));
-    for (QByteArrayView part : {text.beforeGap, text.afterGap}) {
-        for (qsizetype at = 0; at < part.size(); at += encodedPiece) {
-            encoder.encode(part.sliced(at, std::min(encodedPiece, part.size() - at)), bytes);
-            sink(bytes);
-            bytes.resize(0);
-        }
-    }
-    encoder.finish(bytes);
-    sink(bytes);
-}
-
-FileStamp writeEditorText(QsciScintilla *editor, const QString &path, TextFormat format)
-{
-    const EditorText text = editorText(editor);
-    if (format == TextFormat::PlainText) {
-        return ReplaceFileContent(path, text.beforeGap.size() + text.afterGap.size(), [&text](const ByteSink &sink) {
-            sink(text.beforeGap);
-            sink(text.afterGap);
-        });
-    }
-    RecordMeasurer measurer;
-    measurer.add(text.beforeGap);
-    measurer.add(text.afterGap);
-    return ReplaceFileContent(path, measurer.finish(), [&text](const ByteSink &sink) { encodeRecords(text, sink); });
-}
-
 } // namespace
 
 TfrmViewForm::TfrmViewForm(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::frmViewForm>())
@@ -118,6 +84,16 @@ bool TfrmViewForm::IsLoaded() const
     return loadState == LoadState::Loaded || loadState == LoadState::NewFile;
 }
 
+bool TfrmViewForm::Modified() const
+{
+    return HasUnsavedChanges() || editedBeforeSave;
+}
+
+bool TfrmViewForm::HasUnsavedChanges() const
+{
+    return ui->Memo1->isModified();
+}
+
 void TfrmViewForm::LoadFile(const QString &path, const LoadOptions &options)
 {
     load(path, path, options);
@@ -148,24 +124,39 @@ void TfrmViewForm::load(const QString &path, const QString &source, const LoadOp
     setWindowTitle(DisplayPath(path));
     diskStamp = {};
     cancelRequested = false;
+    editedBeforeSave = false;
     crashCopyToRemove.reset();
     loadState = LoadState::Loading;
+    notLoadedReason.clear();
     ui->Memo1->setReadOnly(false);
+    emit placeChanged();
     const auto afterLoad = qScopeGuard([this] {
         ui->Memo1->setReadOnly(!IsLoaded());
         escapeMarks->setShown(Format() == TextFormat::Records);
         checkWhetherReadOnly();
     });
+    RunOperation(FileOperation::Load, [&] { LoadIntoEditor(source, options); });
+}
+
+void TfrmViewForm::LoadIntoEditor(const QString &source, const LoadOptions &options)
+{
+    const LoadProgress progress = [this](int percent) {
+        emit operationProgress(percent);
+        return !cancelRequested;
+    };
     try {
-        diskStamp = loadFileIntoEditor(ui->Memo1, source, Format(),
-                                       [this](int percent) { return ReportLoadProgress(percent); }, options);
+        diskStamp = loadFileIntoEditor(ui->Memo1, source, Format(), progress, options);
         loadState = LoadState::Loaded;
     } catch (const LoadCancelled &) {
-        loadState = LoadState::NotLoaded;
+        SetNotLoaded(QStringLiteral("cancelled"), source);
+    } catch (const FileError &error) {
+        SetNotLoaded(QString::fromStdString(error.reason()), source);
+        throw;
+    } catch (const std::bad_alloc &) {
+        SetNotLoaded(QStringLiteral("not enough memory"), source);
+        throw;
     } catch (...) {
-        // Only a file that is really not there is one the user may start:
-        // saving creates it. One that could not be looked at may be there.
-        loadState = source == path && IsAbsent(path) ? LoadState::NewFile : LoadState::NotLoaded;
+        SetNotLoaded(QString(), source);
         throw;
     }
 }
@@ -176,10 +167,34 @@ void TfrmViewForm::checkWhetherReadOnly()
     emit placeChanged();
 }
 
-bool TfrmViewForm::ReportLoadProgress(int percent)
+// Only a file that is really not there is one the user may start: saving
+// creates it. One that could not be looked at may be there.
+void TfrmViewForm::SetNotLoaded(const QString &reason, const QString &source)
 {
-    emit loadProgress(percent);
-    return !cancelRequested;
+    if (source == fileName && IsAbsent(fileName)) {
+        loadState = LoadState::NewFile;
+        return;
+    }
+    loadState = LoadState::NotLoaded;
+    notLoadedReason = reason.isEmpty() ? QStringLiteral("the file could not be read") : reason;
+}
+
+// The operation's end is told before its failure goes on to the caller, who
+// shows it.
+void TfrmViewForm::RunOperation(FileOperation operation, const std::function<void()> &work)
+{
+    runningOperation = operation;
+    emit operationStarted(operation);
+    std::exception_ptr failure;
+    try {
+        work();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    runningOperation.reset();
+    emit operationFinished();
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 void TfrmViewForm::CancelLoad()
@@ -194,7 +209,16 @@ bool TfrmViewForm::SaveFile()
     if (!MayOverwrite())
         return false;
     const auto afterSave = qScopeGuard([this] { checkWhetherReadOnly(); });
-    diskStamp = writeEditorText(ui->Memo1, fileName, Format());
+    const bool edited = HasUnsavedChanges();
+    // The text is read where it lies while it is written.
+    ui->Memo1->setReadOnly(true);
+    const auto writable = qScopeGuard([this] { ui->Memo1->setReadOnly(false); });
+    RunOperation(FileOperation::Save, [this] {
+        diskStamp = saveEditorText(ui->Memo1, fileName, Format(),
+                                   [this](int percent) { emit operationProgress(percent); });
+    });
+    editedBeforeSave = editedBeforeSave || edited;
+    ui->Memo1->setModified(false);
     if (crashCopyToRemove) {
         RemoveCrashCopy(*crashCopyToRemove);
         crashCopyToRemove.reset();
@@ -272,9 +296,11 @@ void TfrmViewForm::Paste()
 
 void TfrmViewForm::closeEvent(QCloseEvent *event)
 {
-    // A window is not taken away from under its own load.
-    if (loadState == LoadState::Loading) {
-        CancelLoad();
+    // A window is not taken away from under its own load or save; a load
+    // is cancelled instead.
+    if (runningOperation) {
+        if (runningOperation == FileOperation::Load)
+            CancelLoad();
         event->ignore();
         return;
     }
@@ -287,7 +313,7 @@ void TfrmViewForm::closeEvent(QCloseEvent *event)
 // text.
 bool TfrmViewForm::FormClose()
 {
-    if (!ui->Memo1->isModified())
+    if (!Modified())
         return true;
     BringToFront();
     return !AskToSave() || SaveFile();

@@ -7,6 +7,7 @@
 #include <QByteArrayList>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -29,6 +30,9 @@ struct CaretPlace
     std::optional<TextEscape> escape;
 };
 
+// The two operations of a view window that may take long.
+enum class FileOperation { Load, Save };
+
 // The window of one open file, shown as an MDI child. Files named "bio.dat"
 // are edited as record files, every other file as plain text with CR LF line
 // breaks. Loading and saving throw FileError; the caller reports it.
@@ -49,6 +53,16 @@ public:
     // Only a file that is missing from a folder that can be searched opens
     // as a new, empty file that saving makes.
     bool IsLoaded() const;
+    bool IsLoading() const { return loadState == LoadState::Loading; }
+    // Why the file was not loaded, in a few words ("cancelled", "not a
+    // regular file"); empty while it is loaded or loading.
+    QString NotLoadedReason() const { return notLoadedReason; }
+
+    // The modified flag: set by editing since the file was loaded, and kept
+    // by saving, so that closing a window that was edited still asks.
+    bool Modified() const;
+    // Whether the text differs from what was last loaded or saved.
+    bool HasUnsavedChanges() const;
     // Whether the user may not write the file, so that saving it would fail.
     bool IsReadOnly() const { return readOnly; }
 
@@ -63,7 +77,7 @@ public:
     void RemoveWhenSaved(const CrashCopy &copy);
     // Tells whether the file was written: a file that another program
     // changed since this window read or wrote it is written only if the
-    // user agrees.
+    // user agrees. The text cannot be changed while it is written.
     bool SaveFile();
     // Ends a load under way as a load that failed.
     void CancelLoad();
@@ -79,10 +93,13 @@ public:
     void Paste();
 
 signals:
-    // While a file loads: the percent of it read so far.
-    void loadProgress(int percent);
+    // A load or a save begins; it tells how far it is, in percent, and then
+    // ends, also when it fails.
+    void operationStarted(FileOperation operation);
+    void operationProgress(int percent);
+    void operationFinished();
     // The caret moved, the text or its modified state changed, or a file
-    // was loaded.
+    // began or ended loading.
     void placeChanged();
 
 protected:
@@ -98,7 +115,9 @@ private:
     void BringToFront();
     bool AskToSave();
     bool MayOverwrite();
-    bool ReportLoadProgress(int percent);
+    void RunOperation(FileOperation operation, const std::function<void()> &work);
+    void LoadIntoEditor(const QString &source, const LoadOptions &options);
+    void SetNotLoaded(const QString &reason, const QString &source);
     long LineCount() const;
     void ApplyFontToEditor();
 
@@ -106,8 +125,11 @@ private:
     EscapeMarks *escapeMarks = nullptr;
     QString fileName;
     LoadState loadState = LoadState::NewFile;
+    QString notLoadedReason;
+    std::optional<FileOperation> runningOperation;
     bool cancelRequested = false;
     bool readOnly = false;
+    bool editedBeforeSave = false;
     FileStamp diskStamp;
     std::optional<CrashCopy> crashCopyToRemove;
 };

@@ -1,0 +1,124 @@
+#include "longtaskguard.h"
+
+#include "taskprogress.h"
+#include "viewchld.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+
+namespace {
+
+bool isUserInput(const QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::NonClientAreaMouseButtonPress:
+    case QEvent::NonClientAreaMouseButtonRelease:
+    case QEvent::NonClientAreaMouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TabletPress:
+    case QEvent::TabletRelease:
+    case QEvent::InputMethod:
+    case QEvent::Close:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isEscapePress(const QEvent *event)
+{
+    return event->type() == QEvent::KeyPress && static_cast<const QKeyEvent *>(event)->key() == Qt::Key_Escape;
+}
+
+} // namespace
+
+LongTaskGuard::LongTaskGuard(TaskProgressBar *progress, QObject *parent) : QObject(parent), progress(progress)
+{
+    connect(progress, &TaskProgressBar::cancelClicked, this, &LongTaskGuard::cancel);
+    qApp->installEventFilter(this);
+}
+
+LongTaskGuard::~LongTaskGuard()
+{
+    qApp->removeEventFilter(this);
+}
+
+void LongTaskGuard::follow(TfrmViewForm *view)
+{
+    connect(view, &TfrmViewForm::operationStarted, this,
+            [this, view](FileOperation operation) { started(view, operation); });
+    connect(view, &TfrmViewForm::operationProgress, progress, &TaskProgressBar::progressed);
+    connect(view, &TfrmViewForm::operationFinished, this, &LongTaskGuard::finished);
+}
+
+bool LongTaskGuard::deferWhileRunning(std::function<void()> action)
+{
+    if (!running())
+        return false;
+    deferred.append(std::move(action));
+    return true;
+}
+
+void LongTaskGuard::started(TfrmViewForm *view, FileOperation operation)
+{
+    if (depth++ > 0)
+        return;
+    working = view;
+    cancellable = operation == FileOperation::Load;
+    progress->start(cancellable);
+}
+
+// What was put off runs from the event loop, once the command that ran the
+// task has returned.
+void LongTaskGuard::finished()
+{
+    if (depth > 1) {
+        --depth;
+        return;
+    }
+    progress->finish();
+    depth = 0;
+    working = nullptr;
+    for (std::function<void()> &action : std::exchange(deferred, {}))
+        QMetaObject::invokeMethod(this, std::move(action), Qt::QueuedConnection);
+}
+
+void LongTaskGuard::cancel()
+{
+    if (cancellable && working)
+        working->CancelLoad();
+}
+
+// Input comes to a window first and goes on from there to its widgets,
+// where it is dropped.
+bool LongTaskGuard::mayReach(QObject *watched, QEvent *event) const
+{
+    if (!isUserInput(event) || watched->isWindowType())
+        return true;
+    return cancellable && watched == progress->cancelButton() && event->type() != QEvent::Close;
+}
+
+bool LongTaskGuard::eventFilter(QObject *watched, QEvent *event)
+{
+    if (!running() || mayReach(watched, event))
+        return false;
+    if (cancellable && isEscapePress(event))
+        cancel();
+    // A close is refused, not only left unsaid.
+    event->ignore();
+    return true;
+}

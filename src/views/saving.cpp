@@ -1,0 +1,91 @@
+#include "saving.h"
+
+#include "editoraccess.h"
+
+#include <Qsci/qsciscintilla.h>
+
+namespace {
+
+constexpr qsizetype savedPiece = 1 << 20;
+
+// Hands the editor's text to `take` in pieces of at most savedPiece bytes,
+// in order, and tells how much of it each piece ends.
+template <typename Take>
+void forEachPiece(const EditorText &text, Take take)
+{
+    qint64 done = 0;
+    for (QByteArrayView part : {text.beforeGap, text.afterGap}) {
+        for (qsizetype at = 0; at < part.size(); at += savedPiece) {
+            const QByteArrayView piece = part.sliced(at, std::min(savedPiece, part.size() - at));
+            take(piece, done += piece.size());
+        }
+    }
+}
+
+// Reports the percent of the text saved, measuring taking the first
+// `measureShare` percent of the work.
+class SaveReport
+{
+public:
+    SaveReport(const SaveProgress &progress, qint64 length, int measureShare)
+        : progress(progress), length(std::max<qint64>(length, 1)), measureShare(measureShare)
+    {
+    }
+
+    void measured(qint64 characters) { report(characters * measureShare / length); }
+    void written(qint64 characters) { report(measureShare + characters * (100 - measureShare) / length); }
+
+private:
+    void report(qint64 percent) const
+    {
+        if (progress)
+            progress(int(percent));
+    }
+
+    const SaveProgress &progress;
+    const qint64 length;
+    const int measureShare;
+};
+
+FileStamp savePlainText(const QString &path, const EditorText &text, SaveReport report)
+{
+    return ReplaceFileContent(path, text.beforeGap.size() + text.afterGap.size(), [&](const ByteSink &sink) {
+        forEachPiece(text, [&](QByteArrayView piece, qint64 done) {
+            sink(piece);
+            report.written(done);
+        });
+    });
+}
+
+FileStamp saveRecords(const QString &path, const EditorText &text, SaveReport report)
+{
+    RecordMeasurer measurer;
+    forEachPiece(text, [&](QByteArrayView piece, qint64 done) {
+        measurer.add(piece);
+        report.measured(done);
+    });
+    return ReplaceFileContent(path, measurer.finish(), [&](const ByteSink &sink) {
+        RecordEncoder encoder;
+        QByteArray bytes;
+        bytes.reserve(RecordEncoder::MaxBytesOf(savedPiece));
+        forEachPiece(text, [&](QByteArrayView piece, qint64 done) {
+            encoder.encode(piece, bytes);
+            sink(bytes);
+            bytes.resize(0);
+            report.written(done);
+        });
+        encoder.finish(bytes);
+        sink(bytes);
+    });
+}
+
+} // namespace
+
+FileStamp saveEditorText(QsciScintilla *editor, const QString &path, TextFormat format, const SaveProgress &progress)
+{
+    const EditorText text = editorText(editor);
+    const qint64 length = text.beforeGap.size() + text.afterGap.size();
+    if (format == TextFormat::PlainText)
+        return savePlainText(path, text, SaveReport(progress, length, 0));
+    return saveRecords(path, text, SaveReport(progress, length, 10));
+}

@@ -1,0 +1,278 @@
+#include "dialogs.h"
+#include "editortext.h"
+#include "filedrag.h"
+#include "mainbio.h"
+#include "taskevents.h"
+#include "testfiles.h"
+#include "titlebar.h"
+#include "viewchld.h"
+
+#include <Qsci/qsciscintilla.h>
+
+#include <QFileDialog>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+QStringList captions(const QMdiArea *area)
+{
+    QStringList result;
+    for (const QMdiSubWindow *window : area->subWindowList())
+        result.append(window->windowTitle());
+    return result;
+}
+
+// Records of some length, ended by the closing 0 byte.
+QByteArray recordFile(int records)
+{
+    QByteArray file;
+    for (int i = 0; i < records; ++i)
+        file += "record " + QByteArray::number(i) + " of the long file, with an escape <\x0a>" + '\0';
+    return file + '\0';
+}
+
+// While it lives, tells whether a dialog came, and rejects it.
+class UnexpectedDialog : public QObject
+{
+public:
+    UnexpectedDialog()
+    {
+        answerNextDialog<QDialog>(
+            [this](QDialog *dialog) {
+                shown = true;
+                dialog->reject();
+            },
+            this);
+    }
+    bool shown = false;
+};
+
+} // namespace
+
+// While a file loads or saves for long, the program stays painted and
+// nothing the user does, and nothing else that arrives, starts another load
+// or save, closes the window that is at work or takes away what it works
+// on. Loads and saves here let events run at every piece, so that what the
+// tests do comes while they run, however fast the machine.
+class TestLongTasks : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void dropCloseAndExitDuringLoad_data();
+    void dropCloseAndExitDuringLoad();
+    void sessionCloseWaitsForLoad();
+    void longSaveShowsProgressAndTakesNoInput();
+
+private:
+    QMdiArea *area() const { return window->findChild<QMdiArea *>(); }
+    TfrmViewForm *viewAt(int index) const;
+    QString file(const QString &name, const QByteArray &content);
+    void clickMenuItem(QMenu *menu, const char *item);
+
+    QTemporaryDir dir;
+    std::unique_ptr<TfrmMain> window;
+};
+
+void TestLongTasks::initTestCase()
+{
+    QVERIFY(dir.isValid());
+    qputenv("HOME", QFile::encodeName(dir.path()));
+}
+
+void TestLongTasks::init()
+{
+    window = std::make_unique<TfrmMain>(nullptr, OpeningOptions{LoadOptions{16384}, ProgressTiming{0, 0}});
+    window->show();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+}
+
+void TestLongTasks::cleanup()
+{
+    for (QMdiSubWindow *subWindow : area()->subWindowList())
+        static_cast<TfrmViewForm *>(subWindow->widget())->Memo1()->setModified(false);
+    window.reset();
+}
+
+TfrmViewForm *TestLongTasks::viewAt(int index) const
+{
+    const QList<QMdiSubWindow *> windows = area()->subWindowList();
+    if (index >= windows.size())
+        qFatal("no view window %d", index);
+    return static_cast<TfrmViewForm *>(windows[index]->widget());
+}
+
+QString TestLongTasks::file(const QString &name, const QByteArray &content)
+{
+    const QString path = dir.filePath(name);
+    QDir().mkpath(QFileInfo(path).path());
+    writeContent(path, content);
+    return path;
+}
+
+void TestLongTasks::clickMenuItem(QMenu *menu, const char *item)
+{
+    QAction *action = window->findChild<QAction *>(QLatin1String(item));
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+}
+
+void TestLongTasks::dropCloseAndExitDuringLoad_data()
+{
+    QTest::addColumn<bool>("cancelled");
+    QTest::newRow("load finishes") << false;
+    QTest::newRow("load cancelled") << true;
+}
+
+// A file dropped while another loads opens once that is done; the close box
+// of the window that loads, Exit chosen in the File menu (which was open
+// when the load began) or triggered as a screen reader does, and Open are
+// refused. The load finishes or is cancelled as if nothing had come.
+void TestLongTasks::dropCloseAndExitDuringLoad()
+{
+    QFETCH(bool, cancelled);
+    const QByteArray content = recordFile(20000);
+    const QString path = file(QStringLiteral("drop/bio.dat"), content);
+    const QString dropped = file(QStringLiteral("drop/dropped.txt"), "dropped");
+    auto *fileMenu = window->findChild<QMenu *>(QStringLiteral("mnuFile"));
+    const UnexpectedDialog dialog;
+
+    QList<bool> dropTaken;
+    int windowsDuringLoad = 0;
+    bool menuStayed = false;
+    whenProgressReaches(window.get(), 20, [&] {
+        dropTaken = dropFiles(window.get(), {dropped});
+        clickTitleBarButton(area()->subWindowList().constFirst(), QStyle::SC_TitleBarCloseButton);
+    });
+    whenProgressReaches(window.get(), 40, [&] {
+        fileMenu->popup(window->menuBar()->mapToGlobal(QPoint(0, window->menuBar()->height())));
+        QVERIFY(QTest::qWaitForWindowExposed(fileMenu));
+        clickMenuItem(fileMenu, "Exit1");
+        menuStayed = fileMenu->isVisible();
+        window->findChild<QAction *>(QStringLiteral("Exit1"))->trigger();
+        window->findChild<QAction *>(QStringLiteral("mnuLoad"))->trigger();
+    });
+    whenProgressReaches(window.get(), 60, [&] {
+        fileMenu->hide();
+        windowsDuringLoad = int(area()->subWindowList().size());
+        if (cancelled)
+            QTest::mouseClick(window->statusBar()->findChild<QPushButton *>(QStringLiteral("cancelLoad")),
+                              Qt::LeftButton);
+    });
+    window->OpenFiles({path});
+
+    QCOMPARE(dropTaken, QList<bool>({true, true, true}));
+    QVERIFY(menuStayed);
+    QCOMPARE(windowsDuringLoad, 1);
+    QVERIFY(window->isVisible());
+    TfrmViewForm *loaded = viewAt(0);
+    QCOMPARE(loaded->FileName(), path);
+    QCOMPARE(loaded->IsLoaded(), !cancelled);
+    if (cancelled)
+        QCOMPARE(loaded->Memo1()->length(), 0);
+    else
+        QCOMPARE(loaded->Lines().size(), 20000);
+
+    QTRY_COMPARE(captions(area()), (QStringList{path, dropped}));
+    QCOMPARE(editorText(viewAt(1)), QByteArray("dropped"));
+    QVERIFY(!dialog.shown);
+    QVERIFY(window->isVisible());
+    QCOMPARE(contentOf(path), content);
+}
+
+// The session asks the windows to close while a file loads: the question
+// about an edited window comes once the load is done, and then every window
+// closes.
+void TestLongTasks::sessionCloseWaitsForLoad()
+{
+    const QString edited = file(QStringLiteral("session/edited.txt"), "edited");
+    const QString path = file(QStringLiteral("session/bio.dat"), recordFile(20000));
+    window->OpenFiles({edited});
+    typeAtEnd(viewAt(0), QStringLiteral("!"));
+
+    bool closedAtOnce = true;
+    bool askedDuringLoad = false;
+    whenProgressReaches(window.get(), 30, [&] {
+        const UnexpectedMessageBox question;
+        closedAtOnce = window->FormCloseQuery();
+        askedDuringLoad = question.shown();
+    });
+    window->OpenFiles({path});
+    QVERIFY(!closedAtOnce);
+    QVERIFY(!askedDuringLoad);
+    QVERIFY(viewAt(1)->IsLoaded());
+
+    SeenBox question;
+    answerNextMessageBox(&question, [](QMessageBox *box) { pressKey(box, Qt::Key_Escape); });
+    QTRY_VERIFY(question.shown);
+    QCOMPARE(question.text, QStringLiteral("'%1' has been changed.\r\nDo you wish to save it?").arg(edited));
+    QTRY_VERIFY(area()->subWindowList().isEmpty());
+    QCOMPARE(contentOf(edited), QByteArray("edited"));
+}
+
+// A save shows its progress, with no Cancel; keys typed meanwhile do not
+// reach the text, Escape cancels nothing, and Save, Close and a drop wait
+// or are refused. The file ends as the save wrote it, nothing left beside it.
+void TestLongTasks::longSaveShowsProgressAndTakesNoInput()
+{
+    const QByteArray records = recordFile(80000);
+    QVERIFY(records.size() > 3 << 20);
+    const QString path = file(QStringLiteral("save/bio.dat"), records);
+    window->OpenFiles({path});
+    TfrmViewForm *view = viewAt(0);
+    typeAtEnd(view, QStringLiteral("last"));
+    const QString dropped = dir.filePath(QStringLiteral("dropped.txt"));
+    writeContent(dropped, "dropped");
+
+    auto *progress = window->statusBar()->findChild<QProgressBar *>(QStringLiteral("taskProgress"));
+    auto *cancel = window->statusBar()->findChild<QPushButton *>(QStringLiteral("cancelLoad"));
+    bool progressShown = false;
+    bool cancelShown = true;
+    QString modifiedWhileSaving;
+    whenProgressReaches(window.get(), 5, [&] {
+        progressShown = progress->isVisible();
+        cancelShown = cancel->isVisible();
+        modifiedWhileSaving = window->statusBar()->findChild<QLabel *>(QStringLiteral("modifiedLabel"))->text();
+        QTest::keyClicks(view->Memo1(), QStringLiteral("typed"));
+        QTest::keyClick(view->Memo1(), Qt::Key_Escape);
+        QTest::keyClick(view->Memo1(), Qt::Key_S, Qt::ControlModifier);
+        QTest::keyClick(view->Memo1(), Qt::Key_F4, Qt::ControlModifier);
+        for (const char *command : {"mnuSave", "mnuSaveAll", "mnuClose"})
+            window->findChild<QAction *>(QLatin1String(command))->trigger();
+        dropFiles(view->Memo1()->viewport(), {dropped});
+    });
+    int windowsDuringSave = 0;
+    whenProgressReaches(window.get(), 80, [&] { windowsDuringSave = int(area()->subWindowList().size()); });
+    QSignalSpy operations(view, &TfrmViewForm::operationStarted);
+    QTest::keyClick(view->Memo1(), Qt::Key_S, Qt::ControlModifier);
+
+    QCOMPARE(operations.size(), 1);
+    QCOMPARE(windowsDuringSave, 1);
+    QVERIFY(progressShown);
+    QVERIFY(!cancelShown);
+    QCOMPARE(modifiedWhileSaving, QStringLiteral("Modified"));
+    QVERIFY(!progress->isVisible());
+    const QByteArray saved = records.chopped(1) + "last" + QByteArray(2, '\0');
+    QCOMPARE(contentOf(path), saved);
+    QVERIFY(editorText(view).endsWith("\r\nlast"));
+    QVERIFY(!view->HasUnsavedChanges());
+    QCOMPARE(window->statusBar()->findChild<QLabel *>(QStringLiteral("modifiedLabel"))->text(), QString());
+    QTRY_COMPARE(captions(area()), (QStringList{path, dropped}));
+    QCOMPARE(QDir(QFileInfo(path).path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("bio.dat")});
+}
+
+QTEST_MAIN(TestLongTasks)
+#include "tst_longtasks.moc"
