@@ -2,8 +2,9 @@
 // floor: for opening, the final text handed to a fresh editor in one call
 // (undo off, room allocated once, modification events off); for saving, the
 // editor's bytes written and synced. Also the cost of a keystroke at the end
-// of the 100 MB text, opening record files of 10 MB to 1 GB, and enormous
-// lines: opening them and the CPU they take while the caret blinks.
+// of the 100 MB text, 8-bit and UTF-8, opening record files of 10 MB to
+// 1 GB, and enormous lines: opening them and the CPU they take while the
+// caret blinks.
 #include "benchfiles.h"
 #include "benchview.h"
 #include "biofile.h"
@@ -42,6 +43,26 @@ QByteArray generatedTextFile(qsizetype size = 100 * 1000 * 1000)
     return file;
 }
 
+// A UTF-8 text file of about the same size: lines of words of 3 to 12
+// letters, some of them two, three or four bytes long, with LF line ends.
+QByteArray generatedUtf8File(qsizetype size = 100 * 1000 * 1000)
+{
+    static const char *const letters[] = {"a", "e", "n", "r", "s", "t", "o", "l", "\xc3\xa9", "\xc3\xbc", "\xc3\x9f",
+                                          "\xe2\x9c\x93", "\xe2\x82\xac", "\xf0\x9f\x98\x80"};
+    QRandomGenerator random(13);
+    QByteArray file;
+    file.reserve(size + 400);
+    while (file.size() < size) {
+        for (int words = random.bounded(3, 30); words > 0; --words) {
+            for (int n = random.bounded(3, 13); n > 0; --n)
+                file.append(letters[random.bounded(int(std::size(letters)))]);
+            file.append(' ');
+        }
+        file.append('\n');
+    }
+    return file;
+}
+
 QByteArray shownText(const QByteArray &file, TextFormat format)
 {
     QByteArray text;
@@ -73,6 +94,7 @@ struct Files
     QTemporaryDir dir;
     BenchFile records;
     BenchFile plain;
+    BenchFile utf8;
     QString enormousRecord;
     QString enormousPlainLine;
     QString scaled[3];
@@ -82,6 +104,7 @@ struct Files
         const QByteArray recordFile = generatedRecordFile();
         records = writeBenchFiles(dir, QStringLiteral("bio.dat"), recordFile, TextFormat::Records);
         plain = writeBenchFiles(dir, QStringLiteral("plain.txt"), generatedTextFile(), TextFormat::PlainText);
+        utf8 = writeBenchFiles(dir, QStringLiteral("utf8.txt"), generatedUtf8File(), TextFormat::PlainText);
         QDir(dir.path()).mkpath(QStringLiteral("long"));
         enormousRecord = writeBenchFile(dir, QStringLiteral("long/bio.dat"),
                                         QByteArray(10 * 1000 * 1000, '\xff') + QByteArray(2, '\0'));
@@ -259,16 +282,19 @@ void registerBenchmarks()
     };
     for (const auto &[kind, file] : {std::pair{"records", &f.records}, std::pair{"plain", &f.plain}}) {
         const std::string suffix = std::string("/") + kind;
-        add("OpenFloor" + suffix, [file](benchmark::State &s) { OpenFloor(s, *file); });
-        add("Open" + suffix, [file](benchmark::State &s) { Open(s, file->path, file->size); });
-        add("SaveFloor" + suffix, [file](benchmark::State &s) { SaveFloor(s, *file); });
-        add("Save" + suffix, [file](benchmark::State &s) { Save(s, *file); });
-        add("Keystroke" + suffix, [file](benchmark::State &s) { Keystroke(s, file->path); })->Iterations(50);
-        add("Keystroke" + suffix + "/escapes_not_drawn", [file](benchmark::State &s) {
+        add("OpenFloor" + suffix, [file = file](benchmark::State &s) { OpenFloor(s, *file); });
+        add("Open" + suffix, [file = file](benchmark::State &s) { Open(s, file->path, file->size); });
+        add("SaveFloor" + suffix, [file = file](benchmark::State &s) { SaveFloor(s, *file); });
+        add("Save" + suffix, [file = file](benchmark::State &s) { Save(s, *file); });
+        add("Keystroke" + suffix, [file = file](benchmark::State &s) { Keystroke(s, file->path); })->Iterations(50);
+        add("Keystroke" + suffix + "/escapes_not_drawn", [file = file](benchmark::State &s) {
             Keystroke(s, file->path, false);
         })->Iterations(50);
-        add("CtrlEnd" + suffix, [file](benchmark::State &s) { CtrlEnd(s, file->path); })->Iterations(20);
+        add("CtrlEnd" + suffix, [file = file](benchmark::State &s) { CtrlEnd(s, file->path); })->Iterations(20);
     }
+    // UTF-8 text is shown as UTF-8.
+    add("Open/utf8", [file = &f.utf8](benchmark::State &s) { Open(s, file->path, file->size); });
+    add("Keystroke/utf8", [file = &f.utf8](benchmark::State &s) { Keystroke(s, file->path); })->Iterations(50);
     const char *scales[] = {"10MB", "100MB", "1GB"};
     for (int i = 0; i < 3; ++i) {
         const QString path = f.scaled[i];
@@ -278,9 +304,9 @@ void registerBenchmarks()
     }
     for (const auto &[kind, path] : {std::pair{"records", f.enormousRecord}, std::pair{"plain", f.enormousPlainLine}}) {
         const std::string suffix = std::string("/") + kind;
-        add("OpenEnormousLine" + suffix, [path](benchmark::State &s) { Open(s, path, QFileInfo(path).size()); })
+        add("OpenEnormousLine" + suffix, [path = path](benchmark::State &s) { Open(s, path, QFileInfo(path).size()); })
             ->Iterations(1);
-        add("IdleEnormousLine" + suffix, [path](benchmark::State &s) { Idle(s, path); })->Iterations(1);
+        add("IdleEnormousLine" + suffix, [path = path](benchmark::State &s) { Idle(s, path); })->Iterations(1);
     }
 }
 

@@ -1,6 +1,8 @@
 // Round trips of the record format on arbitrary input, both ways:
 // the input as a file's bytes, and the input as the lines of an editor;
-// whole and in pieces.
+// whole and in pieces. The input as a record file saves with its own ending
+// as itself; as a plain file it is its own text, and its kind (UTF-8 or
+// not, the line break most lines end with) is the same in pieces as whole.
 #include "biofile.h"
 #include "rewritten.h"
 
@@ -54,6 +56,25 @@ void checkPieces(const QByteArray &file, const QByteArrayList &lines, const QByt
     check(encoded == written);
 }
 
+// The record file's text saved with the ending it was read with is the file.
+void checkEnding(const QByteArray &file, const QByteArray &text)
+{
+    TextMeasurer measurer(TextFormat::Records);
+    for (QByteArrayView piece : piecesOf(file))
+        measurer.add(piece);
+    const RecordEnding ending = measurer.finish().kind.ending;
+    QByteArray saved;
+    RecordEncoder encoder(ending);
+    RecordMeasurer counter(ending);
+    for (QByteArrayView piece : piecesOf(text)) {
+        encoder.encode(piece, saved);
+        counter.add(piece);
+    }
+    encoder.finish(saved);
+    check(saved == file);
+    check(counter.finish() == saved.size());
+}
+
 void checkFile(const QByteArray &file)
 {
     const QByteArrayList lines = BioLinesFromBytes(file);
@@ -63,6 +84,53 @@ void checkFile(const QByteArray &file)
     check(written == rewrittenRecordFile(file));
     check(BioLinesFromBytes(written) == lines);
     checkPieces(file, lines, written);
+    checkEnding(file, lines.isEmpty() ? QByteArray() : lines.join("\r\n") + "\r\n");
+}
+
+// The line break most lines of text end with, counted byte by byte.
+LineBreak mostCommonLineBreak(const QByteArray &text)
+{
+    qint64 lf = 0, crlf = 0, cr = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n') {
+            ++lf;
+        } else if (text[i] == '\r') {
+            const bool pair = i + 1 < text.size() && text[i + 1] == '\n';
+            ++(pair ? crlf : cr);
+            i += pair;
+        }
+    }
+    if (crlf > lf && crlf >= cr)
+        return LineBreak::CrLf;
+    return cr > lf && cr > crlf ? LineBreak::Cr : LineBreak::Lf;
+}
+
+void checkPlainFile(const QByteArray &file)
+{
+    QByteArray text;
+    TextDecoder decoder(TextFormat::PlainText);
+    TextMeasurer measurer(TextFormat::PlainText);
+    for (QByteArrayView piece : piecesOf(file)) {
+        decoder.decode(piece, text);
+        measurer.add(piece);
+    }
+    decoder.finish(text);
+    const TextMeasure measure = measurer.finish();
+    check(text == file);
+    check(measure.length == file.size());
+    check(measure.kind.encoding == (file.isValidUtf8() ? TextEncoding::Utf8 : TextEncoding::EightBit));
+    check(measure.kind.lineBreak == mostCommonLineBreak(file));
+}
+
+// Typed bytes other than "<" and line breaks show as the line that reading
+// them as a record shows, and save as themselves.
+void checkTyped(const QByteArray &typed)
+{
+    if (typed.isEmpty() || typed.contains('<') || typed.contains('\0') || typed.contains('\r') || typed.contains('\n'))
+        return;
+    const QByteArray text = RecordTextOfInput(typed).value_or(typed);
+    check(BioLinesFromBytes(typed + '\0') == QByteArrayList{text});
+    check(BioBytesFromLines({text}) == typed + QByteArray(2, '\0'));
 }
 
 QByteArrayList linesOf(const QByteArray &text)
@@ -90,6 +158,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray input(reinterpret_cast<const char *>(data), qsizetype(size));
     checkFile(input);
+    checkPlainFile(input);
+    checkTyped(input);
     checkLines(linesOf(input));
     return 0;
 }

@@ -16,15 +16,25 @@ inline QByteArray editorText(TfrmViewForm *view)
     return text;
 }
 
-// Types text at the end of a view's editor. The key events carry the text as
-// a keyboard would send it, also for characters that have no key of their own.
+// Types text where the caret is. The key events carry the text as a
+// keyboard would send it, also for characters that have no key of their own;
+// a character beyond the Basic Multilingual Plane comes as one event.
+inline void typeText(QWidget *widget, const QString &text)
+{
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        const bool pair = text[at].isHighSurrogate() && at + 1 < text.size();
+        const QString character = text.mid(at, pair ? 2 : 1);
+        at += pair;
+        QTest::sendKeyEvent(QTest::Press, widget, Qt::Key_unknown, character, Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Release, widget, Qt::Key_unknown, character, Qt::NoModifier);
+    }
+}
+
+// Types text at the end of a view's editor.
 inline void typeAtEnd(TfrmViewForm *view, const QString &text)
 {
     QsciScintilla *memo = view->Memo1();
     memo->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
     memo->setFocus();
-    for (QChar character : text) {
-        QTest::sendKeyEvent(QTest::Press, memo, Qt::Key_unknown, QString(character), Qt::NoModifier);
-        QTest::sendKeyEvent(QTest::Release, memo, Qt::Key_unknown, QString(character), Qt::NoModifier);
-    }
+    typeText(memo, text);
 }

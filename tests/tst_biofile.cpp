@@ -14,6 +14,7 @@
 #include <sys/un.h>
 
 Q_DECLARE_METATYPE(TextFormat)
+Q_DECLARE_METATYPE(TextKind)
 
 namespace {
 
@@ -49,26 +50,40 @@ QByteArray recordText(const QByteArray &file)
     return text;
 }
 
-// Plain text with every line break made CR LF, byte by byte.
-QByteArray plainText(const QByteArray &file)
+// What saving a record file's text with the given ending writes: the lines
+// as records, then the ending, but the closing 0 byte wherever the last line
+// is empty or the file was empty or already ended so.
+QByteArray recordFileWithEnding(const QByteArrayList &lines, RecordEnding ending)
 {
-    QByteArray text;
-    for (qsizetype i = 0; i < file.size(); ++i) {
-        if (file[i] == '\r' || file[i] == '\n') {
-            text += "\r\n";
-            i += file[i] == '\r' && i + 1 < file.size() && file[i + 1] == '\n';
-        } else {
-            text += file[i];
-        }
-    }
-    return text;
+    if (lines.isEmpty())
+        return ending == RecordEnding::ClosingZero ? QByteArray(1, '\0') : QByteArray();
+    QByteArray file = BioBytesFromLines(lines);
+    if (!lines.last().isEmpty() && ending != RecordEnding::ClosingZero && ending != RecordEnding::Empty)
+        file.chop(ending == RecordEnding::NoClosingZero ? 1 : 2);
+    return file;
 }
 
+// The kind of a whole file, measured in one piece.
+TextKind kindOfWhole(TextFormat format, const QByteArray &file)
+{
+    TextMeasurer measurer(format);
+    measurer.add(file);
+    return measurer.finish().kind;
+}
+
+// The longest line of a text, each of CR LF, CR and LF ending one.
 qint64 longestLine(const QByteArray &text)
 {
     qint64 longest = 0;
-    for (const QByteArray &line : text.split('\n'))
-        longest = std::max<qint64>(longest, line.size() - line.endsWith('\r'));
+    qint64 length = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' || text[i] == '\n') {
+            i += text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n';
+            length = 0;
+        } else {
+            longest = std::max(longest, ++length);
+        }
+    }
     return longest;
 }
 
@@ -145,8 +160,16 @@ private slots:
     void errors();
     void decodingAcrossPieces_data();
     void decodingAcrossPieces();
+    void textKinds_data();
+    void textKinds();
+    void utf8AsQtReadsIt();
     void encodingAcrossPieces_data();
     void encodingAcrossPieces();
+    void recordFilesKeepTheirEnding();
+    void recordTextOfInput_data();
+    void recordTextOfInput();
+    void escapeHolding_data();
+    void escapeHolding();
     void readsOnlyRegularFiles_data();
     void readsOnlyRegularFiles();
     void fileThatGrowsWhileReadFails();
@@ -326,12 +349,15 @@ void TestBioFile::decodingAcrossPieces_data()
     records("escape", QByteArray("a\x0a" "b\0", 4));
     records("three-digit escape", QByteArray("\xff\xe9\0\0", 4));
     records("< before an escape's text", QByteArray("x<10>y<255>\0", 13));
-    records("< before what is no escape", QByteArray("<1<01<256<0<9a<\0<", 17));
+    records("< before what is no escape", QByteArray("<1<01<256<0<9a<\0<", 18));
     records("< ending a record", QByteArray("ab<\0<12\0\0", 10));
     records("closing 0", QByteArray("A\0B\0\0", 5));
     records("empty last record", QByteArray("A\0\0\0", 4));
     records("empty records only", QByteArray("\0\0\0\0", 4));
-    records("no closing 0", QByteArray("A\0BC", 4));
+    records("no closing 0", QByteArray("A\0B\0", 4));
+    records("no closing 0 after a long record", QByteArray("first\0second\0", 14));
+    records("no closing 0 alone", QByteArray("A\0", 2));
+    records("last record without its 0", QByteArray("A\0BC", 4));
     records("CR and LF in records", QByteArray("\r\n\r\0\n\0\0", 7));
 
     const auto plain = [](const char *name, const QByteArray &file) {
@@ -342,16 +368,25 @@ void TestBioFile::decodingAcrossPieces_data()
     plain("lone LF", QByteArray("a\nb"));
     plain("CR at the end", QByteArray("text\r"));
     plain("CR CR LF", QByteArray("\r\r\n\n\r"));
+    plain("mostly CR", QByteArray("a\rb\rc\r\nd\r"));
     plain("0 and 8-bit bytes", QByteArray("a\0\xff<10>\r\n\0", 10));
+    plain("UTF-8 of every length", QByteArray("Caf\xc3\xa9 \xe2\x9c\x93 \xf0\x9f\x98\x80\n"));
+    plain("UTF-8 cut by the end", QByteArray("ok \xe2\x9c"));
+    plain("UTF-8 lead without its bytes", QByteArray("\xe2\x9c" "ab"));
+    plain("overlong UTF-8", QByteArray("a\xc0\xaf"));
+    plain("UTF-8 of a surrogate", QByteArray("\xed\xa0\x80"));
+    plain("beyond U+10FFFF", QByteArray("\xf4\x90\x80\x80"));
+    plain("continuation byte alone", QByteArray("a\x80" "b"));
 }
 
 // Wherever the pieces of a file are cut, decoding gives the text that the
-// whole file gives, and measuring gives its length and longest line.
+// whole file gives, and measuring gives its length, longest line and kind.
 void TestBioFile::decodingAcrossPieces()
 {
     QFETCH(TextFormat, format);
     QFETCH(QByteArray, file);
-    const QByteArray expected = format == TextFormat::Records ? recordText(file) : plainText(file);
+    const QByteArray expected = format == TextFormat::Records ? recordText(file) : file;
+    const TextKind kind = kindOfWhole(format, file);
     for (const QList<qsizetype> &cuts : cutsOf(file.size())) {
         TextDecoder decoder(format);
         TextMeasurer measurer(format);
@@ -365,6 +400,91 @@ void TestBioFile::decodingAcrossPieces()
         QVERIFY2(text == expected, qPrintable(describe(cuts) + ": " + text.toHex(' ')));
         QVERIFY2(measure.length == text.size(), qPrintable(describe(cuts)));
         QVERIFY2(measure.longestLine == longestLine(text), qPrintable(describe(cuts)));
+        QVERIFY2(measure.kind == kind, qPrintable(describe(cuts)));
+    }
+}
+
+void TestBioFile::textKinds_data()
+{
+    QTest::addColumn<TextFormat>("format");
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<TextKind>("kind");
+
+    const auto plain = [](const char *name, const QByteArray &file, TextEncoding encoding, LineBreak lineBreak) {
+        QTest::newRow(name) << TextFormat::PlainText << file
+                            << TextKind{TextFormat::PlainText, encoding, lineBreak, RecordEnding::ClosingZero};
+    };
+    plain("empty", QByteArray(), TextEncoding::Utf8, LineBreak::Lf);
+    plain("ASCII without line breaks", "plain words", TextEncoding::Utf8, LineBreak::Lf);
+    plain("UTF-8 with CR LF", "Caf\xc3\xa9\r\n\xe2\x9c\x93\r\n", TextEncoding::Utf8, LineBreak::CrLf);
+    plain("Latin-1", "Caf\xe9\n", TextEncoding::EightBit, LineBreak::Lf);
+    plain("UTF-8 then a Latin-1 byte", "\xc3\xa9\xe9", TextEncoding::EightBit, LineBreak::Lf);
+    plain("UTF-8 cut by the end", "ok \xe2\x9c", TextEncoding::EightBit, LineBreak::Lf);
+    plain("0 bytes", QByteArray("a\0b", 3), TextEncoding::Utf8, LineBreak::Lf);
+    plain("lone CRs", "a\rb\r", TextEncoding::Utf8, LineBreak::Cr);
+    plain("most lines LF", "a\r\nb\nc\n", TextEncoding::Utf8, LineBreak::Lf);
+    plain("most lines CR LF", "a\r\nb\r\nc\n", TextEncoding::Utf8, LineBreak::CrLf);
+    plain("most lines CR", "a\rb\rc\r\n", TextEncoding::Utf8, LineBreak::Cr);
+    plain("tie of LF and CR LF", "a\r\nb\n", TextEncoding::Utf8, LineBreak::Lf);
+    plain("tie of CR LF and CR", "a\r\nb\r", TextEncoding::Utf8, LineBreak::CrLf);
+
+    const auto records = [](const char *name, const QByteArray &file, RecordEnding ending) {
+        QTest::newRow(name) << TextFormat::Records << file
+                            << TextKind{TextFormat::Records, TextEncoding::EightBit, LineBreak::CrLf, ending};
+    };
+    records("closing 0", QByteArray("A\0B\0\0", 5), RecordEnding::ClosingZero);
+    records("closing 0 alone", QByteArray(1, '\0'), RecordEnding::ClosingZero);
+    records("one empty record", QByteArray(2, '\0'), RecordEnding::ClosingZero);
+    records("empty last record", QByteArray("A\0\0\0", 4), RecordEnding::ClosingZero);
+    records("no closing 0", QByteArray("A\0B\0", 4), RecordEnding::NoClosingZero);
+    records("last record without its 0", QByteArray("A\0B", 3), RecordEnding::Unterminated);
+    records("empty", QByteArray(), RecordEnding::Empty);
+    records("UTF-8 records stay 8-bit", QByteArray("Caf\xc3\xa9\0\0", 7), RecordEnding::ClosingZero);
+}
+
+void TestBioFile::textKinds()
+{
+    QFETCH(TextFormat, format);
+    QFETCH(QByteArray, file);
+    QFETCH(TextKind, kind);
+    QCOMPARE(kindOfWhole(format, file), kind);
+}
+
+// Every sequence of up to three bytes around the edges of UTF-8's ranges,
+// and of four after a lead of four with its last two at the edges of the
+// continuation bytes, is UTF-8 when Qt reads it as UTF-8, whole and cut
+// anywhere.
+void TestBioFile::utf8AsQtReadsIt()
+{
+    const QByteArray edges("\x00\x7f\x80\x8f\x90\x9f\xa0\xbf\xc0\xc1\xc2\xdf\xe0\xe1\xec\xed\xee\xef\xf0\xf1\xf3"
+                           "\xf4\xf5\xff",
+                           24);
+    const QByteArray continuations("\x7f\x80\xbf\xc0");
+    QList<QByteArray> sequences;
+    for (char first : edges) {
+        const QByteArray one(1, first);
+        sequences.append(one);
+        for (char second : edges) {
+            const QByteArray two = one + second;
+            sequences.append(two);
+            for (char third : edges)
+                sequences.append(two + third);
+            if (quint8(first) < 0xf0)
+                continue;
+            for (char third : continuations)
+                for (char fourth : continuations)
+                    sequences.append(two + third + fourth);
+        }
+    }
+    for (const QByteArray &sequence : std::as_const(sequences)) {
+        const TextEncoding expected = sequence.isValidUtf8() ? TextEncoding::Utf8 : TextEncoding::EightBit;
+        for (const QList<qsizetype> &cuts : cutsOf(sequence.size())) {
+            TextMeasurer measurer(TextFormat::PlainText);
+            for (QByteArrayView piece : cut(sequence, cuts))
+                measurer.add(piece);
+            QVERIFY2(measurer.finish().kind.encoding == expected,
+                     qPrintable(sequence.toHex(' ') + ", " + describe(cuts)));
+        }
     }
 }
 
@@ -378,27 +498,115 @@ void TestBioFile::encodingAcrossPieces_data()
     QTest::newRow("lone CR and LF") << QByteArray("a\rb\nc\r\n");
     QTest::newRow("no final break") << QByteArray("a\r\nlast<9>");
     QTest::newRow("empty lines") << QByteArray("\r\n\r\n");
+    QTest::newRow("empty last line") << QByteArray("a\r\n\r\n");
+    QTest::newRow("one empty line") << QByteArray("\r\n");
     QTest::newRow("empty") << QByteArray();
 }
 
 // Wherever the editor's text is cut, encoding gives the bytes that its
-// lines give, and measuring gives their number.
+// lines give with each ending, and measuring gives their number.
 void TestBioFile::encodingAcrossPieces()
 {
     QFETCH(QByteArray, text);
-    const QByteArray expected = BioBytesFromLines(linesOfText(text));
-    for (const QList<qsizetype> &cuts : cutsOf(text.size())) {
-        QByteArray bytes;
-        RecordEncoder encoder;
-        RecordMeasurer measurer;
-        for (QByteArrayView piece : cut(text, cuts)) {
-            encoder.encode(piece, bytes);
-            measurer.add(piece);
+    for (RecordEnding ending : {RecordEnding::ClosingZero, RecordEnding::NoClosingZero, RecordEnding::Unterminated,
+                                RecordEnding::Empty}) {
+        const QByteArray expected = recordFileWithEnding(linesOfText(text), ending);
+        for (const QList<qsizetype> &cuts : cutsOf(text.size())) {
+            QByteArray bytes;
+            RecordEncoder encoder(ending);
+            RecordMeasurer measurer(ending);
+            for (QByteArrayView piece : cut(text, cuts)) {
+                encoder.encode(piece, bytes);
+                measurer.add(piece);
+            }
+            encoder.finish(bytes);
+            const QString where = describe(cuts) + QStringLiteral(", ending %1").arg(int(ending));
+            QVERIFY2(bytes == expected, qPrintable(where + ": " + bytes.toHex(' ')));
+            QVERIFY2(measurer.finish() == bytes.size(), qPrintable(where));
         }
-        encoder.finish(bytes);
-        QVERIFY2(bytes == expected, qPrintable(describe(cuts) + ": " + bytes.toHex(' ')));
-        QVERIFY2(measurer.finish() == bytes.size(), qPrintable(describe(cuts)));
     }
+}
+
+// A record file's text saved with the ending it was read with is the file,
+// byte for byte, however it ended.
+void TestBioFile::recordFilesKeepTheirEnding()
+{
+    QRandomGenerator random(20260514);
+    for (int i = 0; i < 1000; ++i) {
+        const QByteArray file = randomRecordFile(random);
+        TextMeasurer measurer(TextFormat::Records);
+        measurer.add(file);
+        const TextKind kind = measurer.finish().kind;
+        QByteArray text, written;
+        TextDecoder decoder(TextFormat::Records);
+        decoder.decode(file, text);
+        decoder.finish(text);
+        RecordEncoder encoder(kind.ending);
+        encoder.encode(text, written);
+        encoder.finish(written);
+        QVERIFY2(written == file, file.toHex(' ').constData());
+    }
+}
+
+void TestBioFile::recordTextOfInput_data()
+{
+    QTest::addColumn<QByteArray>("typed");
+    QTest::addColumn<QByteArray>("text");
+    QTest::newRow("printable ASCII stays") << QByteArray("abc <10> ~") << QByteArray("abc <10> ~");
+    QTest::newRow("line breaks stay") << QByteArray("a\r\nb\nc\r") << QByteArray("a\r\nb\nc\r");
+    QTest::newRow("tab") << QByteArray("a\tb") << QByteArray("a<9>b");
+    QTest::newRow("Latin-1 character") << QByteArray("caf\xe9") << QByteArray("caf<233>");
+    QTest::newRow("every escaped range") << QByteArray("\x01\x1f\x7f\x80\xff") << QByteArray("<1><31><127><128><255>");
+    QTest::newRow("< before a tab") << QByteArray("<\t") << QByteArray("<<9>");
+    QTest::newRow("0 ends a record") << QByteArray("a\0b", 3) << QByteArray("a\r\nb");
+}
+
+// What is typed shows as what reading the saved file shows, and saving it
+// gives the bytes typed.
+void TestBioFile::recordTextOfInput()
+{
+    QFETCH(QByteArray, typed);
+    QFETCH(QByteArray, text);
+    const std::optional<QByteArray> shown = RecordTextOfInput(typed);
+    QCOMPARE(shown.value_or(typed), text);
+    QCOMPARE(shown.has_value(), text != typed);
+    if (!typed.contains('<') && !typed.contains('\0') && !typed.contains('\r') && !typed.contains('\n')) {
+        QCOMPARE(BioLinesFromBytes(typed + '\0'), QByteArrayList{text});
+        QCOMPARE(BioBytesFromLines({text}), typed + QByteArray(2, '\0'));
+    }
+}
+
+void TestBioFile::escapeHolding_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<qsizetype>("position");
+    QTest::addColumn<qsizetype>("start");
+    QTest::addColumn<qsizetype>("length");
+    const qsizetype none = -1;
+    QTest::newRow("before an escape") << QByteArray("a<10>b") << qsizetype(0) << none << none;
+    QTest::newRow("its <") << QByteArray("a<10>b") << qsizetype(1) << qsizetype(1) << qsizetype(4);
+    QTest::newRow("its >") << QByteArray("a<10>b") << qsizetype(4) << qsizetype(1) << qsizetype(4);
+    QTest::newRow("after it") << QByteArray("a<10>b") << qsizetype(5) << none << none;
+    QTest::newRow("longest escape") << QByteArray("<255>") << qsizetype(4) << qsizetype(0) << qsizetype(5);
+    QTest::newRow("escape of <") << QByteArray("<60>10>") << qsizetype(3) << qsizetype(0) << qsizetype(4);
+    QTest::newRow("after the escape of <") << QByteArray("<60>10>") << qsizetype(4) << none << none;
+    QTest::newRow("leading zero") << QByteArray("<010>") << qsizetype(2) << none << none;
+    QTest::newRow("<0>") << QByteArray("<0>") << qsizetype(1) << none << none;
+    QTest::newRow("printable byte") << QByteArray("<65>") << qsizetype(1) << none << none;
+    QTest::newRow("< before an escape") << QByteArray("<<9>") << qsizetype(0) << none << none;
+    QTest::newRow("escape after a <") << QByteArray("<<9>") << qsizetype(3) << qsizetype(1) << qsizetype(3);
+    QTest::newRow("cut by the end") << QByteArray("<10") << qsizetype(1) << none << none;
+}
+
+void TestBioFile::escapeHolding()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(qsizetype, position);
+    QFETCH(qsizetype, start);
+    QFETCH(qsizetype, length);
+    const std::optional<TextEscape> escape = EscapeHolding(text, position);
+    QCOMPARE(escape ? escape->start : -1, start);
+    QCOMPARE(escape ? escape->length : -1, length);
 }
 
 void TestBioFile::readsOnlyRegularFiles_data()

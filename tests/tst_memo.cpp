@@ -133,7 +133,11 @@ private slots:
     void accessibleText_data();
     void accessibleText();
     void accessibleEditing();
+    void accessibleUtf8Text();
     void inputMethodContextIsTheLine();
+    void inputMethodContextInUtf8();
+    void inputMethodCommits_data();
+    void inputMethodCommits();
     void loadingAcrossPieces_data();
     void loadingAcrossPieces();
     void savingAcrossTheGap_data();
@@ -224,7 +228,7 @@ void TestMemo::accessibleText()
 
 void TestMemo::accessibleEditing()
 {
-    TfrmViewForm *view = openView(QStringLiteral("edit.txt"), "caf\nbar");
+    TfrmViewForm *view = openView(QStringLiteral("edit.txt"), "caf\r\nbar");
     QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(view->Memo1());
     QAccessibleTextInterface *text = accessible->textInterface();
     QAccessibleEditableTextInterface *editable = accessible->editableTextInterface();
@@ -243,8 +247,43 @@ void TestMemo::accessibleEditing()
     editable->insertText(3, QStringLiteral("é"));
     editable->replaceText(6, 9, QStringLiteral("BAR"));
     editable->deleteText(0, 1);
-    QCOMPARE(editorText(view), QByteArray("af\xe9\r\nBAR"));
+    QCOMPARE(editorText(view), QByteArray("af\xc3\xa9\r\nBAR"));
     QCOMPARE(text->text(0, 3), QStringLiteral("afé"));
+}
+
+// In UTF-8 a screen reader counts in UTF-16 code units, as QString does.
+void TestMemo::accessibleUtf8Text()
+{
+    // "Café ✓😀" then "next".
+    TfrmViewForm *view = openView(QStringLiteral("utf8.txt"), "Caf\xc3\xa9 \xe2\x9c\x93\xf0\x9f\x98\x80\nnext");
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(view->Memo1());
+    QAccessibleTextInterface *text = accessible->textInterface();
+    QAccessibleEditableTextInterface *editable = accessible->editableTextInterface();
+    QVERIFY(text && editable);
+    const QString whole = QStringLiteral("Café ✓😀\nnext");
+    QCOMPARE(text->characterCount(), int(whole.size()));
+    QCOMPARE(text->text(0, -1), whole);
+    QCOMPARE(text->text(3, 6), QStringLiteral("é ✓"));
+
+    int start = -1, end = -1;
+    QCOMPARE(text->textAtOffset(6, QAccessible::CharBoundary, &start, &end), QStringLiteral("😀"));
+    QCOMPARE(std::pair(start, end), std::pair(6, 8));
+    QCOMPARE(text->textAfterOffset(6, QAccessible::CharBoundary, &start, &end), QStringLiteral("\n"));
+    QCOMPARE(text->textAtOffset(10, QAccessible::LineBoundary, &start, &end), QStringLiteral("next"));
+    QCOMPARE(std::pair(start, end), std::pair(9, 13));
+    QCOMPARE(text->textBeforeOffset(10, QAccessible::LineBoundary, &start, &end), QStringLiteral("Café ✓😀\n"));
+
+    text->setCursorPosition(9);
+    QCOMPARE(view->Memo1()->SendScintilla(Sci::SCI_GETCURRENTPOS), 14);
+    QCOMPARE(text->cursorPosition(), 9);
+    text->setSelection(0, 5, 8);
+    int selectionStart = -1, selectionEnd = -1;
+    text->selection(0, &selectionStart, &selectionEnd);
+    QCOMPARE(std::pair(selectionStart, selectionEnd), std::pair(5, 8));
+
+    editable->insertText(4, QStringLiteral("ü"));
+    editable->deleteText(6, 7);
+    QCOMPARE(editorText(view), QByteArray("Caf\xc3\xa9\xc3\xbc \xf0\x9f\x98\x80\nnext"));
 }
 
 // An input method sees the caret's line, and no more than a stretch of an
@@ -252,7 +291,7 @@ void TestMemo::accessibleEditing()
 void TestMemo::inputMethodContextIsTheLine()
 {
     const QByteArray longLine(5000, 'w');
-    TfrmViewForm *view = openView(QStringLiteral("lines.txt"), "first\nsecond\n" + longLine);
+    TfrmViewForm *view = openView(QStringLiteral("lines.txt"), "first\r\nsecond\r\n" + longLine);
     QsciScintilla *memo = view->Memo1();
     memo->SendScintilla(Sci::SCI_GOTOPOS, 10);
     QCOMPARE(inputMethodAnswer(memo, Qt::ImSurroundingText).toString(), QStringLiteral("second"));
@@ -265,29 +304,101 @@ void TestMemo::inputMethodContextIsTheLine()
     QCOMPARE(inputMethodAnswer(memo, Qt::ImCursorPosition).toInt(), around.size() / 2);
 }
 
+// Where a line's stretch would cut a character, it stops short of it.
+void TestMemo::inputMethodContextInUtf8()
+{
+    TfrmViewForm *view = openView(QStringLiteral("context.txt"),
+                                  "Caf\xc3\xa9 \xe2\x9c\x93 x\n" + QByteArray("\xe2\x9c\x93").repeated(2000));
+    QsciScintilla *memo = view->Memo1();
+    memo->SendScintilla(Sci::SCI_GOTOPOS, 10);
+    QCOMPARE(inputMethodAnswer(memo, Qt::ImSurroundingText).toString(), QStringLiteral("Café ✓ x"));
+    QCOMPARE(inputMethodAnswer(memo, Qt::ImCursorPosition).toInt(), 7);
+
+    memo->SendScintilla(Sci::SCI_GOTOPOS, 13 + 3000);
+    const QString around = inputMethodAnswer(memo, Qt::ImSurroundingText).toString();
+    QVERIFY(!around.isEmpty() && around.size() <= 700);
+    QCOMPARE(around, QString(around.size(), QChar(0x2713)));
+    const int before = inputMethodAnswer(memo, Qt::ImCursorPosition).toInt();
+    QVERIFY(before > 0 && before < around.size());
+}
+
+void TestMemo::inputMethodCommits_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("committed");
+    QTest::addColumn<QByteArray>("text");
+    QTest::newRow("é into UTF-8") << "utf8.txt" << QByteArray("a") << "é" << QByteArray("a\xc3\xa9");
+    QTest::newRow("✓😀 into UTF-8") << "utf8.txt" << QByteArray("a") << "✓😀"
+                                   << QByteArray("a\xe2\x9c\x93\xf0\x9f\x98\x80");
+    QTest::newRow("é into 8-bit") << "latin1.txt" << QByteArray("\xff") << "é" << QByteArray("\xff\xe9");
+    QTest::newRow("✓ into 8-bit") << "latin1.txt" << QByteArray("\xff") << "é✓" << QByteArray("\xff");
+    QTest::newRow("é into a record") << "bio.dat" << QByteArray("a\0\0", 3) << "é" << QByteArray("a<233>\r\n");
+}
+
+// What an input method commits is typed as keys type it, and a refused
+// commit leaves no trace of what it composed.
+void TestMemo::inputMethodCommits()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, file);
+    QFETCH(QString, committed);
+    QFETCH(QByteArray, text);
+    TfrmViewForm *view = openView(name, file);
+    QsciScintilla *memo = view->Memo1();
+    memo->setFocus();
+    memo->SendScintilla(Sci::SCI_GOTOPOS, 1);
+    QInputMethodEvent composing(committed, {});
+    QApplication::sendEvent(memo, &composing);
+    QInputMethodEvent commit;
+    commit.setCommitString(committed);
+    QApplication::sendEvent(memo, &commit);
+    QCOMPARE(editorText(view), text);
+}
+
 void TestMemo::loadingAcrossPieces_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("file");
-    QTest::newRow("records") << "bio.dat" << QByteArray("a<10>\x0a<\0\xff<1\0\0\0", 14);
-    QTest::newRow("plain text") << "plain.txt" << QByteArray("a\r\nb\rc\n\r\r\n<10>\0", 15);
+    QTest::addColumn<bool>("utf8");
+    QTest::addColumn<int>("eolMode");
+    QTest::newRow("records") << "bio.dat" << QByteArray("a<10>\x0a<\0\xff<1\0\0\0", 14) << false
+                             << int(QsciScintilla::EolWindows);
+    QTest::newRow("records without the closing 0") << "bio.dat" << QByteArray("a\xff\0b\0", 5) << false
+                                                   << int(QsciScintilla::EolWindows);
+    QTest::newRow("plain text") << "plain.txt" << QByteArray("a\r\nb\rc\n\r\r\n<10>\0", 15) << true
+                                << int(QsciScintilla::EolWindows);
+    QTest::newRow("UTF-8") << "utf8.txt" << QByteArray("Caf\xc3\xa9\n\xe2\x9c\x93 \xf0\x9f\x98\x80\r\n") << true
+                           << int(QsciScintilla::EolUnix);
+    QTest::newRow("8-bit") << "latin1.txt" << QByteArray("\xe2\x9c\x93\r\xff\r\r\n") << false
+                           << int(QsciScintilla::EolMac);
 }
 
 // Whatever the size of the pieces a file is read in, the editor shows what
-// the whole file gives.
+// the whole file gives, as the kind of the whole file says.
 void TestMemo::loadingAcrossPieces()
 {
     QFETCH(QString, name);
     QFETCH(QByteArray, file);
+    QFETCH(bool, utf8);
+    QFETCH(int, eolMode);
     const TextFormat format = IsRecordFile(name) ? TextFormat::Records : TextFormat::PlainText;
     QByteArray expected;
     TextDecoder whole(format);
     whole.decode(file, expected);
     whole.finish(expected);
+    TextMeasurer measurer(format);
+    measurer.add(file);
+    const TextKind kind = measurer.finish().kind;
     for (qsizetype pieceSize = 1; pieceSize <= file.size(); ++pieceSize) {
         TfrmViewForm *view = openView(name, file, LoadOptions{pieceSize});
         QCOMPARE(editorText(view), expected);
         QVERIFY(!view->Memo1()->isModified());
+        QVERIFY(view->Kind() == kind);
+        QCOMPARE(view->Memo1()->isUtf8(), utf8);
+        QCOMPARE(int(view->Memo1()->eolMode()), eolMode);
+        QVERIFY(view->SaveFile());
+        QCOMPARE(contentOf(view->FileName()), file);
     }
 }
 

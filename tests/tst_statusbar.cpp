@@ -176,11 +176,10 @@ void TestStatusBar::texts_data()
     };
     row("start", {}, "Record 1 of 2", "Column 1", "");
     row("before an escape", {"Down", "Right"}, "Record 2 of 2", "Column 2", "byte 10 = 0x0A, line feed");
-    row("inside an escape", QStringList{"Down"} + repeated("Right", 3), "Record 2 of 2", "Column 4",
+    // Right steps over a whole escape.
+    row("just after an escape", QStringList{"Down"} + repeated("Right", 2), "Record 2 of 2", "Column 6",
         "byte 10 = 0x0A, line feed");
-    row("just after an escape", QStringList{"Down"} + repeated("Right", 5), "Record 2 of 2", "Column 6",
-        "byte 10 = 0x0A, line feed");
-    row("on the next escape", QStringList{"Down"} + repeated("Right", 7), "Record 2 of 2", "Column 8",
+    row("on the next escape", QStringList{"Down"} + repeated("Right", 3), "Record 2 of 2", "Column 7",
         "byte 233 = 0xE9");
     row("end of the last record", {"Down", "End"}, "Record 2 of 2", "Column 12", "byte 233 = 0xE9");
     row("row after the last record", {"Ctrl+End"}, "After record 2", "", "");
@@ -189,27 +188,27 @@ void TestStatusBar::texts_data()
         << "alike/bio.dat" << QByteArray("<010> <65>\0\0", 12) << repeated("Right", 7)
         << QStringList{"Record 1 of 1", "Column 8", "", "Record file", ""};
     QTest::newRow("escape of <") << "less/bio.dat" << QByteArray("<10>\0\0", 6) << QStringList{"Right"}
-                                 << QStringList{"Record 1 of 1", "Column 2", "byte 60 = 0x3C", "Record file", ""};
+                                 << QStringList{"Record 1 of 1", "Column 5", "byte 60 = 0x3C", "Record file", ""};
     QByteArray many;
     for (int i = 0; i < 1234; ++i)
         many += QByteArray("r\0", 2);
     QTest::newRow("counts grouped") << "many/bio.dat" << many + '\0' << QStringList{"Ctrl+End", "Up"}
                                     << QStringList{"Record 1,234 of 1,234", "Column 1", "", "Record file", ""};
     QTest::newRow("plain text") << "notes.txt" << QByteArray("one <10>\ntwo\n") << repeated("Right", 5)
-                                << QStringList{"Line 1 of 2", "Column 6", "", "Plain text", ""};
+                                << QStringList{"Line 1 of 2", "Column 6", "", "Plain text, UTF-8, LF", ""};
     QTest::newRow("row after the last line") << "after.txt" << QByteArray("one\r\ntwo\n") << QStringList{"Ctrl+End"}
-                                             << QStringList{"After line 2", "", "", "Plain text", ""};
+                                             << QStringList{"After line 2", "", "", "Plain text, UTF-8, LF", ""};
     QTest::newRow("end of a last line without break")
         << "unended.txt" << QByteArray("one\ntwo") << QStringList{"Ctrl+End"}
-        << QStringList{"Line 2 of 2", "Column 4", "", "Plain text", ""};
+        << QStringList{"Line 2 of 2", "Column 4", "", "Plain text, UTF-8, LF", ""};
     QTest::newRow("empty plain file") << "empty.txt" << QByteArray() << QStringList()
-                                      << QStringList{"Empty file", "", "", "Plain text", ""};
+                                      << QStringList{"Empty file", "", "", "Plain text, UTF-8, LF", ""};
     QTest::newRow("empty record file") << "empty/bio.dat" << QByteArray() << QStringList()
                                        << QStringList{"Empty file", "", "", "Record file", ""};
     QTest::newRow("record file without records") << "none/bio.dat" << QByteArray(1, '\0') << QStringList()
                                                  << QStringList{"Empty file", "", "", "Record file", ""};
     QTest::newRow("typed into an empty file") << "begun.txt" << QByteArray() << QStringList{"A"}
-                                              << QStringList{"Line 1 of 1", "Column 2", "", "Plain text", "Modified"};
+                                              << QStringList{"Line 1 of 1", "Column 2", "", "Plain text, UTF-8, LF", "Modified"};
 }
 
 void TestStatusBar::texts()
@@ -266,7 +265,8 @@ void TestStatusBar::partsKeepTheirPlaces()
         seen.append(shownTexts().mid(0, 3).join(QLatin1Char('|')));
         QCOMPARE(partPlaces(), places);
     }
-    QVERIFY2(seen.contains(QStringLiteral("Record 10 of 12|Column 18|byte 233 = 0xE9")), qPrintable(seen.join(u'\n')));
+    // Left from the end of record 10 steps over "<233>" whole.
+    QVERIFY2(seen.contains(QStringLiteral("Record 10 of 12|Column 14|byte 233 = 0xE9")), qPrintable(seen.join(u'\n')));
     QVERIFY2(seen.contains(QStringLiteral("After record 12||")), qPrintable(seen.join(u'\n')));
 
     typeAtEnd(view, QStringLiteral("!"));

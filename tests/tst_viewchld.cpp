@@ -149,8 +149,9 @@ void TestViewWindow::storedSettings()
     QCOMPARE(view.font().pixelSize(), 11);
     QCOMPARE(view.Memo1()->objectName(), QStringLiteral("Memo1"));
     QCOMPARE(view.Memo1()->wrapMode(), QsciScintilla::WrapNone);
-    QCOMPARE(view.Memo1()->eolMode(), QsciScintilla::EolWindows);
-    QVERIFY(!view.Memo1()->isUtf8());
+    // Until a file is loaded, the editor holds what a new plain file holds.
+    QCOMPARE(view.Memo1()->eolMode(), QsciScintilla::EolUnix);
+    QVERIFY(view.Memo1()->isUtf8());
     QCOMPARE(view.Memo1()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     QCOMPARE(view.Memo1()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     QCOMPARE(view.Memo1()->marginWidth(0) + view.Memo1()->marginWidth(1) + view.Memo1()->marginWidth(2), 0);
@@ -205,47 +206,52 @@ void TestViewWindow::plainText_data()
 {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QByteArrayList>("lines");
-    QTest::addColumn<QByteArray>("saved");
 
-    QTest::newRow("LF") << QByteArray("one\ntwo\n") << QByteArrayList{"one", "two"} << QByteArray("one\r\ntwo\r\n");
-    QTest::newRow("CR") << QByteArray("one\rtwo\r") << QByteArrayList{"one", "two"} << QByteArray("one\r\ntwo\r\n");
-    QTest::newRow("CR LF") << QByteArray("one\r\ntwo\r\n") << QByteArrayList{"one", "two"}
-                           << QByteArray("one\r\ntwo\r\n");
-    QTest::newRow("mixed") << QByteArray("a\n\rb\r\r\nc") << QByteArrayList{"a", "", "b", "", "c"}
-                           << QByteArray("a\r\n\r\nb\r\n\r\nc");
-    QTest::newRow("no final break") << QByteArray("last") << QByteArrayList{"last"} << QByteArray("last");
-    QTest::newRow("empty") << QByteArray() << QByteArrayList() << QByteArray();
+    QTest::newRow("LF") << QByteArray("one\ntwo\n") << QByteArrayList{"one", "two"};
+    QTest::newRow("CR") << QByteArray("one\rtwo\r") << QByteArrayList{"one", "two"};
+    QTest::newRow("CR LF") << QByteArray("one\r\ntwo\r\n") << QByteArrayList{"one", "two"};
+    QTest::newRow("mixed") << QByteArray("a\n\rb\r\r\nc") << QByteArrayList{"a", "", "b", "", "c"};
+    QTest::newRow("no final break") << QByteArray("last") << QByteArrayList{"last"};
+    QTest::newRow("empty") << QByteArray() << QByteArrayList();
     QTest::newRow("0 and 8-bit bytes")
-        << QByteArray("a\0b\x80\xff\n\0", 7) << QByteArrayList{QByteArray("a\0b\x80\xff", 5), QByteArray(1, '\0')}
-        << QByteArray("a\0b\x80\xff\r\n\0", 8);
+        << QByteArray("a\0b\x80\xff\n\0", 7) << QByteArrayList{QByteArray("a\0b\x80\xff", 5), QByteArray(1, '\0')};
+    QTest::newRow("UTF-8") << QByteArray("Caf\xc3\xa9\r\n\xe2\x9c\x93")
+                           << QByteArrayList{"Caf\xc3\xa9", "\xe2\x9c\x93"};
 }
 
+// Lines never hold their line breaks, whichever they are, and a file saved
+// untouched is the file.
 void TestViewWindow::plainText()
 {
     QFETCH(QByteArray, content);
     QFETCH(QByteArrayList, lines);
-    QFETCH(QByteArray, saved);
     const QString path = file(QStringLiteral("notes.txt"), content);
     TfrmViewForm *view = openView(path);
     QCOMPARE(view->Lines(), lines);
     view->SaveFile();
-    QCOMPARE(contentOf(path), saved);
+    QCOMPARE(contentOf(path), content);
 }
 
 void TestViewWindow::typedBytes_data()
 {
+    QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QByteArray>("bytes");
-    QTest::newRow("ASCII") << QStringLiteral("Ab<") << QByteArray("Ab<");
-    QTest::newRow("Latin-1") << QStringLiteral("é") << QByteArray("\xe9");
-    QTest::newRow("outside the code page") << QStringLiteral("€") << QByteArray("?");
+    // An empty file is UTF-8, a file with a byte that UTF-8 has not 8-bit.
+    QTest::newRow("ASCII") << QByteArray() << QStringLiteral("Ab<") << QByteArray("Ab<");
+    QTest::newRow("Latin-1 into UTF-8") << QByteArray() << QStringLiteral("é") << QByteArray("\xc3\xa9");
+    QTest::newRow("euro into UTF-8") << QByteArray() << QStringLiteral("€") << QByteArray("\xe2\x82\xac");
+    QTest::newRow("Latin-1 into 8-bit") << QByteArray("\xff") << QStringLiteral("é") << QByteArray("\xff\xe9");
+    QTest::newRow("euro into 8-bit") << QByteArray("\xff") << QStringLiteral("a€b") << QByteArray("\xff" "ab");
 }
 
+// A character that an 8-bit file has no byte for is not stored at all.
 void TestViewWindow::typedBytes()
 {
+    QFETCH(QByteArray, content);
     QFETCH(QString, typed);
     QFETCH(QByteArray, bytes);
-    const QString path = file(QStringLiteral("typed.txt"), QByteArray());
+    const QString path = file(QStringLiteral("typed.txt"), content);
     TfrmViewForm *view = openView(path);
     typeAtEnd(view, typed);
     view->SaveFile();
@@ -282,10 +288,11 @@ void TestViewWindow::closeQuestion()
     QCOMPARE(area->activeSubWindow()->widget(), other.data());
 
     SeenBox seen;
-    const TfrmViewForm *closing = view.data();
-    const QWidget *activeDuringQuestion = nullptr;
+    // The window is gone once the question is answered: which one was in
+    // front is seen while it is asked.
+    bool askedInFront = false;
     answerNextMessageBox(&seen, [&](QMessageBox *box) {
-        activeDuringQuestion = area->currentSubWindow() ? area->currentSubWindow()->widget() : nullptr;
+        askedInFront = area->currentSubWindow() && area->currentSubWindow()->widget() == view.data();
         if (answer == Qt::Key_N)
             clickButton(box, QStringLiteral("&No"));
         else
@@ -298,7 +305,7 @@ void TestViewWindow::closeQuestion()
     QCOMPARE(seen.title, QStringLiteral("Confirm"));
     QCOMPARE(seen.text, QStringLiteral("'%1' has been changed.\r\nDo you wish to save it?").arg(path));
     QCOMPARE(seen.icon, QMessageBox::Question);
-    QCOMPARE(activeDuringQuestion, closing);
+    QVERIFY(askedInFront);
     QCOMPARE(contentOf(path), saved ? QByteArray("old\0!\0\0", 7) : QByteArray("old\0\0", 5));
     QVERIFY(!other.isNull());
 }
@@ -438,7 +445,8 @@ void TestViewWindow::clipboardCommands()
     source->Copy();
     target->Paste();
     target->Paste();
-    QCOMPARE(editorText(target), QByteArray("copied\xe9" "copied\xe9"));
+    // From an 8-bit file into an empty one, which is UTF-8.
+    QCOMPARE(editorText(target), QByteArray("copied\xc3\xa9" "copied\xc3\xa9"));
     target->SelectAll();
     target->Cut();
     QCOMPARE(editorText(target), QByteArray());

@@ -197,12 +197,12 @@ void TestViewFiles::restoredFromCrashCopy()
 
     QCOMPARE(view->FileName(), path);
     QCOMPARE(view->windowTitle(), path);
-    QCOMPARE(editorText(view), QByteArray("old\r\nlines"));
+    QCOMPARE(editorText(view), QByteArray("old\nlines"));
     QVERIFY(view->Memo1()->isModified());
     view->Memo1()->undo();
     view->Memo1()->redo();
     view->Memo1()->undo();
-    QCOMPARE(editorText(view), QByteArray("old\r\nlines"));
+    QCOMPARE(editorText(view), QByteArray("old\nlines"));
     QVERIFY(view->Memo1()->isModified());
     QCOMPARE(contentOf(path), QByteArray("half new"));
     QVERIFY(QFileInfo::exists(copyPath));
@@ -210,7 +210,7 @@ void TestViewFiles::restoredFromCrashCopy()
     const UnexpectedMessageBox question;
     QVERIFY(view->SaveFile());
     QVERIFY(!question.shown());
-    QCOMPARE(contentOf(path), QByteArray("old\r\nlines"));
+    QCOMPARE(contentOf(path), QByteArray("old\nlines"));
     QVERIFY(!QFileInfo::exists(copyPath));
     view->Memo1()->setModified(false);
 }

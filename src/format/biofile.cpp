@@ -15,6 +15,9 @@ void scanLines(const QByteArrayList &lines, Output &out)
     PieceScan state;
     for (const QByteArray &line : lines) {
         scanEditorTextPiece(state, line, true, out);
+        if (state.recordEndPending)
+            out.byte('\0');
+        state.recordEndPending = false;
         out.byte('\0');
     }
     out.byte('\0');
@@ -41,13 +44,7 @@ public:
         return p;
     }
     void lessThan(bool startsEscape) { write(startsEscape ? lessThanEscape : shownBytes['<']); }
-    void text(const char *data, qsizetype size)
-    {
-        makeRoom(size);
-        std::memcpy(line.data() + length, data, size);
-        length += size;
-    }
-    void lineBreak()
+    void lineBreak(LineBreak)
     {
         lines.append(QByteArray(line.constData(), length));
         length = 0;
@@ -90,12 +87,43 @@ std::optional<TextEscape> EscapeAt(QByteArrayView text, qsizetype position)
     return TextEscape{position, escape.length, escape.byte};
 }
 
+std::optional<TextEscape> EscapeHolding(QByteArrayView text, qsizetype position)
+{
+    for (qsizetype from = std::max<qsizetype>(0, position - LongestEscape + 1); from <= position; ++from) {
+        const std::optional<TextEscape> escape = EscapeAt(text, from);
+        if (escape && from + escape->length > position)
+            return escape;
+    }
+    return std::nullopt;
+}
+
+std::optional<QByteArray> RecordTextOfInput(QByteArrayView bytes)
+{
+    const auto staysAsItIs = [](char c) {
+        return isPrintable(static_cast<unsigned char>(c)) || c == '\r' || c == '\n';
+    };
+    if (std::all_of(bytes.begin(), bytes.end(), staysAsItIs))
+        return std::nullopt;
+    QByteArray text;
+    for (char c : bytes) {
+        if (staysAsItIs(c)) {
+            text.append(c);
+        } else if (c == '\0') {
+            text.append("\r\n", crlfLength);
+        } else {
+            const Shown &shown = shownBytes[static_cast<unsigned char>(c)];
+            text.append(shown.text, shown.length);
+        }
+    }
+    return text;
+}
+
 QByteArrayList BioLinesFromBytes(QByteArrayView bytes)
 {
     QByteArrayList lines;
     LineCollector collector(lines);
     PieceScan state;
-    scanFileBytes(TextFormat::Records, state, bytes, true, collector);
+    scanRecordFile(state, bytes, true, collector);
     return lines;
 }
 

@@ -39,6 +39,21 @@ struct TextEscape
     unsigned char byte = 0;
 };
 
+// The longest escape, "<255>".
+inline constexpr qsizetype LongestEscape = 5;
+
 // The escape that starts at `position` of text, if one does; an escape cut
 // off by the end of text is none.
 std::optional<TextEscape> EscapeAt(QByteArrayView text, qsizetype position);
+
+// The escape that holds the character at `position` of text, if one does.
+// Escapes never overlap, so there is at most one.
+std::optional<TextEscape> EscapeHolding(QByteArrayView text, qsizetype position);
+
+// What typed or pasted bytes become in a record file's text, so that the
+// text shown is the one that reading the saved file shows: every byte that
+// a record shows escaped becomes its escape ("<9>" for a tab, "<233>" for
+// é), CR and LF stay the line breaks they are, and a 0 byte, which ends a
+// record, becomes a line break (CR LF). Nothing when every byte stays as it
+// is.
+std::optional<QByteArray> RecordTextOfInput(QByteArrayView bytes);

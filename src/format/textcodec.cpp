@@ -10,6 +10,7 @@ struct TextCounter
 {
     TextMeasure &measure;
     qint64 &lineLength;
+    std::array<qint64, 3> &lineBreaks;
 
     const unsigned char *shownRun(const unsigned char *p, const unsigned char *end)
     {
@@ -20,10 +21,11 @@ struct TextCounter
     }
     void lessThan(bool startsEscape) { lineLength += startsEscape ? lessThanEscape.length : 1; }
     void text(const char *, qsizetype size) { lineLength += size; }
-    void lineBreak()
+    void lineBreak(LineBreak lineBreak)
     {
+        ++lineBreaks[size_t(lineBreak)];
         measure.longestLine = std::max(measure.longestLine, lineLength);
-        measure.length += lineLength + crlfLength;
+        measure.length += lineLength + lengthOf(lineBreak);
         lineLength = 0;
     }
 };
@@ -61,28 +63,77 @@ void writeBytes(QByteArray &bytes, qsizetype pieceSize, Scan scan)
     bytes.resize(writer.out - bytes.constData());
 }
 
+// The line break that most lines end with, LF first on a tie.
+LineBreak mostCommon(const std::array<qint64, 3> &lineBreaks)
+{
+    LineBreak most = LineBreak::Lf;
+    for (LineBreak lineBreak : {LineBreak::CrLf, LineBreak::Cr})
+        if (lineBreaks[size_t(lineBreak)] > lineBreaks[size_t(most)])
+            most = lineBreak;
+    return most;
+}
+
+// How a record file ends, from its last two bytes: the reader takes a 0 byte
+// after a record's 0 byte, or alone, for the closing 0.
+RecordEnding endingOf(const std::array<char, 2> &lastBytes, qint64 size)
+{
+    if (size == 0)
+        return RecordEnding::Empty;
+    if (lastBytes[1] != '\0')
+        return RecordEnding::Unterminated;
+    return size == 1 || lastBytes[0] == '\0' ? RecordEnding::ClosingZero : RecordEnding::NoClosingZero;
+}
+
 } // namespace
+
+TextKind NewTextKind(TextFormat format)
+{
+    if (format == TextFormat::Records)
+        return {format, TextEncoding::EightBit, recordLineBreak, RecordEnding::ClosingZero};
+    return {format, TextEncoding::Utf8, LineBreak::Lf, RecordEnding::ClosingZero};
+}
 
 void TextDecoder::decode(QByteArrayView piece, QByteArray &text)
 {
-    writeText(text, piece.size(), [&](TextWriter &writer) { scanFileBytes(format, state, piece, false, writer); });
+    if (format == TextFormat::PlainText) {
+        text.append(piece);
+        return;
+    }
+    writeText(text, piece.size(), [&](TextWriter &writer) { scanRecordFile(state, piece, false, writer); });
 }
 
 void TextDecoder::finish(QByteArray &text)
 {
-    writeText(text, 0, [&](TextWriter &writer) { scanFileBytes(format, state, {}, true, writer); });
+    if (format == TextFormat::Records)
+        writeText(text, 0, [&](TextWriter &writer) { scanRecordFile(state, {}, true, writer); });
 }
 
 void TextMeasurer::add(QByteArrayView piece)
 {
-    TextCounter counter{measure, lineLength};
-    scanFileBytes(format, state, piece, false, counter);
+    TextCounter counter{measure, lineLength, lineBreaks};
+    if (format == TextFormat::Records) {
+        scanRecordFile(state, piece, false, counter);
+    } else {
+        scanPlainFile(state, piece, false, counter);
+        checkUtf8(utf8, piece);
+    }
+    for (char byte : piece.last(std::min<qsizetype>(piece.size(), 2)))
+        lastBytes = {lastBytes[1], byte};
+    size += piece.size();
 }
 
 TextMeasure TextMeasurer::finish()
 {
-    TextCounter counter{measure, lineLength};
-    scanFileBytes(format, state, {}, true, counter);
+    TextCounter counter{measure, lineLength, lineBreaks};
+    if (format == TextFormat::Records) {
+        scanRecordFile(state, {}, true, counter);
+        measure.kind = NewTextKind(format);
+        measure.kind.ending = endingOf(lastBytes, size);
+    } else {
+        scanPlainFile(state, {}, true, counter);
+        measure.kind = {format, utf8.valid() ? TextEncoding::Utf8 : TextEncoding::EightBit, mostCommon(lineBreaks),
+                        RecordEnding::ClosingZero};
+    }
     // Plain text need not end with a line break.
     measure.longestLine = std::max(measure.longestLine, lineLength);
     measure.length += lineLength;
@@ -92,23 +143,23 @@ TextMeasure TextMeasurer::finish()
 
 void RecordEncoder::encode(QByteArrayView piece, QByteArray &bytes)
 {
-    writeBytes(bytes, piece.size(), [&](ByteWriter &writer) { scanEditorText(state, piece, false, writer); });
+    writeBytes(bytes, piece.size(), [&](ByteWriter &writer) { scanEditorText(state, piece, false, ending, writer); });
 }
 
 void RecordEncoder::finish(QByteArray &bytes)
 {
-    writeBytes(bytes, 0, [&](ByteWriter &writer) { scanEditorText(state, {}, true, writer); });
+    writeBytes(bytes, 0, [&](ByteWriter &writer) { scanEditorText(state, {}, true, ending, writer); });
 }
 
 void RecordMeasurer::add(QByteArrayView piece)
 {
     ByteCounter counter{size};
-    scanEditorText(state, piece, false, counter);
+    scanEditorText(state, piece, false, ending, counter);
 }
 
 qint64 RecordMeasurer::finish()
 {
     ByteCounter counter{size};
-    scanEditorText(state, {}, true, counter);
+    scanEditorText(state, {}, true, ending, counter);
     return size;
 }

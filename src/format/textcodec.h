@@ -1,8 +1,7 @@
 #pragma once
 
 // The text codec: a file's bytes to the editor's text and back, piece after
-// piece, so that neither a file nor its text need be held twice. Text as the
-// editor holds it has lines ended by CR LF.
+// piece, so that neither a file nor its text need be held twice.
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -12,9 +11,43 @@
 // How a file's bytes become the editor's text.
 // Records: each record's display form followed by CR LF; the closing 0 byte
 // gives no line.
-// Plain text: the bytes as they are, each line break (CR LF, a lone CR, a
-// lone LF) made CR LF.
+// Plain text: the bytes as they are, line breaks included.
 enum class TextFormat { Records, PlainText };
+
+// A line break: LF, CR LF or a lone CR.
+enum class LineBreak { Lf, CrLf, Cr };
+
+// How the bytes of a text are characters: as UTF-8, or each byte one
+// character of the 8-bit set (Latin-1).
+enum class TextEncoding { Utf8, EightBit };
+
+// How a record file ends: with the closing 0 byte after its last record's
+// 0, with no closing 0, with a last record that has no 0 byte, or not at
+// all, being empty.
+enum class RecordEnding { ClosingZero, NoClosingZero, Unterminated, Empty };
+
+// What kind of text a file holds, as the editor shows it and saving writes
+// it back: its format, how its bytes are characters, the line break that
+// most of its lines end with (the one that the editor inserts) and, for a
+// record file, how it ends.
+struct TextKind
+{
+    TextFormat format = TextFormat::PlainText;
+    TextEncoding encoding = TextEncoding::Utf8;
+    LineBreak lineBreak = LineBreak::Lf;
+    RecordEnding ending = RecordEnding::ClosingZero;
+
+    bool operator==(const TextKind &other) const
+    {
+        return format == other.format && encoding == other.encoding && lineBreak == other.lineBreak &&
+               ending == other.ending;
+    }
+};
+
+// The kind of a file that the program starts: plain text is UTF-8 with LF
+// line breaks; record text is 8-bit with CR LF, and the file ends with the
+// closing 0 byte, as files written from lines do.
+TextKind NewTextKind(TextFormat format);
 
 // Where a scan of text handed over piece after piece stands. Pieces may be
 // split anywhere: what the scan needs to see beyond a piece's end (the start
@@ -26,6 +59,20 @@ struct PieceScan
     qsizetype carriedSize = 0;
     bool lineOpen = false;
     bool emptyRecordPending = false;
+    // Writing records: the 0 byte that ends the last line is held back
+    // until it is known whether the text goes on, and whether that line was
+    // empty.
+    bool recordEndPending = false;
+    bool endedLineEmpty = false;
+};
+
+// Where a check that bytes handed over piece after piece are UTF-8 stands:
+// how far the character that a piece's end cuts has come, carried over to
+// the next piece. The bytes are UTF-8 if it ends at a character's end.
+struct Utf8Scan
+{
+    quint8 place = 0;
+    bool valid() const { return place == 0; }
 };
 
 // Appends the editor's text of each piece of a file to `text`.
@@ -49,15 +96,19 @@ private:
     PieceScan state;
 };
 
-// How long the text of a file will be, and its longest line without its
-// line break, in bytes.
+// How long the text of a file will be, its longest line without its line
+// break, in bytes, and its kind.
 struct TextMeasure
 {
     qint64 length = 0;
     qint64 longestLine = 0;
+    TextKind kind;
 };
 
-// Measures what decoding a file's pieces gives, by the same scan.
+// Measures what decoding a file's pieces gives, by the same scan, and tells
+// the kind of its text: whether plain text is UTF-8, which line break most
+// of its lines end with (LF when none has one; on a tie LF before CR LF
+// before CR), how a record file ends.
 class TextMeasurer
 {
 public:
@@ -71,18 +122,27 @@ public:
 private:
     TextFormat format;
     PieceScan state;
+    Utf8Scan utf8;
     TextMeasure measure;
     qint64 lineLength = 0;
+    std::array<qint64, 3> lineBreaks{};
+    // The last two bytes of the file so far, and how many there were.
+    std::array<char, 2> lastBytes{};
+    qint64 size = 0;
 };
 
 // Turns the editor's text, handed over piece after piece, back into a record
 // file's bytes, appended to `bytes`: each line (a last empty row after a
 // final line break not counted) with its escapes turned back into bytes and
-// a 0 byte after it, then the closing 0 byte. A piece adds at most
-// MaxBytesOf(its size) bytes.
+// a 0 byte after it, and the file ended as `ending` says. Where the lines
+// could not be read back from that ending (a last line that is empty), the
+// closing 0 byte ends the file; text typed into an empty file ends with it
+// too. A piece adds at most MaxBytesOf(its size) bytes.
 class RecordEncoder
 {
 public:
+    explicit RecordEncoder(RecordEnding ending = RecordEnding::ClosingZero) : ending(ending) {}
+
     static constexpr qsizetype MaxBytesOf(qsizetype characters)
     {
         // What was carried over, a last line's 0 byte and the closing 0.
@@ -93,6 +153,7 @@ public:
     void finish(QByteArray &bytes);
 
 private:
+    RecordEnding ending;
     PieceScan state;
 };
 
@@ -100,10 +161,13 @@ private:
 class RecordMeasurer
 {
 public:
+    explicit RecordMeasurer(RecordEnding ending = RecordEnding::ClosingZero) : ending(ending) {}
+
     void add(QByteArrayView piece);
     qint64 finish();
 
 private:
+    RecordEnding ending;
     PieceScan state;
     qint64 size = 0;
 };

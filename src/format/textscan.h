@@ -34,6 +34,14 @@ constexpr bool isDigit(char c)
 
 inline constexpr qsizetype crlfLength = 2;
 
+// Record text ends each line with CR LF.
+inline constexpr LineBreak recordLineBreak = LineBreak::CrLf;
+
+constexpr qsizetype lengthOf(LineBreak lineBreak)
+{
+    return lineBreak == LineBreak::CrLf ? crlfLength : 1;
+}
+
 // How a byte is shown in a line: itself, or "<", its value in decimal and
 // ">". The text is padded so that it is copied as one word.
 struct Shown
@@ -178,9 +186,9 @@ const unsigned char *forEachUntilStop(const unsigned char *p, const unsigned cha
     return p;
 }
 
-// File bytes to the editor's text. Output takes shownRun(p, end), which
-// shows each byte up to the next 0 or "<" and gives where it stopped,
-// lessThan(startsEscape), text(data, size) for plain text and lineBreak().
+// Record file bytes to the editor's text. Output takes shownRun(p, end),
+// which shows each byte up to the next 0 or "<" and gives where it stopped,
+// lessThan(startsEscape) and lineBreak(lineBreak).
 //
 // Plain and escaped bytes take the same step, so that the scan branches
 // only at the few "<" and 0 bytes; the outputs keep what they change in
@@ -204,14 +212,14 @@ qsizetype scanRecordBytes(PieceScan &state, QByteArrayView bytes, bool last, Out
             // An empty record is shown once something follows it: the last
             // one may be the closing 0 byte.
             if (lineOpen || emptyRecordPending)
-                out.lineBreak();
+                out.lineBreak(recordLineBreak);
             emptyRecordPending = !lineOpen;
             lineOpen = false;
             ++p;
             continue;
         }
         if (emptyRecordPending)
-            out.lineBreak();
+            out.lineBreak(recordLineBreak);
         emptyRecordPending = false;
         lineOpen = true;
         // The rest of the record, or of the piece.
@@ -229,6 +237,8 @@ qsizetype scanRecordBytes(PieceScan &state, QByteArrayView bytes, bool last, Out
     return stopAt(p);
 }
 
+// The lines of plain text: Output takes text(data, size) for what lies
+// between line breaks and lineBreak(lineBreak).
 template <typename Output>
 qsizetype scanPlainBytes(QByteArrayView bytes, bool last, Output &out)
 {
@@ -242,35 +252,45 @@ qsizetype scanPlainBytes(QByteArrayView bytes, bool last, Output &out)
             out.text(run, p - run);
         if (p == end)
             break;
+        LineBreak lineBreak = LineBreak::Lf;
         if (*p == '\r') {
             if (p + 1 == end && !last)
                 return p - begin;
-            p += p + 1 != end && p[1] == '\n' ? crlfLength : 1;
-        } else {
-            ++p;
+            lineBreak = p + 1 != end && p[1] == '\n' ? LineBreak::CrLf : LineBreak::Cr;
         }
-        out.lineBreak();
+        p += lengthOf(lineBreak);
+        out.lineBreak(lineBreak);
     }
     return p - begin;
 }
 
+// A record file's bytes to the editor's text.
 template <typename Output>
-void scanFileBytes(TextFormat format, PieceScan &state, QByteArrayView piece, bool last, Output &out)
+void scanRecordFile(PieceScan &state, QByteArrayView piece, bool last, Output &out)
 {
-    scanPiece(state, piece, last, [&](QByteArrayView bytes, bool lastBytes) {
-        return format == TextFormat::Records ? scanRecordBytes(state, bytes, lastBytes, out)
-                                             : scanPlainBytes(bytes, lastBytes, out);
-    });
-    if (last && format == TextFormat::Records && state.lineOpen) {
+    scanPiece(state, piece, last,
+              [&](QByteArrayView bytes, bool lastBytes) { return scanRecordBytes(state, bytes, lastBytes, out); });
+    if (last && state.lineOpen) {
         // A last record that the file ends without its 0 byte.
-        out.lineBreak();
+        out.lineBreak(recordLineBreak);
         state.lineOpen = false;
     }
+}
+
+// The lines of a plain text file.
+template <typename Output>
+void scanPlainFile(PieceScan &state, QByteArrayView piece, bool last, Output &out)
+{
+    scanPiece(state, piece, last,
+              [&](QByteArrayView bytes, bool lastBytes) { return scanPlainBytes(bytes, lastBytes, out); });
 }
 
 // The editor's text to record bytes, as far as it can be decided. Output
 // takes bytesRun(p, end), which passes on each byte up to the next "<" or
 // line break and gives where it stopped, and byte(value).
+//
+// The 0 byte that a line break gives is held back until more of the text
+// follows, so that finishing can end the file as it ended when read.
 template <typename Output>
 qsizetype scanEditorTextPiece(PieceScan &state, QByteArrayView text, bool last, Output &out)
 {
@@ -278,23 +298,33 @@ qsizetype scanEditorTextPiece(PieceScan &state, QByteArrayView text, bool last, 
     const auto *const end = begin + text.size();
     const unsigned char *p = begin;
     bool lineOpen = state.lineOpen;
+    bool recordEndPending = state.recordEndPending;
+    bool endedLineEmpty = state.endedLineEmpty;
     const auto stopAt = [&](const unsigned char *stop) {
         state.lineOpen = lineOpen;
+        state.recordEndPending = recordEndPending;
+        state.endedLineEmpty = endedLineEmpty;
         return stop - begin;
+    };
+    const auto openLine = [&] {
+        if (recordEndPending)
+            out.byte('\0');
+        recordEndPending = false;
+        lineOpen = true;
     };
     while (p != end) {
         if (!editorTextStops[*p]) {
+            openLine();
             p = out.bytesRun(p, end);
-            lineOpen = true;
             continue;
         }
         if (*p == '<') {
             const Escape escape = escapeAt(reinterpret_cast<const char *>(p), reinterpret_cast<const char *>(end), last);
             if (escape.kind == Escape::NeedMore)
                 return stopAt(p);
+            openLine();
             out.byte(escape.kind == Escape::Found ? escape.byte : '<');
             p += escape.kind == Escape::Found ? escape.length : 1;
-            lineOpen = true;
             continue;
         }
         if (*p == '\r') {
@@ -304,27 +334,179 @@ qsizetype scanEditorTextPiece(PieceScan &state, QByteArrayView text, bool last, 
         } else {
             ++p;
         }
-        out.byte('\0');
+        if (recordEndPending)
+            out.byte('\0');
+        recordEndPending = true;
+        endedLineEmpty = !lineOpen;
         lineOpen = false;
     }
     return stopAt(p);
 }
 
+// The bytes that end a record file after its last line, as `ending` asks
+// where the lines can be read back from it.
 template <typename Output>
-void scanEditorText(PieceScan &state, QByteArrayView piece, bool last, Output &out)
+void endRecords(PieceScan &state, RecordEnding ending, Output &out)
+{
+    const bool anyLine = state.lineOpen || state.recordEndPending;
+    const bool lastLineEmpty = state.recordEndPending && state.endedLineEmpty;
+    if (ending == RecordEnding::Empty)
+        ending = anyLine ? RecordEnding::ClosingZero : RecordEnding::Unterminated;
+    if (lastLineEmpty)
+        ending = RecordEnding::ClosingZero;
+    switch (ending) {
+    case RecordEnding::ClosingZero:
+        if (anyLine)
+            out.byte('\0');
+        out.byte('\0');
+        break;
+    case RecordEnding::NoClosingZero:
+        if (anyLine)
+            out.byte('\0');
+        break;
+    case RecordEnding::Unterminated:
+    case RecordEnding::Empty:
+        break;
+    }
+    state.lineOpen = state.recordEndPending = false;
+}
+
+template <typename Output>
+void scanEditorText(PieceScan &state, QByteArrayView piece, bool last, RecordEnding ending, Output &out)
 {
     scanPiece(state, piece, last,
               [&](QByteArrayView text, bool lastText) { return scanEditorTextPiece(state, text, lastText, out); });
-    if (!last)
-        return;
-    // A last line that no line break ends is a record too; then the closing 0.
-    if (state.lineOpen)
-        out.byte('\0');
-    out.byte('\0');
-    state.lineOpen = false;
+    if (last)
+        endRecords(state, ending, out);
 }
 
-// Writes into room made beforehand, with shownSlack bytes to spare.
+// UTF-8 checked as a state machine whose state carries over from one piece
+// to the next. Its states are where a character stands: complete, wrong, or
+// waiting for its continuation bytes, the first of them in a narrower range
+// after E0, ED, F0 and F4 (no overlong forms, surrogates or code points
+// beyond U+10FFFF).
+namespace utf8 {
+
+enum State { Complete, Wrong, NeedsOne, NeedsTwo, NeedsThree, AfterE0, AfterED, AfterF0, AfterF4, States };
+
+// What follows a byte in a state, by the byte's kind.
+enum Kind { Ascii, Cont80, Cont90, ContA0, Never, Lead2, LeadE0, Lead3, LeadED, LeadF0, Lead4, LeadF4 };
+
+constexpr Kind kindOf(int byte)
+{
+    if (byte < 0x80)
+        return Ascii;
+    if (byte < 0x90)
+        return Cont80;
+    if (byte < 0xa0)
+        return Cont90;
+    if (byte < 0xc0)
+        return ContA0;
+    if (byte < 0xc2 || byte > 0xf4)
+        return Never;
+    if (byte < 0xe0)
+        return Lead2;
+    if (byte == 0xe0)
+        return LeadE0;
+    if (byte == 0xed)
+        return LeadED;
+    if (byte < 0xf0)
+        return Lead3;
+    if (byte == 0xf0)
+        return LeadF0;
+    return byte == 0xf4 ? LeadF4 : Lead4;
+}
+
+constexpr State next(State state, Kind kind)
+{
+    const bool continuation = kind == Cont80 || kind == Cont90 || kind == ContA0;
+    switch (state) {
+    case Complete:
+        switch (kind) {
+        case Ascii:
+            return Complete;
+        case Lead2:
+            return NeedsOne;
+        case LeadE0:
+            return AfterE0;
+        case Lead3:
+            return NeedsTwo;
+        case LeadED:
+            return AfterED;
+        case LeadF0:
+            return AfterF0;
+        case Lead4:
+            return NeedsThree;
+        case LeadF4:
+            return AfterF4;
+        default:
+            return Wrong;
+        }
+    case NeedsOne:
+        return continuation ? Complete : Wrong;
+    case NeedsTwo:
+        return continuation ? NeedsOne : Wrong;
+    case NeedsThree:
+        return continuation ? NeedsTwo : Wrong;
+    case AfterE0:
+        return kind == ContA0 ? NeedsOne : Wrong;
+    case AfterED:
+        return kind == Cont80 || kind == Cont90 ? NeedsOne : Wrong;
+    case AfterF0:
+        return kind == Cont90 || kind == ContA0 ? NeedsTwo : Wrong;
+    case AfterF4:
+        return kind == Cont80 ? NeedsTwo : Wrong;
+    default:
+        return Wrong;
+    }
+}
+
+// Each state is kept as the place of its bits in a word that holds, for a
+// byte, the next state of every state: one step is a look-up by the byte
+// and a shift, so that the steps of a run wait on nothing but each other's
+// shift.
+constexpr int stateBits = 6;
+constexpr quint8 placeMask = (1 << stateBits) - 1;
+constexpr quint8 placeOf(State state)
+{
+    return quint8(state * stateBits);
+}
+
+inline constexpr std::array<quint64, 256> steps = [] {
+    std::array<quint64, 256> table{};
+    for (int byte = 0; byte < 256; ++byte)
+        for (int state = 0; state < States; ++state)
+            table[byte] |= quint64(placeOf(next(State(state), kindOf(byte)))) << placeOf(State(state));
+    return table;
+}();
+
+} // namespace utf8
+
+// Checks that the pieces are UTF-8, until one is not.
+inline void checkUtf8(Utf8Scan &state, QByteArrayView piece)
+{
+    constexpr quint8 complete = utf8::placeOf(utf8::Complete);
+    constexpr quint8 wrong = utf8::placeOf(utf8::Wrong);
+    constexpr quint64 highBits = 0x8080808080808080;
+    constexpr qsizetype wordSize = sizeof(quint64);
+    const auto *p = reinterpret_cast<const unsigned char *>(piece.data());
+    const auto *const end = p + piece.size();
+    quint8 place = state.place;
+    while (p != end && place != wrong) {
+        // Runs of ASCII a word at a time.
+        quint64 word;
+        while (place == complete && end - p >= wordSize && (std::memcpy(&word, p, wordSize), !(word & highBits)))
+            p += wordSize;
+        // Then a stretch byte by byte, looking for the next run.
+        const auto *const stretchEnd = p + std::min<qsizetype>(end - p, 64);
+        for (; p != stretchEnd; ++p)
+            place = quint8(utf8::steps[*p] >> place) & utf8::placeMask;
+    }
+    state.place = place;
+}
+
+// Writes record text into room made beforehand, with shownSlack bytes to
+// spare.
 struct TextWriter
 {
     char *out;
@@ -337,12 +519,7 @@ struct TextWriter
         return p;
     }
     void lessThan(bool startsEscape) { out = write(out, startsEscape ? lessThanEscape : shownBytes['<']); }
-    void text(const char *data, qsizetype size)
-    {
-        std::memcpy(out, data, size);
-        out += size;
-    }
-    void lineBreak()
+    void lineBreak(LineBreak)
     {
         *out++ = '\r';
         *out++ = '\n';

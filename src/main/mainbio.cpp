@@ -45,6 +45,9 @@ QIcon colorSwatch(const QColor &color)
 
 const QKeyCombination closeViewKey(Qt::CTRL, Qt::Key_F4);
 
+// How long the status bar says why typed or pasted text was refused.
+constexpr int refusalShownMs = 5000;
+
 } // namespace
 
 TfrmMain::TfrmMain(QWidget *parent, const OpeningOptions &options)
@@ -195,6 +198,8 @@ void TfrmMain::UpdateChildren()
 TfrmViewForm *TfrmMain::addViewWindow()
 {
     auto *view = new TfrmViewForm;
+    connect(view, &TfrmViewForm::inputRefused, ui->StatusBar1,
+            [bar = ui->StatusBar1](const QString &message) { bar->showMessage(message, refusalShownMs); });
     QMdiSubWindow *window = ui->mdiArea->addSubWindow(view);
     PlaceNewWindow(ui->mdiArea, window);
     NameIconAfterFile(window);

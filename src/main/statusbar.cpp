@@ -39,6 +39,19 @@ QString describeByte(unsigned char byte)
     return text;
 }
 
+// "Record file", or "Plain text, UTF-8, LF" with the text's encoding and the
+// line break that most of its lines end with.
+QString describeKind(const TextKind &kind)
+{
+    if (kind.format == TextFormat::Records)
+        return QStringLiteral("Record file");
+    const QString encoding = kind.encoding == TextEncoding::Utf8 ? QStringLiteral("UTF-8") : QStringLiteral("8-bit");
+    const QString lineBreak = kind.lineBreak == LineBreak::CrLf ? QStringLiteral("CR LF")
+                              : kind.lineBreak == LineBreak::Cr ? QStringLiteral("CR")
+                                                                : QStringLiteral("LF");
+    return QStringLiteral("Plain text, %1, %2").arg(encoding, lineBreak);
+}
+
 QString placeText(bool records, long row, long rows)
 {
     if (rows == 0)
@@ -132,7 +145,7 @@ void StatusBarTexts::refresh()
         readOnly->clear();
         return;
     }
-    kind->setText(view->Format() == TextFormat::Records ? QStringLiteral("Record file") : QStringLiteral("Plain text"));
+    kind->setText(describeKind(view->Kind()));
     modified->setText(view->HasUnsavedChanges() ? QStringLiteral("Modified") : QString());
     readOnly->setText(view->IsReadOnly() ? QStringLiteral("Read-only") : QString());
     if (view->IsLoading()) {

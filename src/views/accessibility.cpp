@@ -1,6 +1,8 @@
 #include "accessibility.h"
 
 #include "editoraccess.h"
+#include "editorcharacters.h"
+#include "memo.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -12,17 +14,68 @@
 
 namespace {
 
-QString latin1Text(const QByteArray &bytes)
+long send(const QsciScintilla *editor, unsigned int message, unsigned long wParam = 0, long lParam = 0)
 {
-    return QString::fromLatin1(bytes);
+    return editor->SendScintilla(message, wParam, lParam);
 }
+
+// A screen reader counts offsets in UTF-16 code units, the editor positions
+// in bytes. In 8-bit text the two are the same; in UTF-8 the editor is made
+// to keep where each line starts in code units, so that turning one into
+// the other counts along one line only.
+class TextOffsets
+{
+public:
+    explicit TextOffsets(const QsciScintilla *editor) : editor(editor) {}
+
+    long offsetOf(long position) const
+    {
+        if (!counted())
+            return position;
+        const long line = send(editor, Sci::SCI_LINEFROMPOSITION, position);
+        return send(editor, Sci::SCI_INDEXPOSITIONFROMLINE, line, Sci::SC_LINECHARACTERINDEX_UTF16) +
+               send(editor, Sci::SCI_COUNTCODEUNITS, send(editor, Sci::SCI_POSITIONFROMLINE, line), position);
+    }
+
+    // An offset from 0 to the number of code units of the text.
+    long positionOf(long offset) const
+    {
+        if (!counted())
+            return offset;
+        const long line = send(editor, Sci::SCI_LINEFROMINDEXPOSITION, offset, Sci::SC_LINECHARACTERINDEX_UTF16);
+        const long lineOffset = send(editor, Sci::SCI_INDEXPOSITIONFROMLINE, line, Sci::SC_LINECHARACTERINDEX_UTF16);
+        const long lineStart = send(editor, Sci::SCI_POSITIONFROMLINE, line);
+        return offset == lineOffset ? lineStart
+                                    : send(editor, Sci::SCI_POSITIONRELATIVECODEUNITS, lineStart, offset - lineOffset);
+    }
+
+    QString textBetween(long start, long end) const { return textOfBytes(editor, textRange(editor, start, end)); }
+
+private:
+    // Counting code units starts when a screen reader first asks: the
+    // editor then goes once through its text.
+    bool counted() const
+    {
+        if (!holdsUtf8(editor))
+            return false;
+        if (!(send(editor, Sci::SCI_GETLINECHARACTERINDEX) & Sci::SC_LINECHARACTERINDEX_UTF16))
+            send(editor, Sci::SCI_ALLOCATELINECHARACTERINDEX, Sci::SC_LINECHARACTERINDEX_UTF16);
+        return true;
+    }
+
+    const QsciScintilla *editor;
+};
 
 class EditorAccessible : public QAccessibleWidget,
                          public QAccessibleTextInterface,
                          public QAccessibleEditableTextInterface
 {
 public:
-    explicit EditorAccessible(QsciScintilla *editor) : QAccessibleWidget(editor, QAccessible::EditableText) {}
+    explicit EditorAccessible(MemoEditor *editor) : QAccessibleWidget(editor, QAccessible::EditableText) {}
+
+    // The widget's texts (its name, description) and the text interface's
+    // stretch of text are both text().
+    using QAccessibleWidget::text;
 
     void *interface_cast(QAccessible::InterfaceType type) override
     {
@@ -48,8 +101,8 @@ public:
         *startOffset = *endOffset = 0;
         if (selectionIndex != 0 || selectionCount() == 0)
             return;
-        *startOffset = int(send(Sci::SCI_GETSELECTIONSTART));
-        *endOffset = int(send(Sci::SCI_GETSELECTIONEND));
+        *startOffset = offsetOf(send(Sci::SCI_GETSELECTIONSTART));
+        *endOffset = offsetOf(send(Sci::SCI_GETSELECTIONEND));
     }
 
     int selectionCount() const override { return send(Sci::SCI_GETSELECTIONEMPTY) ? 0 : 1; }
@@ -62,31 +115,31 @@ public:
     void setSelection(int selectionIndex, int startOffset, int endOffset) override
     {
         if (selectionIndex == 0)
-            send(Sci::SCI_SETSEL, valid(startOffset), valid(endOffset));
+            send(Sci::SCI_SETSEL, positionOf(startOffset), positionOf(endOffset));
     }
 
-    int cursorPosition() const override { return int(send(Sci::SCI_GETCURRENTPOS)); }
-    void setCursorPosition(int position) override { send(Sci::SCI_GOTOPOS, valid(position)); }
+    int cursorPosition() const override { return offsetOf(send(Sci::SCI_GETCURRENTPOS)); }
+    void setCursorPosition(int position) override { send(Sci::SCI_GOTOPOS, positionOf(position)); }
 
     QString text(int startOffset, int endOffset) const override
     {
-        const long start = valid(startOffset);
-        const long end = std::max(start, valid(endOffset));
-        return latin1Text(textRange(editor(), start, end));
+        const long start = positionOf(startOffset);
+        return offsets().textBetween(start, std::max(start, positionOf(endOffset)));
     }
 
     QString textBeforeOffset(int offset, QAccessible::TextBoundaryType boundaryType, int *startOffset,
                              int *endOffset) const override
     {
-        const std::optional<Range> at = boundaries(valid(offset), boundaryType);
-        return textOf(at && at->start > 0 ? boundaries(at->start - 1, boundaryType) : std::nullopt, startOffset,
-                      endOffset);
+        const std::optional<Range> at = boundaries(positionOf(offset), boundaryType);
+        return textOf(at && at->start > 0 ? boundaries(send(Sci::SCI_POSITIONBEFORE, at->start), boundaryType)
+                                          : std::nullopt,
+                      startOffset, endOffset);
     }
 
     QString textAfterOffset(int offset, QAccessible::TextBoundaryType boundaryType, int *startOffset,
                             int *endOffset) const override
     {
-        const std::optional<Range> at = boundaries(valid(offset), boundaryType);
+        const std::optional<Range> at = boundaries(positionOf(offset), boundaryType);
         const long next = at ? startOfNext(at->end, boundaryType) : length();
         return textOf(next < length() ? boundaries(next, boundaryType) : std::nullopt, startOffset, endOffset);
     }
@@ -94,19 +147,20 @@ public:
     QString textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType, int *startOffset,
                          int *endOffset) const override
     {
-        return textOf(boundaries(valid(offset), boundaryType), startOffset, endOffset);
+        return textOf(boundaries(positionOf(offset), boundaryType), startOffset, endOffset);
     }
 
-    int characterCount() const override { return int(length()); }
+    int characterCount() const override { return offsetOf(length()); }
 
     QRect characterRect(int offset) const override
     {
-        const long position = valid(offset);
+        const long position = positionOf(offset);
         const int x = int(send(Sci::SCI_POINTXFROMPOSITION, 0, position));
         const int y = int(send(Sci::SCI_POINTYFROMPOSITION, 0, position));
         const long line = send(Sci::SCI_LINEFROMPOSITION, position);
-        const int nextX = int(send(Sci::SCI_POINTXFROMPOSITION, 0, send(Sci::SCI_POSITIONAFTER, position)));
-        const int width = send(Sci::SCI_LINEFROMPOSITION, position + 1) == line ? std::max(nextX - x, 1) : 1;
+        const long next = send(Sci::SCI_POSITIONAFTER, position);
+        const int nextX = int(send(Sci::SCI_POINTXFROMPOSITION, 0, next));
+        const int width = send(Sci::SCI_LINEFROMPOSITION, next) == line ? std::max(nextX - x, 1) : 1;
         const QRect rect(x, y, width, int(send(Sci::SCI_TEXTHEIGHT, line)));
         return QRect(editor()->viewport()->mapToGlobal(rect.topLeft()), rect.size());
     }
@@ -114,38 +168,44 @@ public:
     int offsetAtPoint(const QPoint &point) const override
     {
         const QPoint local = editor()->viewport()->mapFromGlobal(point);
-        return int(send(Sci::SCI_POSITIONFROMPOINTCLOSE, local.x(), local.y()));
+        const long position = send(Sci::SCI_POSITIONFROMPOINTCLOSE, local.x(), local.y());
+        return position < 0 ? -1 : offsetOf(position);
     }
 
     void scrollToSubstring(int startIndex, int endIndex) override
     {
-        send(Sci::SCI_SCROLLRANGE, valid(endIndex), valid(startIndex));
+        send(Sci::SCI_SCROLLRANGE, positionOf(endIndex), positionOf(startIndex));
     }
 
     // All of the text looks alike.
     QString attributes(int, int *startOffset, int *endOffset) const override
     {
         *startOffset = 0;
-        *endOffset = int(length());
+        *endOffset = characterCount();
         return QString();
     }
 
     void deleteText(int startOffset, int endOffset) override
     {
-        const long start = valid(startOffset);
-        send(Sci::SCI_DELETERANGE, start, std::max(start, valid(endOffset)) - start);
+        const long start = positionOf(startOffset);
+        send(Sci::SCI_DELETERANGE, start, std::max(start, positionOf(endOffset)) - start);
     }
 
+    // Text that has a character without a byte in the document is refused
+    // whole, as typing and pasting it is.
     void insertText(int offset, const QString &text) override
     {
-        editor()->SendScintilla(Sci::SCI_INSERTTEXT, valid(offset), text.toLatin1().constData());
+        if (const std::optional<QByteArray> bytes = editor()->bytesToInsert(text, "Not typed"))
+            editor()->SendScintilla(Sci::SCI_INSERTTEXT, positionOf(offset), bytes->constData());
     }
 
     void replaceText(int startOffset, int endOffset, const QString &text) override
     {
-        const QByteArray bytes = text.toLatin1();
-        send(Sci::SCI_SETTARGETRANGE, valid(startOffset), valid(endOffset));
-        editor()->SendScintilla(Sci::SCI_REPLACETARGET, static_cast<uintptr_t>(bytes.size()), bytes.constData());
+        const std::optional<QByteArray> bytes = editor()->bytesToInsert(text, "Not typed");
+        if (!bytes)
+            return;
+        send(Sci::SCI_SETTARGETRANGE, positionOf(startOffset), positionOf(endOffset));
+        editor()->SendScintilla(Sci::SCI_REPLACETARGET, static_cast<uintptr_t>(bytes->size()), bytes->constData());
     }
 
 private:
@@ -155,14 +215,20 @@ private:
         long end;
     };
 
-    QsciScintilla *editor() const { return static_cast<QsciScintilla *>(widget()); }
+    MemoEditor *editor() const { return static_cast<MemoEditor *>(widget()); }
     long send(unsigned int message, unsigned long wParam = 0, long lParam = 0) const
     {
         return editor()->SendScintilla(message, wParam, lParam);
     }
+    TextOffsets offsets() const { return TextOffsets(editor()); }
     long length() const { return send(Sci::SCI_GETLENGTH); }
-    // An offset of -1 stands for the end of the text.
-    long valid(int offset) const { return offset < 0 ? length() : std::min<long>(offset, length()); }
+    int offsetOf(long position) const { return int(offsets().offsetOf(position)); }
+    // The position of an offset within the text; -1 stands for the end.
+    long positionOf(int offset) const
+    {
+        const int count = characterCount();
+        return offsets().positionOf(offset < 0 ? count : std::min(offset, count));
+    }
 
     // The word, line or character around a position; a position between two
     // words belongs to the word before it.
@@ -213,16 +279,16 @@ private:
         *startOffset = *endOffset = -1;
         if (!range)
             return QString();
-        *startOffset = int(range->start);
-        *endOffset = int(range->end);
-        return text(*startOffset, *endOffset);
+        *startOffset = offsetOf(range->start);
+        *endOffset = offsetOf(range->end);
+        return offsets().textBetween(range->start, range->end);
     }
 };
 
 QAccessibleInterface *editorAccessibleFactory(const QString &className, QObject *object)
 {
-    if (className == QLatin1String("QsciScintilla") && object && object->isWidgetType())
-        return new EditorAccessible(static_cast<QsciScintilla *>(object));
+    if (className == QLatin1String("MemoEditor") && object && object->isWidgetType())
+        return new EditorAccessible(static_cast<MemoEditor *>(object));
     return nullptr;
 }
 
@@ -254,7 +320,7 @@ private:
         if (type & Sci::SC_MOD_BEFOREINSERT) {
             pendingInsertion = Insertion{position, length};
         } else if (type & Sci::SC_MOD_BEFOREDELETE) {
-            QAccessibleTextRemoveEvent event(editor, position, textAt(position, length));
+            QAccessibleTextRemoveEvent event(editor, offsetOf(position), textAt(position, length));
             QAccessible::updateAccessibility(&event);
         }
     }
@@ -264,11 +330,11 @@ private:
         tellInsertion();
         if (!QAccessible::isActive() || !(updated & Sci::SC_UPDATE_SELECTION))
             return;
-        const int caret = int(editor->SendScintilla(Sci::SCI_GETCURRENTPOS));
+        const long caret = editor->SendScintilla(Sci::SCI_GETCURRENTPOS);
         if (caret == lastCaret)
             return;
         lastCaret = caret;
-        QAccessibleTextCursorEvent event(editor, caret);
+        QAccessibleTextCursorEvent event(editor, offsetOf(caret));
         QAccessible::updateAccessibility(&event);
     }
 
@@ -278,18 +344,20 @@ private:
             return;
         const Insertion insertion = *pendingInsertion;
         pendingInsertion.reset();
-        QAccessibleTextInsertEvent event(editor, int(insertion.position), textAt(insertion.position, insertion.length));
+        QAccessibleTextInsertEvent event(editor, offsetOf(insertion.position),
+                                         textAt(insertion.position, insertion.length));
         QAccessible::updateAccessibility(&event);
     }
 
     QString textAt(long position, long length) const
     {
-        return latin1Text(textRange(editor, position, position + length));
+        return TextOffsets(editor).textBetween(position, position + length);
     }
+    int offsetOf(long position) const { return int(TextOffsets(editor).offsetOf(position)); }
 
     QsciScintilla *editor;
     std::optional<Insertion> pendingInsertion;
-    int lastCaret = -1;
+    long lastCaret = -1;
 };
 
 } // namespace

@@ -4,7 +4,8 @@ class QsciScintilla;
 
 // Keeps an editor accessible (a screen reader reads its text, caret and
 // selection, and is told of every change) at a cost that does not grow with
-// its text. In 8-bit text a character is a byte, so offsets are positions.
+// its text. Offsets count UTF-16 code units: in 8-bit text they are the
+// editor's positions, in UTF-8 they are counted along the line they are on.
 //
 // QScintilla's own support tells of each change and caret move with a
 // character offset that it counts from the start of the text, whether or

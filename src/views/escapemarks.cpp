@@ -15,7 +15,7 @@ constexpr int outlineAlpha = 110;
 // A line longer than this is marked only where it is in view, give or take
 // an escape's length.
 constexpr long wholeLineLimit = 4096;
-constexpr long longestEscape = 5;
+constexpr long longestEscape = LongestEscape;
 
 long send(QsciScintilla *editor, unsigned int message, unsigned long wParam = 0, long lParam = 0)
 {

@@ -76,6 +76,7 @@ public:
             failTextTooLarge();
         if (!replaceDocument(editor, length + documentSlack, needsStyledLayout(measure.longestLine)))
             throw std::bad_alloc();
+        setTextKind(editor, measure.kind);
         editor->SendScintilla(Sci::SCI_SETUNDOCOLLECTION, 0L);
     }
 
@@ -144,8 +145,8 @@ TextMeasure measureText(RegularFileReader &reader, TextFormat format, char *buff
     return measurer.finish();
 }
 
-FileStamp fillEditor(QsciScintilla *editor, const QString &path, TextFormat format, const LoadProgress &progress,
-                     const LoadOptions &options)
+LoadedFile fillEditor(QsciScintilla *editor, const QString &path, TextFormat format, const LoadProgress &progress,
+                      const LoadOptions &options)
 {
     const qsizetype pieceSize = options.pieceSize;
     emptyEditor(editor);
@@ -172,15 +173,15 @@ FileStamp fillEditor(QsciScintilla *editor, const QString &path, TextFormat form
     decoder.finish(text);
     if (!filler.append(text) || !filler.finish())
         changedWhileRead();
-    return reader.stamp();
+    return {reader.stamp(), measure.kind};
 }
 
 } // namespace
 
 // A load that runs out of memory, in the editor or anywhere else, is a load
 // that failed: the editor is left empty and nothing else changes.
-FileStamp loadFileIntoEditor(QsciScintilla *editor, const QString &path, TextFormat format,
-                             const LoadProgress &progress, const LoadOptions &options)
+LoadedFile loadFileIntoEditor(QsciScintilla *editor, const QString &path, TextFormat format,
+                              const LoadProgress &progress, const LoadOptions &options)
 {
     try {
         return fillEditor(editor, path, format, progress, options);

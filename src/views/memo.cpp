@@ -1,6 +1,8 @@
 #include "memo.h"
 
 #include "accessibility.h"
+#include "biofile.h"
+#include "editorcharacters.h"
 #include "fileaccess.h"
 #include "textlayout.h"
 
@@ -35,30 +37,59 @@ void unbindKeys(QsciScintilla *editor)
     }
 }
 
-void setDocumentSettings(QsciScintilla *editor)
+long eolModeOf(LineBreak lineBreak)
 {
-    editor->setUtf8(false);
-    editor->setEolMode(QsciScintilla::EolWindows);
+    switch (lineBreak) {
+    case LineBreak::CrLf:
+        return Sci::SC_EOL_CRLF;
+    case LineBreak::Cr:
+        return Sci::SC_EOL_CR;
+    case LineBreak::Lf:
+        break;
+    }
+    return Sci::SC_EOL_LF;
 }
 
 const QString plainTextFormat = QStringLiteral("text/plain");
 
+// The bytes of a copy, with how they are characters.
 class EditorBytes : public QMimeData
 {
 public:
-    explicit EditorBytes(QByteArray bytes) : bytes(std::move(bytes)) {}
+    EditorBytes(QByteArray bytes, bool utf8) : bytes(std::move(bytes)), utf8(utf8) {}
 
     QStringList formats() const override { return {plainTextFormat}; }
     bool hasFormat(const QString &mimeType) const override { return mimeType == plainTextFormat; }
 
     const QByteArray bytes;
+    const bool utf8;
 
 protected:
     QVariant retrieveData(const QString &mimeType, QMetaType) const override
     {
-        return mimeType == plainTextFormat ? QVariant(QString::fromLatin1(bytes)) : QVariant();
+        if (mimeType != plainTextFormat)
+            return QVariant();
+        return utf8 ? QString::fromUtf8(bytes) : QString::fromLatin1(bytes);
     }
 };
+
+// Where the editor's own bytes can be pasted as they are.
+const EditorBytes *ownBytesFor(const QsciScintillaBase *editor, const QMimeData *source)
+{
+    const auto *own = dynamic_cast<const EditorBytes *>(source);
+    return own && own->utf8 == holdsUtf8(editor) ? own : nullptr;
+}
+
+// What a character becomes in the document at most: three bytes of UTF-8
+// for each UTF-16 unit, or in a record file's text an escape such as "<233>".
+constexpr qint64 maxBytesOfCharacter = 5;
+
+bool typesText(const QKeyEvent *event)
+{
+    const QString text = event->text();
+    return !text.isEmpty() && QChar::isPrint(text.toUcs4().constFirst()) &&
+           !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+}
 
 } // namespace
 
@@ -67,16 +98,86 @@ QMimeData *MemoEditor::toMimeData(const QByteArray &text, bool rectangular) cons
     // A rectangular selection carries QScintilla's own mark.
     if (rectangular)
         return QsciScintilla::toMimeData(text, rectangular);
-    return new EditorBytes(text);
+    return new EditorBytes(text, holdsUtf8(this));
 }
 
 QByteArray MemoEditor::fromMimeData(const QMimeData *source, bool &rectangular) const
 {
-    if (const auto *own = dynamic_cast<const EditorBytes *>(source)) {
-        rectangular = false;
-        return own->bytes;
+    const EditorBytes *own = ownBytesFor(this, source);
+    rectangular = false;
+    const QByteArray bytes = own ? own->bytes : QsciScintilla::fromMimeData(source, rectangular);
+    if (!recordText)
+        return bytes;
+    return RecordTextOfInput(bytes).value_or(bytes);
+}
+
+bool MemoEditor::canInsertFromMimeData(const QMimeData *source) const
+{
+    if (!QsciScintilla::canInsertFromMimeData(source))
+        return false;
+    return ownBytesFor(this, source) || bytesToInsert(source->text(), "Not pasted");
+}
+
+std::optional<QByteArray> MemoEditor::bytesToInsert(const QString &text, const char *what) const
+{
+    const std::optional<QByteArray> bytes = bytesOfText(this, text);
+    if (!bytes) {
+        emit inputRefused(QStringLiteral("%1: %2 has no 8-bit byte")
+                              .arg(QLatin1String(what), firstCharacterWithoutByte(this, text)));
+        return std::nullopt;
     }
-    return QsciScintilla::fromMimeData(source, rectangular);
+    if (!recordText)
+        return bytes;
+    return RecordTextOfInput(*bytes).value_or(*bytes);
+}
+
+// A key types the text that the document takes for its text.
+void MemoEditor::typeKey(QKeyEvent *event)
+{
+    if (isReadOnly() || !typesText(event)) {
+        QsciScintilla::keyPressEvent(event);
+        return;
+    }
+    const std::optional<QByteArray> bytes = bytesToInsert(event->text(), "Not typed");
+    if (!bytes) {
+        event->accept();
+        return;
+    }
+    const QString text = textOfBytes(this, *bytes);
+    if (!text[0].isPrint()) {
+        // QScintilla types no character beyond the Basic Multilingual Plane,
+        // which it takes from input methods only.
+        QInputMethodEvent committed;
+        committed.setCommitString(text);
+        QsciScintilla::inputMethodEvent(&committed);
+        event->accept();
+        return;
+    }
+    if (text == event->text()) {
+        QsciScintilla::keyPressEvent(event);
+        return;
+    }
+    QKeyEvent typed(event->type(), event->key(), event->modifiers(), event->nativeScanCode(),
+                    event->nativeVirtualKey(), event->nativeModifiers(), text, event->isAutoRepeat(),
+                    event->count());
+    QsciScintilla::keyPressEvent(&typed);
+    event->setAccepted(typed.isAccepted());
+}
+
+// A refused commit still ends the composition, which takes its preedit
+// text away.
+void MemoEditor::commitInput(QInputMethodEvent *event)
+{
+    if (isReadOnly() || event->commitString().isEmpty()) {
+        QsciScintilla::inputMethodEvent(event);
+        return;
+    }
+    const std::optional<QByteArray> bytes = bytesToInsert(event->commitString(), "Not typed");
+    QInputMethodEvent committed(event->preeditString(), event->attributes());
+    if (bytes)
+        committed.setCommitString(textOfBytes(this, *bytes), event->replacementStart(), event->replacementLength());
+    QsciScintilla::inputMethodEvent(&committed);
+    event->accept();
 }
 
 void failMemoCapacity(const char *reason)
@@ -84,9 +185,16 @@ void failMemoCapacity(const char *reason)
     throw FileError("Text exceeds memo capacity", reason);
 }
 
+void setTextKind(QsciScintilla *editor, const TextKind &kind)
+{
+    editor->SendScintilla(Sci::SCI_SETCODEPAGE, kind.encoding == TextEncoding::Utf8 ? long(Sci::SC_CP_UTF8) : 0L);
+    editor->SendScintilla(Sci::SCI_SETEOLMODE, eolModeOf(kind.lineBreak));
+    editor->SendScintilla(Sci::SCI_SETPASTECONVERTENDINGS, 1);
+}
+
 MemoEditor::MemoEditor(QWidget *parent) : QsciScintilla(parent)
 {
-    setDocumentSettings(this);
+    setTextKind(this, NewTextKind(TextFormat::PlainText));
     setWrapMode(QsciScintilla::WrapNone);
     setMargins(0);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -108,29 +216,40 @@ MemoEditor::MemoEditor(QWidget *parent) : QsciScintilla(parent)
 // millions of characters long.
 constexpr long surroundingReach = 1000;
 
+// Offsets are in UTF-16 code units, as QString counts them.
 QVariant MemoEditor::inputMethodQuery(Qt::InputMethodQuery query) const
 {
     if (query != Qt::ImCursorPosition && query != Qt::ImAnchorPosition && query != Qt::ImSurroundingText)
         return QsciScintilla::inputMethodQuery(query);
     const long caret = SendScintilla(Sci::SCI_GETCURRENTPOS);
     const long line = SendScintilla(Sci::SCI_LINEFROMPOSITION, caret);
-    const long start = std::max(long(SendScintilla(Sci::SCI_POSITIONFROMLINE, line)), caret - surroundingReach);
-    const long end = std::min(long(SendScintilla(Sci::SCI_GETLINEENDPOSITION, line)), caret + surroundingReach);
+    const long lineStart = SendScintilla(Sci::SCI_POSITIONFROMLINE, line);
+    const long lineEnd = SendScintilla(Sci::SCI_GETLINEENDPOSITION, line);
+    // Both ends on a character's start, however many bytes it takes.
+    const long start = caret - surroundingReach <= lineStart
+                           ? lineStart
+                           : long(SendScintilla(Sci::SCI_POSITIONAFTER, caret - surroundingReach - 1));
+    const long end = caret + surroundingReach >= lineEnd
+                         ? lineEnd
+                         : long(SendScintilla(Sci::SCI_POSITIONBEFORE, caret + surroundingReach + 1));
+    const auto offsetOf = [&](long position) {
+        return int(textOfBytes(this, textRange(this, start, position)).size());
+    };
     if (query == Qt::ImCursorPosition)
-        return int(caret - start);
+        return offsetOf(caret);
     if (query == Qt::ImAnchorPosition)
-        return int(std::clamp(long(SendScintilla(Sci::SCI_GETANCHOR)), start, end) - start);
-    return QString::fromLatin1(textRange(this, start, end));
+        return offsetOf(std::clamp(long(SendScintilla(Sci::SCI_GETANCHOR)), start, end));
+    return textOfBytes(this, textRange(this, start, end));
 }
 
 EditMemory::Insertion MemoEditor::insertionOf(const QMimeData *data) const
 {
     if (const auto *own = dynamic_cast<const EditorBytes *>(data))
-        return {own->bytes.size(), own->bytes.count('\n') + own->bytes.count('\r')};
+        return {own->bytes.size() * maxBytesOfCharacter, own->bytes.count('\n') + own->bytes.count('\r')};
     if (!data || !data->hasText())
         return {};
     const QString text = data->text();
-    return {text.size(), text.count(QLatin1Char('\n')) + text.count(QLatin1Char('\r'))};
+    return {text.size() * maxBytesOfCharacter, text.count(QLatin1Char('\n')) + text.count(QLatin1Char('\r'))};
 }
 
 void MemoEditor::cut()
@@ -170,23 +289,27 @@ void MemoEditor::selectAll(bool select)
 }
 
 // A key that types, or that ends or takes away text, changes it; others
-// move the caret or the selection.
+// move the caret or the selection. A typed character takes up to five bytes,
+// as an escape in a record file's text.
 void MemoEditor::keyPressEvent(QKeyEvent *event)
 {
     const int key = event->key();
     const bool changes = !event->text().isEmpty() || key == Qt::Key_Backspace || key == Qt::Key_Delete ||
                          key == Qt::Key_Return || key == Qt::Key_Enter;
-    const EditMemory::Insertion typed{std::max<qint64>(event->text().size(), 2),
+    const EditMemory::Insertion typed{std::max<qint64>(event->text().size() * maxBytesOfCharacter, 2),
                                       key == Qt::Key_Return || key == Qt::Key_Enter ? 1 : 0};
     memory.run(changes ? EditMemory::Change::Replaces : EditMemory::Change::None, [typed] { return typed; },
-               [&] { QsciScintilla::keyPressEvent(event); });
+               [&] { typeKey(event); });
 }
 
 void MemoEditor::inputMethodEvent(QInputMethodEvent *event)
 {
     memory.run(EditMemory::Change::Replaces,
-               [event] { return EditMemory::Insertion{event->commitString().size() + event->preeditString().size(), 0}; },
-               [&] { QsciScintilla::inputMethodEvent(event); });
+               [event] {
+                   return EditMemory::Insertion{
+                       (event->commitString().size() + event->preeditString().size()) * maxBytesOfCharacter, 0};
+               },
+               [&] { commitInput(event); });
 }
 
 // The middle button pastes the X11 selection.
@@ -238,7 +361,7 @@ bool replaceDocument(QsciScintilla *editor, qint64 bytes, bool styled) noexcept
     // document's settings.
     editor->SendScintilla(Sci::SCI_SETDOCPOINTER, 0, document);
     editor->SendScintilla(Sci::SCI_RELEASEDOCUMENT, 0, document);
-    setDocumentSettings(editor);
+    setTextKind(editor, NewTextKind(TextFormat::PlainText));
     followDocument(editor);
     if (auto *memo = qobject_cast<MemoEditor *>(editor))
         memo->documentMade(bytes);

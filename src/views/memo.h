@@ -2,8 +2,11 @@
 
 #include "editmemory.h"
 #include "editoraccess.h"
+#include "textcodec.h"
 
 #include <Qsci/qsciscintilla.h>
+
+#include <optional>
 
 // Scintilla keeps positions in an int.
 constexpr qint64 memoCapacity = 0x7fffffff;
@@ -11,8 +14,9 @@ constexpr qint64 memoCapacity = 0x7fffffff;
 // Fails with "Text exceeds memo capacity", for the given reason.
 [[noreturn]] void failMemoCapacity(const char *reason);
 
-// The editor of a view window: 8-bit text with CR LF line breaks, never
-// wrapped, no margins; the window's commands keep their keys.
+// The editor of a view window: never wrapped, no margins; the window's
+// commands keep their keys. Its document holds the bytes of the file's text
+// as they are, as UTF-8 or as 8-bit characters (see setTextKind).
 //
 // It tells of changes only with the notifications that come before them
 // (SCN_MODIFIED with SC_MOD_BEFOREINSERT or SC_MOD_BEFOREDELETE): what tells
@@ -22,6 +26,12 @@ constexpr qint64 memoCapacity = 0x7fffffff;
 // characters from the start of the text, at every keystroke. Its
 // textChanged() and linesChanged() signals, which come from those, are
 // therefore never emitted.
+//
+// A character that the document has no byte for (in 8-bit text, every
+// character beyond Latin-1) is neither typed nor pasted: the editor refuses
+// it and says why with inputRefused(). In a record file's text, what is
+// typed or pasted shows at once as the text that reading the saved file
+// shows (see RecordTextOfInput): a tab as "<9>", é as "<233>".
 class MemoEditor : public QsciScintilla
 {
     Q_OBJECT
@@ -49,6 +59,17 @@ public:
     // Selecting hands the selection to the X11 selection, copying it.
     void selectAll(bool select = true) override;
 
+    void setRecordText(bool records) { recordText = records; }
+
+    // The bytes that typed or pasted text puts into the document; nothing,
+    // once inputRefused() has said why, when a character has no byte there.
+    // `what` begins the message: "Not typed", "Not pasted".
+    std::optional<QByteArray> bytesToInsert(const QString &text, const char *what) const;
+
+signals:
+    // A short sentence for the status bar.
+    void inputRefused(const QString &message) const;
+
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void inputMethodEvent(QInputMethodEvent *event) override;
@@ -64,13 +85,25 @@ protected:
     // character, which for a large selection holds four times its size.
     QMimeData *toMimeData(const QByteArray &text, bool rectangular) const override;
     QByteArray fromMimeData(const QMimeData *source, bool &rectangular) const override;
+    // What has a character that the document has no byte for is not pasted
+    // nor dropped at all.
+    bool canInsertFromMimeData(const QMimeData *source) const override;
 
 private:
+    // Typing as it would be without a limit on memory.
+    void typeKey(QKeyEvent *event);
+    void commitInput(QInputMethodEvent *event);
     // What pasting or dropping the data puts in, at most.
     EditMemory::Insertion insertionOf(const QMimeData *data) const;
 
+    bool recordText = false;
     EditMemory memory{this};
 };
+
+// Sets how the editor's document holds its text: its bytes as UTF-8 or as
+// 8-bit characters, and the line break that Enter inserts and that pasted
+// text's line breaks are made.
+void setTextKind(QsciScintilla *editor, const TextKind &kind);
 
 // Replaces the editor's document with a fresh, empty one that has room for
 // the given number of bytes; false, and the document kept, when there is no

@@ -57,15 +57,15 @@ FileStamp savePlainText(const QString &path, const EditorText &text, SaveReport 
     });
 }
 
-FileStamp saveRecords(const QString &path, const EditorText &text, SaveReport report)
+FileStamp saveRecords(const QString &path, const EditorText &text, RecordEnding ending, SaveReport report)
 {
-    RecordMeasurer measurer;
+    RecordMeasurer measurer(ending);
     forEachPiece(text, [&](QByteArrayView piece, qint64 done) {
         measurer.add(piece);
         report.measured(done);
     });
     return ReplaceFileContent(path, measurer.finish(), [&](const ByteSink &sink) {
-        RecordEncoder encoder;
+        RecordEncoder encoder(ending);
         QByteArray bytes;
         bytes.reserve(RecordEncoder::MaxBytesOf(savedPiece));
         forEachPiece(text, [&](QByteArrayView piece, qint64 done) {
@@ -81,11 +81,12 @@ FileStamp saveRecords(const QString &path, const EditorText &text, SaveReport re
 
 } // namespace
 
-FileStamp saveEditorText(QsciScintilla *editor, const QString &path, TextFormat format, const SaveProgress &progress)
+FileStamp saveEditorText(QsciScintilla *editor, const QString &path, const TextKind &kind,
+                         const SaveProgress &progress)
 {
     const EditorText text = editorText(editor);
     const qint64 length = text.beforeGap.size() + text.afterGap.size();
-    if (format == TextFormat::PlainText)
+    if (kind.format == TextFormat::PlainText)
         return savePlainText(path, text, SaveReport(progress, length, 0));
-    return saveRecords(path, text, SaveReport(progress, length, 10));
+    return saveRecords(path, text, kind.ending, SaveReport(progress, length, 10));
 }

@@ -11,9 +11,11 @@ class QsciScintilla;
 using SaveProgress = std::function<void(int percent)>;
 
 // Replaces the content of the file at path with the editor's text: as it
-// stands for plain text, turned back into records for a record file. The text
+// stands for plain text, turned back into records for a record file, which
+// ends as the kind's ending says. The text
 // goes to the file in pieces of about a megabyte, so that a save holds little
 // more than the text, and the progress is told after each; a record file's
 // text is measured first, which is the first tenth of the work. Fails as
 // ReplaceFileContent does and gives the stamp of the file as written.
-FileStamp saveEditorText(QsciScintilla *editor, const QString &path, TextFormat format, const SaveProgress &progress);
+FileStamp saveEditorText(QsciScintilla *editor, const QString &path, const TextKind &kind,
+                         const SaveProgress &progress);

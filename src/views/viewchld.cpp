@@ -1,8 +1,10 @@
 #include "viewchld.h"
 #include "ui_viewchld.h"
 
+#include "editorcharacters.h"
 #include "errorbox.h"
 #include "escapemarks.h"
+#include "escapeunits.h"
 #include "loading.h"
 #include "memo.h"
 #include "pathbytes.h"
@@ -31,33 +33,14 @@ bool askYesNo(QWidget *parent, const QString &text, QMessageBox::StandardButton 
     return box.exec() == QMessageBox::Yes;
 }
 
-// The escape that the caret is on, or else the one it is just after.
-std::optional<TextEscape> escapeAtCaret(QsciScintilla *editor, long caret)
-{
-    constexpr long reach = 5;
-    const long line = editor->SendScintilla(Sci::SCI_LINEFROMPOSITION, caret);
-    const long start = std::max(caret - reach, long(editor->SendScintilla(Sci::SCI_POSITIONFROMLINE, line)));
-    const long end = std::min(caret + reach, long(editor->SendScintilla(Sci::SCI_GETLINEENDPOSITION, line)));
-    const QByteArray text = textRange(editor, start, end);
-    const qsizetype at = caret - start;
-    std::optional<TextEscape> justAfter;
-    for (qsizetype from = 0; from <= at; ++from) {
-        const std::optional<TextEscape> escape = EscapeAt(text, from);
-        if (!escape || escape->start + escape->length < at)
-            continue;
-        if (escape->start + escape->length > at)
-            return TextEscape{start + escape->start, escape->length, escape->byte};
-        justAfter = TextEscape{start + escape->start, escape->length, escape->byte};
-    }
-    return justAfter;
-}
-
 } // namespace
 
 TfrmViewForm::TfrmViewForm(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::frmViewForm>())
 {
     ui->setupUi(this);
     escapeMarks = new EscapeMarks(ui->Memo1);
+    escapeUnits = new EscapeUnits(ui->Memo1);
+    connect(ui->Memo1, &MemoEditor::inputRefused, this, &TfrmViewForm::inputRefused);
     connect(ui->Memo1, &QsciScintillaBase::SCN_UPDATEUI, this, &TfrmViewForm::placeChanged);
     connect(ui->Memo1, &QsciScintilla::modificationChanged, this, &TfrmViewForm::placeChanged);
     // Form files store fonts by point size only.
@@ -123,6 +106,7 @@ void TfrmViewForm::load(const QString &path, const QString &source, const LoadOp
     fileName = path;
     setWindowTitle(DisplayPath(path));
     diskStamp = {};
+    kind = NewTextKind(Format());
     cancelRequested = false;
     editedBeforeSave = false;
     crashCopyToRemove.reset();
@@ -132,7 +116,11 @@ void TfrmViewForm::load(const QString &path, const QString &source, const LoadOp
     emit placeChanged();
     const auto afterLoad = qScopeGuard([this] {
         ui->Memo1->setReadOnly(!IsLoaded());
-        escapeMarks->setShown(Format() == TextFormat::Records);
+        setTextKind(ui->Memo1, kind);
+        const bool records = kind.format == TextFormat::Records;
+        escapeMarks->setShown(records);
+        escapeUnits->setActive(records);
+        ui->Memo1->setRecordText(records);
         checkWhetherReadOnly();
     });
     RunOperation(FileOperation::Load, [&] { LoadIntoEditor(source, options); });
@@ -145,7 +133,9 @@ void TfrmViewForm::LoadIntoEditor(const QString &source, const LoadOptions &opti
         return !cancelRequested;
     };
     try {
-        diskStamp = loadFileIntoEditor(ui->Memo1, source, Format(), progress, options);
+        const LoadedFile loaded = loadFileIntoEditor(ui->Memo1, source, Format(), progress, options);
+        diskStamp = loaded.stamp;
+        kind = loaded.kind;
         loadState = LoadState::Loaded;
     } catch (const LoadCancelled &) {
         SetNotLoaded(QStringLiteral("cancelled"), source);
@@ -214,8 +204,7 @@ bool TfrmViewForm::SaveFile()
     ui->Memo1->setReadOnly(true);
     const auto writable = qScopeGuard([this] { ui->Memo1->setReadOnly(false); });
     RunOperation(FileOperation::Save, [this] {
-        diskStamp = saveEditorText(ui->Memo1, fileName, Format(),
-                                   [this](int percent) { emit operationProgress(percent); });
+        diskStamp = saveEditorText(ui->Memo1, fileName, kind, [this](int percent) { emit operationProgress(percent); });
     });
     editedBeforeSave = editedBeforeSave || edited;
     ui->Memo1->setModified(false);
@@ -268,7 +257,7 @@ CaretPlace TfrmViewForm::Place() const
     CaretPlace place;
     place.row = line + 1;
     place.rows = LineCount();
-    place.column = caret - ui->Memo1->SendScintilla(Sci::SCI_POSITIONFROMLINE, line) + 1;
+    place.column = charactersBetween(ui->Memo1, ui->Memo1->SendScintilla(Sci::SCI_POSITIONFROMLINE, line), caret) + 1;
     if (Format() == TextFormat::Records)
         place.escape = escapeAtCaret(ui->Memo1, caret);
     return place;

@@ -12,6 +12,7 @@
 #include <optional>
 
 class EscapeMarks;
+class EscapeUnits;
 class QsciScintilla;
 namespace Ui {
 class frmViewForm;
@@ -34,8 +35,10 @@ struct CaretPlace
 enum class FileOperation { Load, Save };
 
 // The window of one open file, shown as an MDI child. Files named "bio.dat"
-// are edited as record files, every other file as plain text with CR LF line
-// breaks. Loading and saving throw FileError; the caller reports it.
+// are edited as record files, every other file as plain text, whose bytes
+// stay as they are, line breaks included. Saving writes a file that was not
+// edited back as it was. Loading and saving throw FileError; the caller
+// reports it.
 class TfrmViewForm : public QWidget
 {
     Q_OBJECT
@@ -46,6 +49,9 @@ public:
 
     QString FileName() const { return fileName; }
     TextFormat Format() const;
+    // What the file holds: set by loading, and for a file that is not
+    // there, the kind of a new file.
+    TextKind Kind() const { return kind; }
     QsciScintilla *Memo1() const;
 
     // A window whose file exists but could not be read (or whose load was
@@ -101,6 +107,8 @@ signals:
     // The caret moved, the text or its modified state changed, or a file
     // began or ended loading.
     void placeChanged();
+    // Typed or pasted text was refused; the message says why.
+    void inputRefused(const QString &message);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -123,7 +131,9 @@ private:
 
     std::unique_ptr<Ui::frmViewForm> ui;
     EscapeMarks *escapeMarks = nullptr;
+    EscapeUnits *escapeUnits = nullptr;
     QString fileName;
+    TextKind kind;
     LoadState loadState = LoadState::NewFile;
     QString notLoadedReason;
     std::optional<FileOperation> runningOperation;

@@ -1,0 +1,388 @@
+#include "editortext.h"
+#include "mainbio.h"
+#include "testfiles.h"
+#include "viewchld.h"
+
+#include <Qsci/qsciscintilla.h>
+
+#include <QClipboard>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+using Sci = QsciScintillaBase;
+
+enum class Edit { None, TypedInFirstRecord, EmptyRecordAdded, AllDeleted };
+
+void pressKeys(QWidget *widget, const QList<QKeyCombination> &keys)
+{
+    for (QKeyCombination key : keys)
+        QTest::keyClick(widget, key.key(), key.keyboardModifiers());
+}
+
+long caretOf(QsciScintilla *editor)
+{
+    return editor->SendScintilla(Sci::SCI_GETCURRENTPOS);
+}
+
+QByteArray selectedText(TfrmViewForm *view)
+{
+    const long start = view->Memo1()->SendScintilla(Sci::SCI_GETSELECTIONSTART);
+    const long end = view->Memo1()->SendScintilla(Sci::SCI_GETSELECTIONEND);
+    return editorText(view).mid(start, end - start);
+}
+
+// The middle of the character at position, in the editor's viewport.
+QPoint pointOnCharacter(QsciScintilla *editor, long position)
+{
+    const long x = editor->SendScintilla(Sci::SCI_POINTXFROMPOSITION, 0, position);
+    const long nextX = editor->SendScintilla(Sci::SCI_POINTXFROMPOSITION, 0, position + 1);
+    const long y = editor->SendScintilla(Sci::SCI_POINTYFROMPOSITION, 0, position);
+    const long height = editor->SendScintilla(Sci::SCI_TEXTHEIGHT, 0);
+    return QPoint(int((x + nextX) / 2), int(y + height / 2));
+}
+
+// A double-click as the window system sends it: a click, then a press that
+// comes as a double-click, and its release.
+void doubleClickAt(QWidget *widget, const QPoint &point)
+{
+    QTest::mouseClick(widget, Qt::LeftButton, {}, point);
+    QTest::mouseDClick(widget, Qt::LeftButton, {}, point);
+    QTest::mouseRelease(widget, Qt::LeftButton, {}, point);
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Edit)
+
+// Record files as the user edits them in the main window: how a file ends
+// is kept, what is typed or pasted shows as the escapes it will be, and an
+// escape is one unit for the caret.
+class TestRecordText : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void endings_data();
+    void endings();
+    void typedAndPasted_data();
+    void typedAndPasted();
+    void caretSteps_data();
+    void caretSteps();
+    void shiftSelectsWholeEscapes();
+    void removingEscapes_data();
+    void removingEscapes();
+    void clickInsideAnEscape();
+    void doubleClick_data();
+    void doubleClick();
+
+private:
+    TfrmViewForm *open(const QString &name, const QByteArray &content);
+    void save(TfrmViewForm *view) { QTest::keyClick(view->Memo1(), Qt::Key_S, Qt::ControlModifier); }
+    QMdiArea *area() const { return window->findChild<QMdiArea *>(); }
+
+    QTemporaryDir dir;
+    std::unique_ptr<TfrmMain> window;
+};
+
+void TestRecordText::initTestCase()
+{
+    QVERIFY(dir.isValid());
+    qputenv("HOME", QFile::encodeName(dir.path()));
+}
+
+void TestRecordText::init()
+{
+    window = std::make_unique<TfrmMain>();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+}
+
+void TestRecordText::cleanup()
+{
+    for (QMdiSubWindow *subWindow : area()->subWindowList())
+        static_cast<TfrmViewForm *>(subWindow->widget())->Memo1()->setModified(false);
+    window.reset();
+}
+
+// Each file in a folder of its own, so that every one is named bio.dat.
+TfrmViewForm *TestRecordText::open(const QString &name, const QByteArray &content)
+{
+    static int opened = 0;
+    const QString folder = dir.filePath(QString::number(++opened));
+    QDir().mkpath(folder);
+    const QString path = folder + QLatin1Char('/') + name;
+    writeContent(path, content);
+    window->OpenFiles({path});
+    auto *view = static_cast<TfrmViewForm *>(area()->currentSubWindow()->widget());
+    view->Memo1()->setFocus();
+    return view;
+}
+
+void TestRecordText::endings_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<Edit>("edit");
+    QTest::addColumn<QByteArray>("saved");
+
+    const auto rows = [](const char *name, const QByteArray &file, const QByteArray &typed,
+                         const QByteArray &emptyAdded, const QByteArray &allDeleted) {
+        const QByteArray row(name);
+        QTest::newRow(row + ", untouched") << file << Edit::None << file;
+        QTest::newRow(row + ", typed into") << file << Edit::TypedInFirstRecord << typed;
+        QTest::newRow(row + ", empty record added") << file << Edit::EmptyRecordAdded << emptyAdded;
+        QTest::newRow(row + ", all deleted") << file << Edit::AllDeleted << allDeleted;
+    };
+    // An empty last record cannot be told from the closing 0 but by the
+    // closing 0: a file that ends with one gets it.
+    rows("closing 0", QByteArray("A\0B\0\0", 5), QByteArray("Ax\0B\0\0", 6), QByteArray("A\0B\0\0\0", 6),
+         QByteArray(1, '\0'));
+    rows("no closing 0", QByteArray("A\0B\0", 4), QByteArray("Ax\0B\0", 5), QByteArray("A\0B\0\0\0", 6),
+         QByteArray());
+    rows("last record without its 0", QByteArray("A\0B", 3), QByteArray("Ax\0B", 4), QByteArray("A\0B\0\0\0", 6),
+         QByteArray());
+    rows("empty", QByteArray(""), QByteArray("x\0\0", 3), QByteArray(2, '\0'), QByteArray(""));
+    rows("closing 0 alone", QByteArray(1, '\0'), QByteArray("x\0\0", 3), QByteArray(2, '\0'), QByteArray(1, '\0'));
+    rows("escapes and no closing 0", QByteArray("<10>\n\xff\0", 7), QByteArray("<10>\nx\xff\0", 8),
+         QByteArray("<10>\n\xff\0\0\0", 9), QByteArray());
+}
+
+// Saving writes the file's own ending back, untouched and edited.
+void TestRecordText::endings()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(Edit, edit);
+    QFETCH(QByteArray, saved);
+    TfrmViewForm *view = open(QStringLiteral("bio.dat"), file);
+    QsciScintilla *memo = view->Memo1();
+    switch (edit) {
+    case Edit::None:
+        break;
+    case Edit::TypedInFirstRecord:
+        pressKeys(memo, {Qt::CTRL | Qt::Key_Home, QKeyCombination(Qt::Key_End)});
+        if (file.startsWith("<10>"))
+            pressKeys(memo, {QKeyCombination(Qt::Key_Left)});
+        typeText(memo, QStringLiteral("x"));
+        break;
+    case Edit::EmptyRecordAdded:
+        pressKeys(memo, {Qt::CTRL | Qt::Key_End, QKeyCombination(Qt::Key_Return)});
+        break;
+    case Edit::AllDeleted:
+        pressKeys(memo, {Qt::CTRL | Qt::Key_A, QKeyCombination(Qt::Key_Delete)});
+        break;
+    }
+    save(view);
+    QCOMPARE(contentOf(view->FileName()), saved);
+}
+
+void TestRecordText::typedAndPasted_data()
+{
+    QTest::addColumn<bool>("pasted");
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QByteArray>("shown");
+    QTest::addColumn<QByteArray>("saved");
+    QTest::addColumn<QString>("message");
+
+    const auto row = [](const char *name, bool pasted, const QString &input, const QByteArray &shown,
+                        const QByteArray &saved, const QString &message = QString()) {
+        QTest::newRow(name) << pasted << input << shown << saved << message;
+    };
+    // Typed or pasted at the end of the record "A".
+    row("typed é", false, QStringLiteral("é"), "A<233>\r\n", QByteArray("A\xe9\0\0", 4));
+    row("pasted é", true, QStringLiteral("é"), "A<233>\r\n", QByteArray("A\xe9\0\0", 4));
+    row("pasted tab", true, QStringLiteral("\tB"), "A<9>B\r\n", QByteArray("A\tB\0\0", 5));
+    row("pasted control characters", true, QStringLiteral("\x01\x7f\u00ff"), "A<1><127><255>\r\n",
+        QByteArray("A\x01\x7f\xff\0\0", 6));
+    row("typed escape", false, QStringLiteral("<9>"), "A<9>\r\n", QByteArray("A\t\0\0", 4));
+    row("typed look-alike", false, QStringLiteral("<09>"), "A<09>\r\n", QByteArray("A<09>\0\0", 7));
+    row("pasted line breaks", true, QStringLiteral("b\nc\r\nd"), "Ab\r\nc\r\nd\r\n", QByteArray("Ab\0c\0d\0\0", 8));
+    row("typed ✓", false, QStringLiteral("✓"), "A\r\n", QByteArray("A\0\0", 3),
+        QStringLiteral("Not typed: ✓ has no 8-bit byte"));
+    row("pasted ✓", true, QStringLiteral("é✓"), "A\r\n", QByteArray("A\0\0", 3),
+        QStringLiteral("Not pasted: ✓ has no 8-bit byte"));
+}
+
+// What is typed or pasted shows at once as the escapes that reading the
+// saved file shows, and saves as the bytes typed.
+void TestRecordText::typedAndPasted()
+{
+    QFETCH(bool, pasted);
+    QFETCH(QString, input);
+    QFETCH(QByteArray, shown);
+    QFETCH(QByteArray, saved);
+    QFETCH(QString, message);
+    TfrmViewForm *view = open(QStringLiteral("bio.dat"), QByteArray("A\0\0", 3));
+    QsciScintilla *memo = view->Memo1();
+    pressKeys(memo, {Qt::CTRL | Qt::Key_Home, QKeyCombination(Qt::Key_End)});
+    if (pasted) {
+        QGuiApplication::clipboard()->setText(input);
+        QTest::keyClick(memo, Qt::Key_V, Qt::ControlModifier);
+    } else {
+        typeText(memo, input);
+    }
+    QCOMPARE(editorText(view), shown);
+    QCOMPARE(window->statusBar()->currentMessage(), message);
+    save(view);
+    QCOMPARE(contentOf(view->FileName()), saved);
+    QCOMPARE(BioBytesFromLines(BioLinesFromBytes(saved)), saved);
+    view->LoadFile(view->FileName());
+    QCOMPARE(editorText(view), shown);
+}
+
+void TestRecordText::caretSteps_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QList<long>>("stops");
+
+    // "a<10>b<010><0><233>": the escapes are units, the look-alikes text.
+    QTest::newRow("escapes and look-alikes")
+        << QByteArray("a\nb<010><0>\xe9\0\0", 14)
+        << QList<long>{0, 1, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 19};
+    // "<60>10>": the escape of < is one too.
+    QTest::newRow("escape of <") << QByteArray("<10>\0\0", 6) << QList<long>{0, 4, 5, 6, 7};
+    // "<1><1>": escapes side by side.
+    QTest::newRow("escapes side by side") << QByteArray("\x01\x01\0\0", 4) << QList<long>{0, 3, 6};
+}
+
+// Right goes from stop to stop, Left back through the same stops.
+void TestRecordText::caretSteps()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QList<long>, stops);
+    TfrmViewForm *view = open(QStringLiteral("bio.dat"), file);
+    QsciScintilla *memo = view->Memo1();
+    QList<long> right{caretOf(memo)};
+    for (qsizetype i = 1; i < stops.size(); ++i) {
+        QTest::keyClick(memo, Qt::Key_Right);
+        right.append(caretOf(memo));
+    }
+    QCOMPARE(right, stops);
+    QList<long> left{caretOf(memo)};
+    for (qsizetype i = 1; i < stops.size(); ++i) {
+        QTest::keyClick(memo, Qt::Key_Left);
+        left.prepend(caretOf(memo));
+    }
+    QCOMPARE(left, stops);
+}
+
+void TestRecordText::shiftSelectsWholeEscapes()
+{
+    TfrmViewForm *view = open(QStringLiteral("bio.dat"), QByteArray("a\n\tb\0\0", 6));
+    QsciScintilla *memo = view->Memo1();
+    pressKeys(memo, {QKeyCombination(Qt::Key_Right), Qt::SHIFT | Qt::Key_Right, Qt::SHIFT | Qt::Key_Right});
+    QCOMPARE(selectedText(view), QByteArray("<10><9>"));
+    QTest::keyClick(memo, Qt::Key_Left, Qt::ShiftModifier);
+    QCOMPARE(selectedText(view), QByteArray("<10>"));
+    pressKeys(memo, {Qt::CTRL | Qt::Key_C, QKeyCombination(Qt::Key_End), Qt::CTRL | Qt::Key_V});
+    QCOMPARE(editorText(view), QByteArray("a<10><9>b<10>\r\n"));
+}
+
+void TestRecordText::removingEscapes_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<long>("caret");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QByteArray>("shown");
+
+    // "a<10>b"
+    const QByteArray escape("a\nb\0\0", 5);
+    QTest::newRow("Backspace after an escape") << escape << 5L << int(Qt::Key_Backspace) << QByteArray("ab\r\n");
+    QTest::newRow("Delete before an escape") << escape << 1L << int(Qt::Key_Delete) << QByteArray("ab\r\n");
+    QTest::newRow("Backspace inside an escape") << escape << 3L << int(Qt::Key_Backspace) << QByteArray("ab\r\n");
+    QTest::newRow("Delete inside an escape") << escape << 3L << int(Qt::Key_Delete) << QByteArray("ab\r\n");
+    QTest::newRow("Backspace before an escape") << escape << 1L << int(Qt::Key_Backspace)
+                                                << QByteArray("<10>b\r\n");
+    QTest::newRow("Delete after an escape") << escape << 5L << int(Qt::Key_Delete) << QByteArray("a<10>\r\n");
+    // "<255><60>10>"
+    const QByteArray longest("\xff<10>\0\0", 7);
+    QTest::newRow("Backspace after the longest") << longest << 5L << int(Qt::Key_Backspace)
+                                                 << QByteArray("<60>10>\r\n");
+    QTest::newRow("Delete of the escape of <") << longest << 5L << int(Qt::Key_Delete)
+                                               << QByteArray("<255>10>\r\n");
+    // "<010> <0>"
+    const QByteArray alike("<010> <0>\0\0", 11);
+    QTest::newRow("Backspace after <010>") << alike << 5L << int(Qt::Key_Backspace) << QByteArray("<010 <0>\r\n");
+    QTest::newRow("Delete before <010>") << alike << 0L << int(Qt::Key_Delete) << QByteArray("010> <0>\r\n");
+    QTest::newRow("Backspace after <0>") << alike << 9L << int(Qt::Key_Backspace) << QByteArray("<010> <0\r\n");
+}
+
+// Backspace and Delete take a whole escape away, and Undo gives it back;
+// what only looks like an escape loses one character.
+void TestRecordText::removingEscapes()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(long, caret);
+    QFETCH(int, key);
+    QFETCH(QByteArray, shown);
+    TfrmViewForm *view = open(QStringLiteral("bio.dat"), file);
+    QsciScintilla *memo = view->Memo1();
+    const QByteArray before = editorText(view);
+    memo->SendScintilla(Sci::SCI_GOTOPOS, caret);
+    QTest::keyClick(memo, Qt::Key(key));
+    QCOMPARE(editorText(view), shown);
+    save(view);
+    QCOMPARE(contentOf(view->FileName()), BioBytesFromLines(view->Lines()));
+    QTest::keyClick(memo, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(editorText(view), before);
+}
+
+// A click may put the caret inside an escape: the escape is still named,
+// and the keys act on all of it.
+void TestRecordText::clickInsideAnEscape()
+{
+    TfrmViewForm *view = open(QStringLiteral("bio.dat"), QByteArray("a\nb\0\0", 5));
+    QsciScintilla *memo = view->Memo1();
+    const long x = memo->SendScintilla(Sci::SCI_POINTXFROMPOSITION, 0, 3);
+    const long y =
+        memo->SendScintilla(Sci::SCI_POINTYFROMPOSITION, 0, 3) + memo->SendScintilla(Sci::SCI_TEXTHEIGHT, 0) / 2;
+    QTest::mouseClick(memo->viewport(), Qt::LeftButton, {}, QPoint(int(x), int(y)));
+    QCOMPARE(caretOf(memo), 3L);
+    QVERIFY(view->Place().escape);
+    QCOMPARE(view->Place().escape->byte, 10);
+    QTest::keyClick(memo, Qt::Key_Right);
+    QCOMPARE(caretOf(memo), 5L);
+    memo->SendScintilla(Sci::SCI_GOTOPOS, 3);
+    QTest::keyClick(memo, Qt::Key_Left);
+    QCOMPARE(caretOf(memo), 1L);
+}
+
+void TestRecordText::doubleClick_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<long>("position");
+    QTest::addColumn<QByteArray>("selected");
+
+    // "x<10>y <010>"
+    const QByteArray records("x\ny <010>\0\0", 11);
+    QTest::newRow("on the digits of an escape") << "bio.dat" << records << 3L << QByteArray("<10>");
+    QTest::newRow("on the < of an escape") << "bio.dat" << records << 1L << QByteArray("<10>");
+    QTest::newRow("on the > of an escape") << "bio.dat" << records << 4L << QByteArray("<10>");
+    QTest::newRow("on a look-alike") << "bio.dat" << records << 9L << QByteArray("010");
+    QTest::newRow("on a word") << "bio.dat" << QByteArray("word\n\0\0", 7) << 1L << QByteArray("word");
+    QTest::newRow("plain text") << "notes.txt" << QByteArray("x<10>y") << 3L << QByteArray("10");
+}
+
+// A double-click selects a whole escape; elsewhere it selects a word.
+void TestRecordText::doubleClick()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, file);
+    QFETCH(long, position);
+    QFETCH(QByteArray, selected);
+    TfrmViewForm *view = open(name, file);
+    QsciScintilla *memo = view->Memo1();
+    doubleClickAt(memo->viewport(), pointOnCharacter(memo, position));
+    QCOMPARE(selectedText(view), selected);
+}
+
+QTEST_MAIN(TestRecordText)
+#include "tst_recordtext.moc"

@@ -1,0 +1,351 @@
+#include "dialogs.h"
+#include "editortext.h"
+#include "mainbio.h"
+#include "testfiles.h"
+#include "viewchld.h"
+
+#include <Qsci/qsciscintilla.h>
+
+#include <QClipboard>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+using Sci = QsciScintillaBase;
+
+enum class Edit { None, TypedLine, PastedLines };
+
+// The lines of the plain files the table is made of, in each encoding.
+struct Encoding
+{
+    const char *name;
+    QByteArray first;
+    QByteArray second;
+    bool utf8;
+};
+
+struct LineBreaks
+{
+    const char *name;
+    // The break after each of the three lines; empty ends the file there.
+    QByteArray breaks[3];
+    // What Enter inserts and the status bar names.
+    QByteArray own;
+    const char *shown;
+};
+
+// The characters that the table's edits type and paste, as the file holds them.
+QByteArray bytesOf(const QString &text, bool utf8)
+{
+    return utf8 ? text.toUtf8() : text.toLatin1();
+}
+
+void pressKeys(QWidget *widget, const QList<QKeyCombination> &keys)
+{
+    for (QKeyCombination key : keys)
+        QTest::keyClick(widget, key.key(), key.keyboardModifiers());
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Edit)
+
+// Plain text files of every kind of line break and encoding, opened, edited
+// with real keys and the real clipboard, and saved, in the main window.
+class TestTextFiles : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void plainFiles_data();
+    void plainFiles();
+    void typedCharacters_data();
+    void typedCharacters();
+    void refusedPasteLeavesTheText();
+    void clipboardBetweenEncodings_data();
+    void clipboardBetweenEncodings();
+    void newFiles_data();
+    void newFiles();
+    void columnCountsCharacters_data();
+    void columnCountsCharacters();
+
+private:
+    TfrmViewForm *open(const QString &name, const QByteArray &content);
+    void activate(TfrmViewForm *view);
+    void save(TfrmViewForm *view);
+    QString kindShown() const;
+    QString messageShown() const { return window->statusBar()->currentMessage(); }
+    QMdiArea *area() const { return window->findChild<QMdiArea *>(); }
+
+    QTemporaryDir dir;
+    std::unique_ptr<TfrmMain> window;
+};
+
+void TestTextFiles::initTestCase()
+{
+    QVERIFY(dir.isValid());
+    qputenv("HOME", QFile::encodeName(dir.path()));
+}
+
+void TestTextFiles::init()
+{
+    window = std::make_unique<TfrmMain>();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+}
+
+void TestTextFiles::cleanup()
+{
+    for (QMdiSubWindow *subWindow : area()->subWindowList())
+        static_cast<TfrmViewForm *>(subWindow->widget())->Memo1()->setModified(false);
+    window.reset();
+}
+
+TfrmViewForm *TestTextFiles::open(const QString &name, const QByteArray &content)
+{
+    const QString path = dir.filePath(name);
+    QFile::remove(path);
+    if (!content.isNull())
+        writeContent(path, content);
+    window->OpenFiles({path});
+    auto *view = static_cast<TfrmViewForm *>(area()->currentSubWindow()->widget());
+    view->Memo1()->setFocus();
+    return view;
+}
+
+void TestTextFiles::activate(TfrmViewForm *view)
+{
+    area()->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(view->parentWidget()));
+    view->Memo1()->setFocus();
+}
+
+// Saved with File, Save's key.
+void TestTextFiles::save(TfrmViewForm *view)
+{
+    QTest::keyClick(view->Memo1(), Qt::Key_S, Qt::ControlModifier);
+}
+
+QString TestTextFiles::kindShown() const
+{
+    return window->statusBar()->findChild<QLabel *>(QStringLiteral("kindLabel"))->text();
+}
+
+void TestTextFiles::plainFiles_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<Edit>("edit");
+    QTest::addColumn<QByteArray>("saved");
+    QTest::addColumn<QString>("kind");
+
+    const Encoding encodings[] = {
+        {"UTF-8", "Caf\xc3\xa9 \xc3\xbc" "ber", "\xe2\x9c\x93 done", true},
+        {"ASCII", "first line", "second line", true},
+        {"Latin-1", "Caf\xe9 \xfc" "ber", "na\xefve", false},
+    };
+    const LineBreaks lineBreaks[] = {
+        {"LF", {"\n", "\n", "\n"}, "\n", "LF"},
+        {"CR LF", {"\r\n", "\r\n", "\r\n"}, "\r\n", "CR LF"},
+        {"CR", {"\r", "\r", "\r"}, "\r", "CR"},
+        {"mixed", {"\r\n", "\n", "\r\n"}, "\r\n", "CR LF"},
+        {"none", {"", "", ""}, "\n", "LF"},
+    };
+    const QString typed = QStringLiteral("typed é");
+    for (const Encoding &encoding : encodings) {
+        for (const LineBreaks &breaks : lineBreaks) {
+            QByteArray content = encoding.first + breaks.breaks[0];
+            if (!breaks.breaks[0].isEmpty())
+                content += encoding.second + breaks.breaks[1] + encoding.first + breaks.breaks[2];
+            const QString kind = QStringLiteral("Plain text, %1, %2")
+                                     .arg(encoding.utf8 ? QStringLiteral("UTF-8") : QStringLiteral("8-bit"),
+                                          QLatin1String(breaks.shown));
+            const QByteArray row = QByteArray(encoding.name) + ", " + breaks.name;
+            QTest::newRow(row + ", untouched") << content << Edit::None << content << kind;
+            QTest::newRow(row + ", typed line")
+                << content << Edit::TypedLine << content + breaks.own + bytesOf(typed, encoding.utf8) << kind;
+            QTest::newRow(row + ", pasted lines")
+                << content << Edit::PastedLines
+                << content + bytesOf(QStringLiteral("pasted é"), encoding.utf8) + breaks.own + "next" + breaks.own +
+                       "last"
+                << kind;
+        }
+    }
+}
+
+// A file keeps its line breaks and its encoding: untouched it saves as it
+// was; Enter and pasted text give its own line break, typed and pasted
+// characters its own bytes.
+void TestTextFiles::plainFiles()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(Edit, edit);
+    QFETCH(QByteArray, saved);
+    QFETCH(QString, kind);
+    TfrmViewForm *view = open(QStringLiteral("plain.txt"), content);
+    QsciScintilla *memo = view->Memo1();
+    QTRY_COMPARE(kindShown(), kind);
+    QCOMPARE(editorText(view), content);
+
+    if (edit == Edit::TypedLine) {
+        pressKeys(memo, {Qt::CTRL | Qt::Key_End, QKeyCombination(Qt::Key_Return)});
+        typeText(memo, QStringLiteral("typed é"));
+    } else if (edit == Edit::PastedLines) {
+        QGuiApplication::clipboard()->setText(QStringLiteral("pasted é\nnext\r\nlast"));
+        pressKeys(memo, {Qt::CTRL | Qt::Key_End, Qt::CTRL | Qt::Key_V});
+    }
+    QCOMPARE(memo->isModified(), edit != Edit::None);
+    save(view);
+    QCOMPARE(contentOf(view->FileName()), saved);
+    QCOMPARE(kindShown(), kind);
+}
+
+void TestTextFiles::typedCharacters_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QByteArray>("added");
+    QTest::addColumn<QString>("message");
+
+    const QByteArray utf8("Caf\xc3\xa9\n");
+    const QByteArray ascii("plain\n");
+    const QByteArray latin1("Caf\xe9\n");
+    QTest::newRow("é into UTF-8") << utf8 << QStringLiteral("é") << QByteArray("\xc3\xa9") << QString();
+    QTest::newRow("✓ into UTF-8") << utf8 << QStringLiteral("✓") << QByteArray("\xe2\x9c\x93") << QString();
+    QTest::newRow("✓ into ASCII") << ascii << QStringLiteral("✓") << QByteArray("\xe2\x9c\x93") << QString();
+    QTest::newRow("emoji into UTF-8") << utf8 << QStringLiteral("😀") << QByteArray("\xf0\x9f\x98\x80") << QString();
+    QTest::newRow("é into 8-bit") << latin1 << QStringLiteral("é") << QByteArray("\xe9") << QString();
+    QTest::newRow("✓ into 8-bit") << latin1 << QStringLiteral("✓") << QByteArray()
+                                  << QStringLiteral("Not typed: ✓ has no 8-bit byte");
+    QTest::newRow("emoji into 8-bit") << latin1 << QStringLiteral("😀") << QByteArray()
+                                      << QStringLiteral("Not typed: 😀 has no 8-bit byte");
+}
+
+// A character that an 8-bit file has no byte for is refused, and the status
+// bar says why; nothing is stored in its place.
+void TestTextFiles::typedCharacters()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, typed);
+    QFETCH(QByteArray, added);
+    QFETCH(QString, message);
+    TfrmViewForm *view = open(QStringLiteral("typed.txt"), content);
+    QsciScintilla *memo = view->Memo1();
+    QTest::keyClick(memo, Qt::Key_End, Qt::ControlModifier);
+    typeText(memo, typed);
+    QCOMPARE(editorText(view), content + added);
+    QCOMPARE(memo->isModified(), !added.isEmpty());
+    QCOMPARE(messageShown(), message);
+    save(view);
+    QCOMPARE(contentOf(view->FileName()), content + added);
+}
+
+void TestTextFiles::refusedPasteLeavesTheText()
+{
+    const QByteArray content("Caf\xe9 text");
+    TfrmViewForm *view = open(QStringLiteral("refused.txt"), content);
+    QsciScintilla *memo = view->Memo1();
+    QGuiApplication::clipboard()->setText(QStringLiteral("tick ✓ here"));
+    pressKeys(memo, {Qt::CTRL | Qt::Key_A, Qt::CTRL | Qt::Key_V});
+    QCOMPARE(editorText(view), content);
+    QVERIFY(!memo->isModified());
+    QCOMPARE(memo->SendScintilla(Sci::SCI_GETSELECTIONEND) - memo->SendScintilla(Sci::SCI_GETSELECTIONSTART),
+             content.size());
+    QCOMPARE(messageShown(), QStringLiteral("Not pasted: ✓ has no 8-bit byte"));
+}
+
+void TestTextFiles::clipboardBetweenEncodings_data()
+{
+    QTest::addColumn<QByteArray>("source");
+    QTest::addColumn<QByteArray>("target");
+    QTest::addColumn<QByteArray>("pasted");
+    QTest::addColumn<QString>("clipboard");
+
+    QTest::newRow("8-bit into UTF-8") << QByteArray("Caf\xe9") << QByteArray("\xc3\xa9\n")
+                                      << QByteArray("Caf\xc3\xa9") << QStringLiteral("Café");
+    QTest::newRow("UTF-8 into 8-bit") << QByteArray("Caf\xc3\xa9") << QByteArray("\xe9\n")
+                                      << QByteArray("Caf\xe9") << QStringLiteral("Café");
+    QTest::newRow("UTF-8 into UTF-8") << QByteArray("\xe2\x9c\x93 ok") << QByteArray("x\n")
+                                      << QByteArray("\xe2\x9c\x93 ok") << QStringLiteral("✓ ok");
+    QTest::newRow("8-bit into 8-bit") << QByteArray("\xff\x80") << QByteArray("\xe9\n") << QByteArray("\xff\x80")
+                                      << QStringLiteral("\u00ff\u0080");
+    QTest::newRow("no 8-bit byte") << QByteArray("\xe2\x9c\x93") << QByteArray("\xe9\n") << QByteArray()
+                                   << QStringLiteral("✓");
+}
+
+// Copied text is characters: another window holds them as its own bytes, and
+// other programs read them as they show.
+void TestTextFiles::clipboardBetweenEncodings()
+{
+    QFETCH(QByteArray, source);
+    QFETCH(QByteArray, target);
+    QFETCH(QByteArray, pasted);
+    QFETCH(QString, clipboard);
+    TfrmViewForm *from = open(QStringLiteral("source.txt"), source);
+    TfrmViewForm *to = open(QStringLiteral("target.txt"), target);
+    activate(from);
+    pressKeys(from->Memo1(), {Qt::CTRL | Qt::Key_A, Qt::CTRL | Qt::Key_C});
+    QCOMPARE(QGuiApplication::clipboard()->text(), clipboard);
+    activate(to);
+    pressKeys(to->Memo1(), {Qt::CTRL | Qt::Key_End, Qt::CTRL | Qt::Key_V});
+    save(to);
+    QCOMPARE(contentOf(to->FileName()), target + pasted);
+}
+
+void TestTextFiles::newFiles_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QByteArray>("saved");
+    QTest::newRow("plain text") << "new.txt" << "Plain text, UTF-8, LF" << QByteArray("caf\xc3\xa9\nnext");
+    QTest::newRow("record file") << "new/bio.dat" << "Record file" << QByteArray("caf\xe9\0next\0\0", 11);
+}
+
+// A file that is not there starts as UTF-8 with LF line breaks, or as a
+// record file that ends with the closing 0 byte.
+void TestTextFiles::newFiles()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, kind);
+    QFETCH(QByteArray, saved);
+    QDir(dir.path()).mkpath(QStringLiteral("new"));
+    SeenBox error;
+    answerNextMessageBox(&error, [](QMessageBox *box) { pressKey(box, Qt::Key_Return); });
+    TfrmViewForm *view = open(name, QByteArray());
+    QVERIFY(error.shown);
+    QTRY_COMPARE(kindShown(), kind);
+    typeText(view->Memo1(), QStringLiteral("café"));
+    QTest::keyClick(view->Memo1(), Qt::Key_Return);
+    typeText(view->Memo1(), QStringLiteral("next"));
+    save(view);
+    QCOMPARE(contentOf(view->FileName()), saved);
+}
+
+void TestTextFiles::columnCountsCharacters_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("column");
+    QTest::newRow("UTF-8") << QByteArray("Caf\xc3\xa9 \xe2\x9c\x93\xf0\x9f\x98\x80 x\nnext") << "Column 10";
+    QTest::newRow("8-bit, a byte to a character") << QByteArray("Caf\xe9 \xe2\x9c\x93 x\nnext") << "Column 11";
+}
+
+// The status bar's column counts the characters shown, however many bytes
+// each takes.
+void TestTextFiles::columnCountsCharacters()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, column);
+    TfrmViewForm *view = open(QStringLiteral("columns.txt"), content);
+    QTest::keyClick(view->Memo1(), Qt::Key_End);
+    QTRY_COMPARE(window->statusBar()->findChild<QLabel *>(QStringLiteral("columnLabel"))->text(), column);
+}
+
+QTEST_MAIN(TestTextFiles)
+#include "tst_textfiles.moc"
