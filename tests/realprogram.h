@@ -47,7 +47,8 @@ protected:
 
     void start(const QStringList &arguments);
     // Waits until the window of that title has the keyboard, as the window
-    // manager gives it to a window that comes up.
+    // manager gives it to a window that comes up: on a loaded machine, that
+    // may take seconds.
     bool hasKeyboard(const QString &title);
     // Closes the active view window, whose text was changed, answering No.
     bool closeChangedWindow();
@@ -131,10 +132,12 @@ inline void RealProgram::start(const QStringList &arguments)
 
 inline bool RealProgram::hasKeyboard(const QString &title)
 {
-    return QTest::qWaitFor([&] {
-        QByteArray name;
-        return xdotool({"getwindowfocus", "getwindowname"}, &name) && name.trimmed() == title.toUtf8();
-    });
+    return QTest::qWaitFor(
+        [&] {
+            QByteArray name;
+            return xdotool({"getwindowfocus", "getwindowname"}, &name) && name.trimmed() == title.toUtf8();
+        },
+        20000);
 }
 
 inline bool RealProgram::closeChangedWindow()
