@@ -36,6 +36,7 @@ private slots:
     void outOfMemoryAtOpen_data();
     void outOfMemoryAtOpen();
     void outOfMemoryInEdits();
+    void readOnlyTextStaysWhereItLies();
 
 private:
     TfrmViewForm *openView(const QString &path);
@@ -335,6 +336,24 @@ void TestViewFiles::outOfMemoryInEdits()
     QCOMPARE(memo->length(), content.size());
     QVERIFY(!memo->isModified());
     QVERIFY(editorText(view) == content);
+}
+
+// Keys that come while the text is read where it lies, as a save reads it,
+// make no room for it that would move it.
+void TestViewFiles::readOnlyTextStaysWhereItLies()
+{
+    TfrmViewForm *view = openView(file(QStringLiteral("lying.txt"), QByteArray()));
+    QsciScintilla *memo = view->Memo1();
+    const QByteArray text(1 << 20, 't');
+    memo->SendScintilla(QsciScintillaBase::SCI_APPENDTEXT, static_cast<uintptr_t>(text.size()), text.constData());
+    memo->setReadOnly(true);
+    const void *lying = memo->SendScintillaPtrResult(QsciScintillaBase::SCI_GETCHARACTERPOINTER);
+
+    QTest::sendKeyEvent(QTest::Press, memo, Qt::Key_X, QStringLiteral("x"), Qt::NoModifier);
+
+    QCOMPARE(memo->SendScintillaPtrResult(QsciScintillaBase::SCI_GETCHARACTERPOINTER), lying);
+    QCOMPARE(memo->length(), text.size());
+    memo->setReadOnly(false);
 }
 
 QTEST_MAIN(TestViewFiles)
