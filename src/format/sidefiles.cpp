@@ -239,11 +239,6 @@ TemporaryFile::~TemporaryFile()
         unlinkat(folder.get(), name.constData(), 0);
 }
 
-bool TemporaryFile::sync() const
-{
-    return fsync(file.get()) == 0 && fsync(folder.get()) == 0;
-}
-
 bool TemporaryFile::replace(const QByteArray &target)
 {
     if (fsync(file.get()) != 0 || renameat(folder.get(), name.constData(), folder.get(), target.constData()) != 0)

@@ -39,8 +39,6 @@ public:
     int descriptor() const { return file.get(); }
     void keep() { kept = true; }
 
-    // Both the content and the name survive a crash.
-    bool sync() const;
     // Takes the place of `target` in the same folder, for good.
     bool replace(const QByteArray &target);
     // Takes another name of its own, prefix and a unique suffix, that
