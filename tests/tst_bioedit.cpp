@@ -1,13 +1,12 @@
-#include "testfiles.h"
+#include "realprogram.h"
 
-#include <QElapsedTimer>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <QtTest>
 
-// The real program, started as from a shell and worked with real keys
-// (xdotool types them through the X server).
-class TestProgram : public QObject
+#include <unistd.h>
+
+// The real program, started as from a shell: the files it is given, and what
+// it answers without a window.
+class TestProgram : public QObject, private RealProgram
 {
     Q_OBJECT
 
@@ -20,98 +19,23 @@ private slots:
     void missingFileGivesErrorBox();
     void altKeys();
     void exitsPromptly();
+    void answersWithoutDisplay_data();
+    void answersWithoutDisplay();
+    void argumentsAfterDashesAreFiles_data();
+    void argumentsAfterDashesAreFiles();
+    void dotsAfterALink();
+    void nameNotUtf8();
 
-private:
-    void start(const QStringList &arguments);
-    // Waits until the window of that title has the keyboard, as the window
-    // manager gives it to a window that comes up.
-    bool hasKeyboard(const QString &title);
-    bool closeChangedWindow();
-    // Ctrl+F4 with no view window left: how long until the program has ended.
-    qint64 exitTime();
-
-    QTemporaryDir dir;
-    QProcess program;
 };
-
-namespace {
-
-// Runs xdotool; tells whether it did what it was asked within ten seconds.
-bool xdotool(const QStringList &arguments, QByteArray *output = nullptr)
-{
-    QProcess process;
-    process.start(QStringLiteral("xdotool"), arguments);
-    if (!process.waitForFinished(10000)) {
-        process.kill();
-        process.waitForFinished();
-        return false;
-    }
-    if (output)
-        *output = process.readAllStandardOutput();
-    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
-
-bool keys(const QStringList &keys)
-{
-    return xdotool(QStringList{"key", "--delay", "20"} + keys);
-}
-
-bool type(const QString &text)
-{
-    return xdotool({"type", "--delay", "20", text});
-}
-
-} // namespace
 
 void TestProgram::initTestCase()
 {
-    QVERIFY(dir.isValid());
-    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("home")));
-    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("work/sub")));
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("HOME"), dir.filePath(QStringLiteral("home")));
-    program.setProcessEnvironment(environment);
-    program.setWorkingDirectory(dir.filePath(QStringLiteral("work")));
-    program.setProgram(QStringLiteral(BIOEDIT_PROGRAM));
+    setUp();
 }
 
 void TestProgram::cleanup()
 {
-    if (program.state() != QProcess::NotRunning) {
-        program.kill();
-        program.waitForFinished();
-    }
-}
-
-void TestProgram::start(const QStringList &arguments)
-{
-    program.setArguments(arguments);
-    program.start();
-    QVERIFY(program.waitForStarted());
-}
-
-bool TestProgram::hasKeyboard(const QString &title)
-{
-    return QTest::qWaitFor([&] {
-        QByteArray name;
-        return xdotool({"getwindowfocus", "getwindowname"}, &name) && name.trimmed() == title.toUtf8();
-    });
-}
-
-// Closes the active view window, whose text was changed, answering No.
-bool TestProgram::closeChangedWindow()
-{
-    return keys({"ctrl+F4"}) && hasKeyboard(QStringLiteral("Confirm")) && keys({"Escape"}) &&
-           hasKeyboard(QStringLiteral("Valdrenn Bio Editor"));
-}
-
-qint64 TestProgram::exitTime()
-{
-    QElapsedTimer closing;
-    closing.start();
-    if (!keys({"ctrl+F4"}) || !program.waitForFinished(10000))
-        return -1;
-    return closing.elapsed();
+    tearDown();
 }
 
 void TestProgram::helpNamesFiles()
@@ -203,6 +127,102 @@ void TestProgram::exitsPromptly()
     QVERIFY(exit >= 0);
     QVERIFY2(exit < 1000, qPrintable(QStringLiteral("%1 ms").arg(exit)));
 }
+
+void TestProgram::answersWithoutDisplay_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("answer");
+
+    QTest::newRow("--help") << QStringList{"--help"} << QByteArray("Usage: bioedit [options] [FILE...] [-- FILE...]\n");
+    QTest::newRow("-h") << QStringList{"-h"} << QByteArray("Usage: bioedit [options] [FILE...] [-- FILE...]\n");
+    QTest::newRow("--help after a file") << QStringList{"a.txt", "--help"} << QByteArray("Usage: bioedit");
+    QTest::newRow("--version") << QStringList{"--version"} << QByteArray("bioedit " BIOEDIT_VERSION "\n");
+    QTest::newRow("-v") << QStringList{"-v"} << QByteArray("bioedit " BIOEDIT_VERSION "\n");
+}
+
+// What asks for text alone is answered before the toolkit starts: no display
+// is needed, and the program ends with success.
+void TestProgram::answersWithoutDisplay()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, answer);
+    QProcessEnvironment environment = program.processEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QLatin1String(name));
+    QProcess alone;
+    alone.setProcessEnvironment(environment);
+    alone.setWorkingDirectory(program.workingDirectory());
+    alone.start(QStringLiteral(BIOEDIT_PROGRAM), arguments);
+    QVERIFY(alone.waitForFinished(30000));
+
+    QCOMPARE(alone.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(alone.exitCode(), 0);
+    const QByteArray output = alone.readAllStandardOutput();
+    QVERIFY2(output.startsWith(answer), output.constData());
+    QCOMPARE(alone.readAllStandardError(), QByteArray());
+}
+
+void TestProgram::argumentsAfterDashesAreFiles_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("active");
+
+    QTest::newRow("-reverse") << QStringList{"--", "-reverse"} << "-reverse";
+    QTest::newRow("-style fusion") << QStringList{"--", "-style", "fusion"} << "fusion";
+    QTest::newRow("--help") << QStringList{"--", "--help"} << "--help";
+}
+
+// After "--" an argument that looks like an option of the toolkit's or the
+// program's own is a file's name: it opens, and the last one has the keys.
+void TestProgram::argumentsAfterDashesAreFiles()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, active);
+    const QDir work(program.workingDirectory());
+    for (const QString &name : arguments.mid(1))
+        writeContent(work.filePath(name), "file");
+    start(arguments);
+    QVERIFY(hasKeyboard(QStringLiteral("Valdrenn Bio Editor")));
+    QVERIFY(type(QStringLiteral("x")) && keys({"ctrl+s"}));
+    QTRY_COMPARE(contentOf(work.filePath(active)), QByteArray("xfile"));
+    for (const QString &name : arguments.mid(1))
+        QFile::remove(work.filePath(name));
+}
+
+// The file opened is the one the shell reads under that name: after a link to
+// a folder, ".." is the parent of the folder it leads to.
+void TestProgram::dotsAfterALink()
+{
+    const QDir work(program.workingDirectory());
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("elsewhere/target")));
+    QVERIFY(QFile::link(dir.filePath(QStringLiteral("elsewhere/target")), work.filePath(QStringLiteral("link-dir"))));
+    writeContent(dir.filePath(QStringLiteral("elsewhere/bio.dat")), QByteArray("elsewhere\0\0", 11));
+    writeContent(work.filePath(QStringLiteral("bio.dat")), QByteArray("here\0\0", 6));
+    start({"link-dir/../bio.dat"});
+    QVERIFY(hasKeyboard(QStringLiteral("Valdrenn Bio Editor")));
+    QVERIFY(type(QStringLiteral("x")) && keys({"ctrl+s"}));
+    QTRY_COMPARE(contentOf(dir.filePath(QStringLiteral("elsewhere/bio.dat"))), QByteArray("xelsewhere\0\0", 12));
+    QCOMPARE(contentOf(work.filePath(QStringLiteral("bio.dat"))), QByteArray("here\0\0", 6));
+}
+
+// A name that is not UTF-8, as a shell passes it: that file opens and is
+// saved, and the file whose name reads the same as text stays as it is.
+void TestProgram::nameNotUtf8()
+{
+    const QByteArray work = QFile::encodeName(program.workingDirectory());
+    writeExactly(work + "/\xfe.txt", "exact");
+    writeExactly(work + "/\xef\xbf\xbd.txt", "look-alike");
+    program.setProgram(QStringLiteral("/bin/sh"));
+    start({"-c", "exec \"$0\" \"$(printf '\\376.txt')\"", BIOEDIT_PROGRAM});
+    QVERIFY(hasKeyboard(QStringLiteral("Valdrenn Bio Editor")));
+    QVERIFY(type(QStringLiteral("!")) && keys({"ctrl+s"}));
+    QTRY_COMPARE(contentAt(work + "/\xfe.txt"), QByteArray("!exact"));
+    QCOMPARE(contentAt(work + "/\xef\xbf\xbd.txt"), QByteArray("look-alike"));
+    unlink((work + "/\xfe.txt").constData());
+    unlink((work + "/\xef\xbf\xbd.txt").constData());
+}
+
+
 
 QTEST_MAIN(TestProgram)
 #include "tst_bioedit.moc"

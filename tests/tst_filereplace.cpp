@@ -1,13 +1,11 @@
-#include "asuser.h"
 #include "biofile.h"
 #include "fileaccess.h"
+#include "savecases.h"
 #include "testfiles.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -30,32 +28,10 @@
 
 namespace {
 
-const qsizetype Megabyte = 1 << 20;
-
-QByteArray randomBytes(qsizetype size)
-{
-    QRandomGenerator random{quint32(size)};
-    QByteArray bytes(size, Qt::Uninitialized);
-    for (char &byte : bytes)
-        byte = char(random.bounded(256));
-    return bytes;
-}
-
 // A record file of many records, so that a save that cut it short would show.
 QByteArray oldRecordFile()
 {
     return QByteArray("old record\0", 11).repeated(2000) + '\0';
-}
-
-QByteArray path8(const QString &path)
-{
-    return QFile::encodeName(path);
-}
-
-// Every file in the folder, hidden ones too: what a save must not leave behind.
-QStringList filesIn(const QString &folder)
-{
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
 }
 
 // Ownership and mode, as "uid:gid mode".
@@ -65,21 +41,6 @@ QString ownershipOf(const QString &path)
     if (lstat(path8(path).constData(), &status) != 0)
         return QStringLiteral("<none>");
     return QStringLiteral("%1:%2 %3").arg(status.st_uid).arg(status.st_gid).arg(status.st_mode & ALLPERMS, 4, 8, QChar('0'));
-}
-
-// What tells a file system node from any other state of it.
-QString nodeStatusOf(const QString &path)
-{
-    struct stat status;
-    if (lstat(path8(path).constData(), &status) != 0)
-        return QStringLiteral("<none>");
-    return QStringLiteral("mode %1 inode %2 device %3 size %4 modified %5.%6")
-        .arg(status.st_mode, 0, 8)
-        .arg(status.st_ino)
-        .arg(status.st_rdev)
-        .arg(status.st_size)
-        .arg(status.st_mtim.tv_sec)
-        .arg(status.st_mtim.tv_nsec);
 }
 
 QStringList snapshotOf(const QString &folder)
@@ -217,26 +178,22 @@ private slots:
     void refusesWhatItMustNotReplace();
 
 private:
-    QString folderFor(bool asOrdinaryUser);
+    QString folderFor(bool asOrdinaryUser) { return saveCase.folderFor(asOrdinaryUser); }
     bool mountSmallDisk(const QString &at, const char *size);
     QStringList crashCopiesInCache() const;
 
-    // A folder of each case's own, which an ordinary user may enter.
-    std::unique_ptr<QTemporaryDir> place;
-    // The case's cache folder, as XDG_CACHE_HOME, owned by the ordinary user.
+    SaveCase saveCase;
+    // The case's place and its cache folder (SaveCase).
+    QTemporaryDir *place = nullptr;
     QString cache;
     QStringList mounts;
 };
 
 void TestFileReplace::init()
 {
-    place = std::make_unique<QTemporaryDir>();
-    QVERIFY(place->isValid());
-    QVERIFY(QFile::setPermissions(place->path(), QFile::permissions(place->path()) | QFile::ExeOther | QFile::ReadOther));
-    cache = place->filePath(QStringLiteral("cache"));
-    QVERIFY(QDir().mkdir(cache));
-    QVERIFY(handToOrdinaryUser(cache));
-    qputenv("XDG_CACHE_HOME", path8(cache));
+    saveCase.setUp();
+    place = saveCase.place.get();
+    cache = saveCase.cache;
 }
 
 void TestFileReplace::cleanup()
@@ -244,21 +201,7 @@ void TestFileReplace::cleanup()
     for (const QString &mountPoint : std::as_const(mounts))
         umount2(path8(mountPoint).constData(), MNT_DETACH);
     mounts.clear();
-    QDirIterator folders(place->path(), QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (folders.hasNext()) {
-        const QString folder = folders.next();
-        QFile::setPermissions(folder, QFile::permissions(folder) | QFile::WriteOwner);
-    }
-    place.reset();
-}
-
-// A new folder in the case's place, owned by whoever is to save into it.
-QString TestFileReplace::folderFor(bool asOrdinaryUser)
-{
-    const QString folder = place->filePath(QStringLiteral("folder"));
-    if (QDir().mkdir(folder) && (!asOrdinaryUser || handToOrdinaryUser(folder)))
-        return folder;
-    return QString();
+    saveCase.tearDown();
 }
 
 bool TestFileReplace::mountSmallDisk(const QString &at, const char *size)
@@ -455,7 +398,7 @@ void TestFileReplace::keepsTheOldFileWhenWritingFails_data()
     for (const bool inPlace : {false, true}) {
         const char *how = inPlace ? "in place" : "renamed";
         QTest::addRow("producing fails, %s", how) << "FileError" << inPlace << "Cannot open file elsewhere";
-        QTest::addRow("out of memory, %s", how) << "bad_alloc" << inPlace << "<bad_alloc>";
+        QTest::addRow("out of memory, %s", how) << "bad_alloc" << inPlace << "Not enough memory to save file <path>";
         QTest::addRow("too few bytes, %s", how) << "too few" << inPlace << "Stream write error";
         QTest::addRow("too many bytes, %s", how) << "too many" << inPlace << "Stream write error";
     }
@@ -494,7 +437,7 @@ void TestFileReplace::keepsTheOldFileWhenWritingFails()
         });
     });
 
-    QCOMPARE(result, outcome);
+    QCOMPARE(result, QString(outcome).replace(QStringLiteral("<path>"), path));
     QCOMPARE(contentOf(path), old);
     // Renamed, it was not touched; in place, it was put back with its time.
     QCOMPARE(nodeStatusOf(path), before);

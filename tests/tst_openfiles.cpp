@@ -2,6 +2,7 @@
 #include "dialogs.h"
 #include "editortext.h"
 #include "mainbio.h"
+#include "pathbytes.h"
 #include "testfiles.h"
 #include "viewchld.h"
 #include "viewwindows.h"
@@ -63,12 +64,15 @@ private slots:
 
     void filesFromCommandLine_data();
     void filesFromCommandLine();
+    void unknownOptionEndsProgram();
     void opensEachInOrder();
     void placedInFinalClientArea();
     void dropOpensFiles_data();
     void dropOpensFiles();
     void dragRefused_data();
     void dragRefused();
+    void dropHoldsNamesExactly_data();
+    void dropHoldsNamesExactly();
 
 private:
     QMdiArea *area() const { return window->findChild<QMdiArea *>(); }
@@ -104,27 +108,64 @@ QString TestOpenFiles::file(const QString &name, const QByteArray &content)
     return path;
 }
 
+// The names as the shell hands them over, bytes that are not UTF-8 too,
+// against a working folder with a link to a folder elsewhere.
 void TestOpenFiles::filesFromCommandLine_data()
 {
-    QTest::addColumn<QStringList>("arguments");
-    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QByteArrayList>("arguments");
+    QTest::addColumn<QByteArrayList>("files");
 
-    QTest::newRow("none") << QStringList() << QStringList();
-    QTest::newRow("relative") << QStringList{"a.txt", "sub/bio.dat"}
-                              << QStringList{"/work/here/a.txt", "/work/here/sub/bio.dat"};
-    QTest::newRow("absolute") << QStringList{"/data/bio.dat"} << QStringList{"/data/bio.dat"};
-    QTest::newRow("dots") << QStringList{"./a.txt", "../b.txt", "sub/../c.txt"}
-                          << QStringList{"/work/here/a.txt", "/work/b.txt", "/work/here/c.txt"};
-    QTest::newRow("spaces") << QStringList{"my notes.txt"} << QStringList{"/work/here/my notes.txt"};
-    QTest::newRow("after --") << QStringList{"--", "-dash.txt"} << QStringList{"/work/here/-dash.txt"};
+    QTest::newRow("none") << QByteArrayList() << QByteArrayList();
+    QTest::newRow("relative") << QByteArrayList{"a.txt", "sub/bio.dat"} << QByteArrayList{"here/a.txt", "here/sub/bio.dat"};
+    QTest::newRow("absolute") << QByteArrayList{"/data/bio.dat"} << QByteArrayList{"/data/bio.dat"};
+    QTest::newRow("dots") << QByteArrayList{"./a.txt", "../b.txt", "sub/../c.txt", "sub/./d.txt", "sub/"}
+                          << QByteArrayList{"here/a.txt", "b.txt", "here/c.txt", "here/sub/d.txt", "here/sub"};
+    QTest::newRow(".. after a link to a folder") << QByteArrayList{"link/../bio.dat", "link/./bio.dat"}
+                                                 << QByteArrayList{"elsewhere/bio.dat", "here/link/bio.dat"};
+    QTest::newRow(".. after a missing folder") << QByteArrayList{"missing/../e.txt"} << QByteArrayList{"here/missing/../e.txt"};
+    QTest::newRow(". after a file") << QByteArrayList{"a.txt/."} << QByteArrayList{"here/a.txt/."};
+    QTest::newRow("spaces") << QByteArrayList{"my notes.txt"} << QByteArrayList{"here/my notes.txt"};
+    QTest::newRow("not UTF-8") << QByteArrayList{"\xfe.txt", "caf\xe9/\xc3"} << QByteArrayList{"here/\xfe.txt", "here/caf\xe9/\xc3"};
+    QTest::newRow("after --") << QByteArrayList{"--", "-dash.txt", "--help", "--"}
+                              << QByteArrayList{"here/-dash.txt", "here/--help", "here/--"};
 }
 
 void TestOpenFiles::filesFromCommandLine()
 {
-    QFETCH(QStringList, arguments);
-    QFETCH(QStringList, files);
-    arguments.prepend(QStringLiteral("bioedit"));
-    QCOMPARE(FilesFromCommandLine(arguments, QDir(QStringLiteral("/work/here"))), files);
+    QFETCH(QByteArrayList, arguments);
+    QFETCH(QByteArrayList, files);
+    const QByteArray base = QFile::encodeName(QDir(dir.path()).canonicalPath()) + "/line";
+    QVERIFY(QDir().mkpath(QFile::decodeName(base + "/here/sub")) && QDir().mkpath(QFile::decodeName(base + "/elsewhere/target")));
+    QFile::link(QStringLiteral("../elsewhere/target"), QFile::decodeName(base + "/here/link"));
+    writeContent(QFile::decodeName(base + "/here/a.txt"), "a");
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(QFile::decodeName(base + "/here")));
+    arguments.prepend("bioedit");
+    std::vector<char *> argv;
+    for (QByteArray &argument : arguments)
+        argv.push_back(argument.data());
+
+    const std::optional<QStringList> opened = CommandLine(int(argv.size()), argv.data()).files();
+
+    QDir::setCurrent(before);
+    QVERIFY(opened);
+    QByteArrayList exact;
+    for (const QString &file : *opened)
+        exact.append(BytesOfPath(file).value_or("<not held>"));
+    for (QByteArray &file : files)
+        file = file.startsWith('/') ? file : base + '/' + file;
+    QCOMPARE(exact, files);
+}
+
+// An option that neither the program nor the toolkit knows ends it, with
+// its error, before any window opens.
+void TestOpenFiles::unknownOptionEndsProgram()
+{
+    QByteArrayList arguments{"bioedit", "notes.txt", "--frobnicate"};
+    std::vector<char *> argv;
+    for (QByteArray &argument : arguments)
+        argv.push_back(argument.data());
+    QVERIFY(!CommandLine(int(argv.size()), argv.data()).files());
 }
 
 // A file that cannot be opened shows its error box, keeps its empty window,
@@ -209,7 +250,7 @@ void TestOpenFiles::dropOpensFiles()
 void TestOpenFiles::dragRefused_data()
 {
     QTest::addColumn<QString>("kind");
-    for (const char *kind : {"web address", "text", "folder", "move only"})
+    for (const char *kind : {"web address", "text", "folder", "move only", "another machine's file", "a name with a 0 byte"})
         QTest::newRow(kind) << kind;
 }
 
@@ -225,6 +266,10 @@ void TestOpenFiles::dragRefused()
         drag.data.setText(file(QStringLiteral("refused/named.txt"), "named"));
     else if (kind == QLatin1String("folder"))
         drag.data.setUrls({QUrl::fromLocalFile(dir.path())});
+    else if (kind == QLatin1String("another machine's file"))
+        drag.data.setUrls({QUrl(QStringLiteral("file://server/home/ana/bio.dat"))});
+    else if (kind == QLatin1String("a name with a 0 byte"))
+        drag.data.setUrls({QUrl::fromEncoded(QUrl::fromLocalFile(dir.path()).toEncoded() + "/a%00b.txt")});
     else {
         drag.data.setUrls({QUrl::fromLocalFile(file(QStringLiteral("refused/moved.txt"), "moved"))});
         drag.actions = Qt::MoveAction;
@@ -232,6 +277,50 @@ void TestOpenFiles::dragRefused()
     QCOMPARE(dragAndDrop(window.get(), drag), QList<bool>({false, false, false}));
     QCoreApplication::processEvents();
     QCOMPARE(area()->subWindowList().size(), 0);
+}
+
+void TestOpenFiles::dropHoldsNamesExactly_data()
+{
+    QTest::addColumn<QByteArray>("url");
+    QTest::addColumn<QByteArray>("opened");
+
+    QTest::newRow("a name that is not UTF-8") << QByteArray("%FE.txt") << QByteArray("\xfe.txt");
+    QTest::newRow("the UTF-8 name that reads the same") << QByteArray("%EF%BF%BD.txt") << QByteArray("\xef\xbf\xbd.txt");
+    QTest::newRow("on localhost") << QByteArray("localhost") << QByteArray("\xfe.txt");
+    QTest::newRow("with ..") << QByteArray("sub/../%FE.txt") << QByteArray("\xfe.txt");
+}
+
+// A dropped URL carries a name's bytes, percent-encoded: the file opened and
+// saved is the one named, and the one whose name reads the same as text is
+// left as it is.
+void TestOpenFiles::dropHoldsNamesExactly()
+{
+    QFETCH(QByteArray, url);
+    QFETCH(QByteArray, opened);
+    const QByteArray folder = QFile::encodeName(dir.filePath(QStringLiteral("exact")));
+    QVERIFY(QDir().mkpath(QFile::decodeName(folder + "/sub")));
+    const QByteArray other = opened == "\xfe.txt" ? QByteArray("\xef\xbf\xbd.txt") : QByteArray("\xfe.txt");
+    writeExactly(folder + '/' + opened, "named");
+    writeExactly(folder + '/' + other, "reads the same");
+    const QByteArray encodedFolder = QUrl::fromLocalFile(QFile::decodeName(folder)).toEncoded();
+    const QByteArray dropped = url == "localhost" ? QByteArray(encodedFolder).replace("file://", "file://localhost") + "/%FE.txt"
+                                                  : encodedFolder + '/' + url;
+
+    Drag drag;
+    drag.data.setUrls({QUrl::fromEncoded(dropped)});
+    QCOMPARE(dragAndDrop(window.get(), drag), QList<bool>({true, true, true}));
+    QTRY_COMPARE(area()->subWindowList().size(), 1);
+
+    auto *view = qobject_cast<TfrmViewForm *>(area()->subWindowList().constFirst()->widget());
+    QCOMPARE(BytesOfPath(view->FileName()), std::optional(folder + '/' + opened));
+    QCOMPARE(view->windowTitle(), DisplayPath(view->FileName()));
+    QCOMPARE(editorText(view), QByteArray("named"));
+    typeAtEnd(view, QStringLiteral("!"));
+    QVERIFY(view->SaveFile());
+    QCOMPARE(contentAt(folder + '/' + opened), QByteArray("named!"));
+    QCOMPARE(contentAt(folder + '/' + other), QByteArray("reads the same"));
+    view->Memo1()->setModified(false);
+    removeTree(QFile::decodeName(folder));
 }
 
 QTEST_MAIN(TestOpenFiles)

@@ -1,5 +1,6 @@
 #include "descriptor.h"
 
+#include <algorithm>
 #include <unistd.h>
 
 Descriptor::~Descriptor()
@@ -31,6 +32,17 @@ bool writeAt(int file, QByteArrayView bytes, qint64 offset)
         if (count <= 0)
             return false;
         bytes = bytes.sliced(count);
+        offset += count;
+    }
+    return true;
+}
+
+bool copyContent(int from, int to, qint64 size, char *buffer)
+{
+    for (qint64 offset = 0; offset < size;) {
+        const qsizetype count = readAt(from, buffer, std::min<qint64>(CopyPieceSize, size - offset), offset);
+        if (count <= 0 || !writeAt(to, QByteArrayView(buffer, count), offset))
+            return false;
         offset += count;
     }
     return true;

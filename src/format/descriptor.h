@@ -47,3 +47,10 @@ qsizetype readAt(int file, char *buffer, qsizetype size, qint64 offset);
 
 // Writes all of bytes at offset; false when that fails.
 bool writeAt(int file, QByteArrayView bytes, qint64 offset);
+
+// The size of the buffer that copyContent takes.
+constexpr qsizetype CopyPieceSize = 1 << 20;
+
+// Copies the first `size` bytes of one file over those of another, through
+// a buffer of CopyPieceSize bytes.
+bool copyContent(int from, int to, qint64 size, char *buffer);

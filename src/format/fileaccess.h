@@ -1,13 +1,16 @@
 #pragma once
 
 // The file layer: reading regular files, telling one version of a file from
-// another, and replacing a file's content safely. POSIX calls throughout.
+// another, and replacing a file's content safely. POSIX calls throughout, on
+// each path's exact bytes (pathbytes.h). Every load and every save of a file
+// holds an exclusive lock on it (filelock.h).
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -35,6 +38,14 @@ private:
 // was read, or it gave another text the second time.
 inline constexpr char changedWhileReadReason[] = "the file changed while it was read";
 
+// "Cannot open file <path>" with the reason why, where it is known;
+// "Cannot create file <path>"; "Not enough memory to open file <path>" and
+// "... to save file <path>". Each with the path as the user reads it.
+FileError OpenError(const QString &path, const std::string &reason = {});
+FileError CreateError(const QString &path);
+FileError NoMemoryToOpen(const QString &path);
+FileError NoMemoryToSave(const QString &path);
+
 // What tells one version of a file from another: which file it is, its size
 // and when it was last written.
 struct FileStamp
@@ -57,6 +68,15 @@ struct FileStamp
 // there is none.
 FileStamp StampOf(const QString &path);
 
+// Whether no file has this name, so that one may be started under it: the
+// name is missing from a folder that exists and can be searched. A file that
+// cannot be looked at (its folder cannot be searched) is not missing.
+bool IsAbsent(const QString &path);
+
+// Whether the user may write the file (links followed), or make it, where
+// there is none, in its folder.
+bool MayWrite(const QString &path);
+
 // Receives the new content of a file, piece after piece.
 using ByteSink = std::function<void(QByteArrayView piece)>;
 
@@ -67,15 +87,22 @@ using ByteSink = std::function<void(QByteArrayView piece)>;
 // new file that replaces it; otherwise it is written in place, with room
 // reserved first and a copy of the old content kept until the new one is on
 // disk. A link is followed and stays a link. Only regular files are
-// replaced. Fails with "Cannot create file <path>" or "Stream write error".
-// Gives the stamp of the file as written.
+// replaced. Fails with "Cannot create file <path>" (also when another load
+// or save of the file holds it longer than LockWaitMilliseconds), "Stream
+// write error" (a full disk, the process's file size limit: SIGXFSZ is
+// ignored from the first save on) or "Not enough memory to save file
+// <path>". Gives the stamp of the file as written.
 FileStamp ReplaceFileContent(const QString &path, qint64 size, const std::function<void(const ByteSink &)> &produce);
 FileStamp ReplaceFileContent(const QString &path, QByteArrayView content);
 
 // A regular file opened for reading, read piece after piece up to the size
-// that it had when opened. Anything else (missing, a folder, a FIFO, a
-// device) fails at once, without blocking, with "Cannot open file <path>",
-// as does a read that fails or a file that grows or shrinks while it is read.
+// that it had when opened, and locked while it is open. Anything else
+// (missing, a folder, a FIFO, a device) fails at once, without blocking,
+// with "Cannot open file <path>", as does a read that fails, a file that
+// grows or shrinks while it is read, or one that another load or save holds
+// longer than LockWaitMilliseconds. Opening removes the new files and
+// unfinished crash copies that interrupted saves of the file left
+// (sidefiles.h).
 class RegularFileReader
 {
 public:
@@ -100,5 +127,21 @@ private:
     qint64 position = 0;
 };
 
-// The whole content of a regular file; fails as RegularFileReader does.
+// The whole content of a regular file; fails as RegularFileReader does, or
+// with "Not enough memory to open file <path>".
 QByteArray ReadWholeFile(const QString &path);
+
+// A copy of a file's old content that a save in place left when it was
+// interrupted (see sidefiles.h for where and under which name).
+struct CrashCopy
+{
+    QString path;
+    qint64 modifiedNs = 0;
+};
+
+// The newest crash copy of the file at path (links followed) that no save
+// under way is making, if any.
+std::optional<CrashCopy> FindCrashCopy(const QString &path);
+
+// Tells whether it is gone.
+bool RemoveCrashCopy(const CrashCopy &copy);

@@ -1,11 +1,15 @@
 #include "fileaccess.h"
 
-#include <QFile>
+#include "filelock.h"
+#include "pathbytes.h"
+#include "pathresolve.h"
+#include "sidefiles.h"
 
 #include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <new>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,6 +22,7 @@ FileStamp stampOf(const struct stat &status)
 }
 
 const char notRegularReason[] = "not a regular file";
+const char heldReason[] = "another load or save held the file";
 
 // Why a call failed with `error`, as a reason of FileError.
 std::string reasonOf(int error)
@@ -36,38 +41,62 @@ std::string reasonOf(int error)
     }
 }
 
+// The regular file at the path, opened and locked, or an invalid descriptor
+// and the reason why. The type is checked before the file is opened, and
+// opening cannot block: opening a FIFO for reading waits for a writer, and
+// reading a device need never end. A save that renamed a new file into place
+// while this waited for the lock leaves the old file locked: then the new
+// one is opened.
+Descriptor openLocked(const QByteArray &name, struct stat &status, std::string &reason)
+{
+    const auto failing = [&reason](std::string why) {
+        reason = std::move(why);
+        return Descriptor();
+    };
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        if (stat(name.constData(), &status) != 0)
+            return failing(reasonOf(errno));
+        if (!S_ISREG(status.st_mode))
+            return failing(notRegularReason);
+        Descriptor file(open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        if (!file.valid() || fstat(file.get(), &status) != 0)
+            return failing(reasonOf(errno));
+        if (!S_ISREG(status.st_mode))
+            return failing(notRegularReason);
+        if (!LockWaiting(file.get()))
+            return failing(heldReason);
+        if (StillNamedBy(file.get(), name, true) && fstat(file.get(), &status) == 0)
+            return file;
+    }
+    return failing(changedWhileReadReason);
+}
+
 } // namespace
 
 FileStamp StampOf(const QString &path)
 {
+    const std::optional<QByteArray> bytes = BytesOfPath(path);
     struct stat status;
-    if (stat(QFile::encodeName(path).constData(), &status) != 0)
+    if (!bytes || stat(bytes->constData(), &status) != 0)
         return {};
     return stampOf(status);
 }
 
-// The type is checked before the file is opened, and opening cannot block:
-// opening a FIFO for reading waits for a writer, and reading a device need
-// never end.
 RegularFileReader::RegularFileReader(const QString &path) : path(path)
 {
-    const QByteArray name = QFile::encodeName(path);
+    const std::optional<QByteArray> name = BytesOfPath(path);
     struct stat status;
-    if (stat(name.constData(), &status) != 0)
-        failWithErrno();
-    if (!S_ISREG(status.st_mode))
-        fail(notRegularReason);
-    descriptor = Descriptor(open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (!descriptor.valid() || fstat(descriptor.get(), &status) != 0)
-        failWithErrno();
-    if (!S_ISREG(status.st_mode))
-        fail(notRegularReason);
+    std::string reason = "its name holds no file's bytes";
+    if (!name || !(descriptor = openLocked(*name, status, reason)).valid())
+        fail(reason);
     stamp_ = stampOf(status);
+    if (const std::optional<Target> target = FollowLinks(*name))
+        RemoveStaleFiles(target->path);
 }
 
 void RegularFileReader::fail(const std::string &reason) const
 {
-    throw FileError(QStringLiteral("Cannot open file %1").arg(path).toStdString(), reason);
+    throw OpenError(path, reason);
 }
 
 void RegularFileReader::failWithErrno() const
@@ -106,7 +135,12 @@ void RegularFileReader::rewind()
 QByteArray ReadWholeFile(const QString &path)
 {
     RegularFileReader reader(path);
-    QByteArray content(reader.size(), Qt::Uninitialized);
+    QByteArray content;
+    try {
+        content.resize(reader.size());
+    } catch (const std::bad_alloc &) {
+        throw NoMemoryToOpen(path);
+    }
     reader.read(content.data(), content.size());
     reader.read(nullptr, 0);
     return content;

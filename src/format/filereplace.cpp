@@ -1,13 +1,14 @@
 #include "fileaccess.h"
 #include "fileattributes.h"
-
-#include <QDir>
-#include <QFile>
-#include <QRandomGenerator>
+#include "filelock.h"
+#include "pathbytes.h"
+#include "pathresolve.h"
+#include "sidefiles.h"
 
 #include <cerrno>
-#include <climits>
+#include <csignal>
 #include <fcntl.h>
+#include <new>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,134 +17,27 @@
 
 namespace {
 
-[[noreturn]] void cannotCreate(const QString &path)
-{
-    throw FileError(QStringLiteral("Cannot create file %1").arg(path).toStdString());
-}
-
 [[noreturn]] void writeError()
 {
     throw FileError("Stream write error");
 }
 
-QByteArray folderOf(const QByteArray &path)
+// A write past the process's file size limit (ulimit -f) would end the
+// program, with every window's unsaved text, in the middle of a save; with
+// the signal ignored it fails with EFBIG as on a full disk.
+void ignoreFileSizeSignal()
 {
-    const qsizetype slash = path.lastIndexOf('/');
-    return slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.left(slash);
+    static const bool ignored = [] {
+        struct sigaction action = {};
+        action.sa_handler = SIG_IGN;
+        sigemptyset(&action.sa_mask);
+        return sigaction(SIGXFSZ, &action, nullptr) == 0;
+    }();
+    static_cast<void>(ignored);
 }
-
-QByteArray nameOf(const QByteArray &path)
-{
-    return path.mid(path.lastIndexOf('/') + 1);
-}
-
-// A name beside the file that says whose it is and stays out of a plain
-// listing of the folder.
-QByteArray hiddenNameBeside(const QByteArray &path, const char *mark)
-{
-    return '.' + nameOf(path) + mark;
-}
-
-const char NewFileMark[] = ".new-";
-const char CrashCopyMark[] = ".crash-copy-";
-const int UniqueSuffixLength = 6;
-
-// A file made under a name of its own in a folder: the new content that is to
-// take another file's place, or a crash copy. It is removed when it goes out
-// of scope, unless it took that place or is kept.
-class TemporaryFile
-{
-public:
-    // Made with `mode` as any new file is (less the umask, or as the folder's
-    // default ACL says), or none when the folder takes no new file.
-    static std::optional<TemporaryFile> create(const QByteArray &folderPath, const QByteArray &prefix, mode_t mode)
-    {
-        Descriptor folder(open(folderPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        if (!folder.valid())
-            return std::nullopt;
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            const QByteArray name = prefix + uniqueSuffix();
-            Descriptor file(openat(folder.get(), name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode));
-            if (file.valid())
-                return TemporaryFile(std::move(folder), name, std::move(file));
-            if (errno != EEXIST)
-                return std::nullopt;
-        }
-        return std::nullopt;
-    }
-
-    TemporaryFile(TemporaryFile &&other) noexcept
-        : folder(std::move(other.folder)), name(std::move(other.name)), file(std::move(other.file)),
-          kept(std::exchange(other.kept, true))
-    {
-    }
-    TemporaryFile &operator=(TemporaryFile &&other) noexcept
-    {
-        std::swap(folder, other.folder);
-        std::swap(name, other.name);
-        std::swap(file, other.file);
-        std::swap(kept, other.kept);
-        return *this;
-    }
-    ~TemporaryFile()
-    {
-        if (!kept)
-            unlinkat(folder.get(), name.constData(), 0);
-    }
-
-    int descriptor() const { return file.get(); }
-    void keep() { kept = true; }
-
-    // Both the content and the name survive a crash.
-    bool sync() const { return fsync(file.get()) == 0 && fsync(folder.get()) == 0; }
-
-    // Takes the place of `target` in the same folder, for good.
-    bool replace(const QByteArray &target)
-    {
-        if (fsync(file.get()) != 0 || renameat(folder.get(), name.constData(), folder.get(), target.constData()) != 0)
-            return false;
-        kept = true;
-        return fsync(folder.get()) == 0;
-    }
-
-private:
-    TemporaryFile(Descriptor folder, QByteArray name, Descriptor file)
-        : folder(std::move(folder)), name(std::move(name)), file(std::move(file))
-    {
-    }
-
-    static QByteArray uniqueSuffix()
-    {
-        static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-        QByteArray suffix(UniqueSuffixLength, Qt::Uninitialized);
-        for (char &letter : suffix)
-            letter = letters[QRandomGenerator::global()->bounded(int(sizeof letters) - 1)];
-        return suffix;
-    }
-
-    Descriptor folder;
-    QByteArray name;
-    Descriptor file;
-    bool kept = false;
-};
 
 // ---------------------------------------------------------------------------
 // Content
-
-const qsizetype CopyPieceSize = 1 << 20;
-
-// Copies the first `size` bytes of one file over those of another, through
-// a buffer of CopyPieceSize bytes.
-bool copyContent(int from, int to, qint64 size, char *buffer)
-{
-    for (qint64 offset = 0; offset < size;) {
-        const qsizetype count = readAt(from, buffer, std::min<qint64>(CopyPieceSize, size - offset), offset);
-        if (count <= 0 || !writeAt(to, QByteArrayView(buffer, count), offset))
-            return false;
-        offset += count;
-    }
-    return true;
-}
 
 // Room for the bytes from `from` to `to`, so that a full disk fails before
 // one byte is written. It is reserved past the end without growing the file,
@@ -173,53 +67,6 @@ void writeContent(int file, qint64 size, const std::function<void(const ByteSink
 }
 
 // ---------------------------------------------------------------------------
-// Crash copies
-
-QByteArray absolutePath(const QByteArray &path)
-{
-    return path.startsWith('/') ? path : QFile::encodeName(QDir::currentPath()) + '/' + path;
-}
-
-// The program's folder in the user's cache folder, made if missing (when
-// that fails, so does making a copy in it).
-QByteArray cacheFolder()
-{
-    QByteArray cache = qgetenv("XDG_CACHE_HOME");
-    // The XDG base directories are absolute; any other value is ignored.
-    if (!cache.startsWith('/'))
-        cache = QFile::encodeName(QDir::homePath()) + "/.cache";
-    const QByteArray folder = cache + "/bioedit";
-    mkdir(cache.constData(), 0700);
-    mkdir(folder.constData(), 0700);
-    return folder;
-}
-
-// The file's full path with each "/" made "%", its end kept when that is too
-// long for a name.
-QByteArray cacheNameOf(const QByteArray &path)
-{
-    const qsizetype room = NAME_MAX - qsizetype(sizeof CrashCopyMark - 1) - UniqueSuffixLength;
-    return absolutePath(path).replace('/', '%').right(room) + CrashCopyMark;
-}
-
-std::optional<TemporaryFile> copyInto(const QByteArray &folder, const QByteArray &prefix, int file, qint64 size, char *buffer)
-{
-    std::optional<TemporaryFile> copy = TemporaryFile::create(folder, prefix, 0600);
-    if (copy && copyContent(file, copy->descriptor(), size, buffer) && copy->sync())
-        return copy;
-    return std::nullopt;
-}
-
-// A complete copy of the old content where it survives a crash: beside the
-// file, or else (a read-only folder, a full disk) in the user's cache folder.
-std::optional<TemporaryFile> crashCopyOf(int file, qint64 size, const QByteArray &target, char *buffer)
-{
-    if (std::optional<TemporaryFile> copy = copyInto(folderOf(target), hiddenNameBeside(target, CrashCopyMark), file, size, buffer))
-        return copy;
-    return copyInto(cacheFolder(), cacheNameOf(target), file, size, buffer);
-}
-
-// ---------------------------------------------------------------------------
 // The two ways of replacing the content
 
 // Writes the content into a new file, gives it what it keeps of the original
@@ -231,7 +78,7 @@ void writeAndRename(TemporaryFile &file, const QByteArray &target, const Origina
     if (!reserve(file.descriptor(), 0, size))
         writeError();
     writeContent(file.descriptor(), size, produce);
-    if ((original && !CarryOver(*original, file.descriptor())) || !file.replace(nameOf(target)))
+    if ((original && !CarryOver(*original, file.descriptor())) || !file.replace(NameOf(target)))
         writeError();
 }
 
@@ -265,7 +112,7 @@ void writeInPlace(int file, const QByteArray &target, const OriginalFile &origin
     std::vector<char> buffer(CopyPieceSize);
     std::optional<TemporaryFile> copy;
     if (reserve(file, oldSize, size))
-        copy = crashCopyOf(file, oldSize, target, buffer.data());
+        copy = MakeCrashCopy(file, oldSize, target, buffer.data());
     if (!copy) {
         putBackOldFile(file, original, nullptr, buffer.data());
         writeError();
@@ -293,7 +140,7 @@ std::optional<TemporaryFile> replacementFor(const QByteArray &target, const Orig
 {
     if (original.status.st_nlink != 1)
         return std::nullopt;
-    std::optional<TemporaryFile> file = TemporaryFile::create(folderOf(target), hiddenNameBeside(target, NewFileMark), 0600);
+    std::optional<TemporaryFile> file = NewFileBeside(target, 0600);
     if (file && !CarryOver(original, file->descriptor()))
         return std::nullopt;
     return file;
@@ -301,49 +148,6 @@ std::optional<TemporaryFile> replacementFor(const QByteArray &target, const Orig
 
 // ---------------------------------------------------------------------------
 // Which file is written
-
-// The file that a path names once every link is followed: its path, which
-// ends in no link, and its status, none when there is no such file yet.
-struct Target
-{
-    QByteArray path;
-    std::optional<struct stat> status;
-};
-
-std::optional<QByteArray> linkText(const QByteArray &path)
-{
-    QByteArray text(PATH_MAX, Qt::Uninitialized);
-    for (;;) {
-        const ssize_t length = readlink(path.constData(), text.data(), size_t(text.size()));
-        if (length < 0)
-            return std::nullopt;
-        if (length < text.size()) {
-            text.truncate(length);
-            return text;
-        }
-        text.resize(text.size() * 2);
-    }
-}
-
-// None when the path cannot be followed to its end: a link loop, a folder
-// that cannot be searched.
-std::optional<Target> followLinks(QByteArray path)
-{
-    // As many links as the kernel follows in one path before it gives ELOOP.
-    const int mostLinks = 40;
-    for (int links = 0; links <= mostLinks; ++links) {
-        struct stat status;
-        if (lstat(path.constData(), &status) != 0)
-            return errno == ENOENT ? std::optional(Target{path, std::nullopt}) : std::nullopt;
-        if (!S_ISLNK(status.st_mode))
-            return Target{path, status};
-        const std::optional<QByteArray> text = linkText(path);
-        if (!text)
-            return std::nullopt;
-        path = text->startsWith('/') ? *text : folderOf(path) + '/' + *text;
-    }
-    return std::nullopt;
-}
 
 // The target opened for writing, if the saver may write it and it is still
 // the file that was looked at: neither a link nor a FIFO that took its place
@@ -362,13 +166,16 @@ Descriptor openForWriting(const Target &target)
     return file;
 }
 
-void replaceExisting(const QString &path, const Target &target, qint64 size,
+// The file is locked for the whole save, and its status is taken once the
+// lock is held: a save that held it before may have changed it.
+void replaceExisting(const Descriptor &file, const Target &target, qint64 size,
                      const std::function<void(const ByteSink &)> &produce)
 {
-    const Descriptor file = openForWriting(target);
-    if (!file.valid())
-        cannotCreate(path);
-    const OriginalFile original{*target.status, AttributesOf(file.get())};
+    struct stat status;
+    if (fstat(file.get(), &status) != 0)
+        writeError();
+    const OriginalFile original{status, AttributesOf(file.get())};
+    RemoveStaleFiles(target.path);
     if (std::optional<TemporaryFile> replacement = replacementFor(target.path, original))
         writeAndRename(*replacement, target.path, &original, size, produce);
     else
@@ -378,23 +185,47 @@ void replaceExisting(const QString &path, const Target &target, qint64 size,
 void createNew(const QString &path, const QByteArray &target, qint64 size,
                const std::function<void(const ByteSink &)> &produce)
 {
-    std::optional<TemporaryFile> file = TemporaryFile::create(folderOf(target), hiddenNameBeside(target, NewFileMark), 0666);
+    RemoveStaleFiles(target);
+    std::optional<TemporaryFile> file = NewFileBeside(target, 0666);
     if (!file)
-        cannotCreate(path);
+        throw CreateError(path);
     writeAndRename(*file, target, nullptr, size, produce);
+}
+
+// A save that renamed a new file over the target while this one waited for
+// the old file's lock leaves the old file locked and no longer at the path:
+// then the path is followed again to the new one.
+void replaceHoldingTheFile(const QString &path, const QByteArray &bytes, qint64 size,
+                           const std::function<void(const ByteSink &)> &produce)
+{
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        const std::optional<Target> target = FollowLinks(bytes);
+        if (!target || (target->status && !S_ISREG(target->status->st_mode)))
+            break;
+        if (!target->status)
+            return createNew(path, target->path, size, produce);
+        const Descriptor file = openForWriting(*target);
+        if (!file.valid() || !LockWaiting(file.get()))
+            break;
+        if (StillNamedBy(file.get(), target->path, false))
+            return replaceExisting(file, *target, size, produce);
+    }
+    throw CreateError(path);
 }
 
 } // namespace
 
 FileStamp ReplaceFileContent(const QString &path, qint64 size, const std::function<void(const ByteSink &)> &produce)
 {
-    const std::optional<Target> target = followLinks(QFile::encodeName(path));
-    if (!target || (target->status && !S_ISREG(target->status->st_mode)))
-        cannotCreate(path);
-    if (target->status)
-        replaceExisting(path, *target, size, produce);
-    else
-        createNew(path, target->path, size, produce);
+    ignoreFileSizeSignal();
+    const std::optional<QByteArray> bytes = BytesOfPath(path);
+    if (!bytes)
+        throw CreateError(path);
+    try {
+        replaceHoldingTheFile(path, *bytes, size, produce);
+    } catch (const std::bad_alloc &) {
+        throw NoMemoryToSave(path);
+    }
     return StampOf(path);
 }
 

@@ -1,11 +1,16 @@
 #include "filedrop.h"
 
+#include "pathbytes.h"
+#include "pathresolve.h"
+
 #include <QApplication>
 #include <QDropEvent>
-#include <QFileInfo>
 #include <QMimeData>
 #include <QUrl>
 #include <QWidget>
+
+#include <optional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -14,17 +19,37 @@ bool isDragOrDrop(const QEvent *event)
     return event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove || event->type() == QEvent::Drop;
 }
 
+// The path of a file on this machine, exactly: a URL carries the bytes of a
+// name that is not UTF-8 percent-encoded, which decoding it as text would
+// lose. None for another machine's file, or a name that no file has (it
+// holds a 0 byte).
+std::optional<QByteArray> localPath(const QUrl &url)
+{
+    if (!url.isLocalFile() || !(url.host().isEmpty() || url.host() == QLatin1String("localhost")))
+        return std::nullopt;
+    const QByteArray path = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+    if (!path.startsWith('/') || path.contains('\0'))
+        return std::nullopt;
+    return WithoutDots(path);
+}
+
+bool isFolder(const QByteArray &path)
+{
+    struct stat status;
+    return stat(path.constData(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
 // The files among what is dragged: the local files of its URLs, folders left
 // out; none when any URL is not a local file.
 QStringList droppedFiles(const QMimeData *data)
 {
     QStringList files;
     for (const QUrl &url : data->urls()) {
-        if (!url.isLocalFile())
+        const std::optional<QByteArray> path = localPath(url);
+        if (!path)
             return {};
-        const QString path = url.toLocalFile();
-        if (!QFileInfo(path).isDir())
-            files.append(path);
+        if (!isFolder(*path))
+            files.append(PathFromBytes(*path));
     }
     return files;
 }

@@ -3,14 +3,20 @@
 
 #include <QApplication>
 
+// The command line is read before the toolkit starts, which needs a display.
 int main(int argc, char *argv[])
 {
-    QApplication application(argc, argv);
+    CommandLine commandLine(argc, argv);
+    if (const std::optional<int> status = commandLine.answerAlone(BIOEDIT_VERSION))
+        return *status;
+    QApplication application(commandLine.toolkitArgumentCount(), commandLine.toolkitArguments());
     QGuiApplication::setDesktopFileName(QStringLiteral("bioedit"));
     QCoreApplication::setApplicationVersion(QStringLiteral(BIOEDIT_VERSION));
-    const QStringList files = FilesFromCommandLine(QCoreApplication::arguments(), QDir::current());
+    const std::optional<QStringList> files = commandLine.files();
+    if (!files)
+        return 1;
     TfrmMain frmMain;
     frmMain.show();
-    frmMain.OpenFiles(files);
+    frmMain.OpenFiles(*files);
     return application.exec();
 }

@@ -3,6 +3,7 @@
 
 #include "errorbox.h"
 #include "filedrop.h"
+#include "fileopening.h"
 #include "findbar.h"
 #include "fontdialog.h"
 #include "gotodialog.h"
@@ -220,8 +221,9 @@ void TfrmMain::OpenFiles(const QStringList &paths)
     if (tasks->deferWhileRunning([this, paths] { OpenFiles(paths); }))
         return;
     for (const QString &path : paths) {
+        const FileOpening opening(this, path);
         TfrmViewForm *view = addViewWindow();
-        RunReportingErrors(this, [&] { view->LoadFile(path, loadOptions); });
+        RunReportingErrors(this, [&] { opening.LoadInto(view, loadOptions); });
     }
     UpdateChildren();
 }

@@ -45,7 +45,8 @@ public:
     void UpdateChildren();
     // Opens each file in a view window of its own, in order, the last one
     // active; a file that cannot be opened shows its error and leaves its
-    // window open and empty.
+    // window open and empty. Each path is held exactly (pathbytes.h), and a
+    // crash copy of the file is asked about first (fileopening.h).
     void OpenFiles(const QStringList &paths);
     void LoadBio();
     void mnuSaveClick();

@@ -1,5 +1,10 @@
 #include "opendialog.h"
 
+#include "errorbox.h"
+#include "fileaccess.h"
+#include "pathbytes.h"
+#include "pathresolve.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemModel>
@@ -69,7 +74,8 @@ TOpenDialog::TOpenDialog(QWidget *parent) : QFileDialog(parent)
     Q_ASSERT(model);
     listFilter(selectedNameFilter());
     connect(this, &QFileDialog::filterSelected, this, &TOpenDialog::listFilter);
-    connect(this, &QFileDialog::fileSelected, this, [this](const QString &file) { fileName = file; });
+    connect(this, &QFileDialog::fileSelected, this,
+            [this](const QString &file) { fileName = ResolvedPath(ExactPathOfListed(file).value_or(file)); });
 }
 
 QLineEdit *TOpenDialog::fileNameEdit() const
@@ -106,7 +112,8 @@ void TOpenDialog::accept()
         fileNameEdit()->setText(existing);
         setDefaultSuffix(QString());
     }
-    QFileDialog::accept();
+    if (isHeldExactly(selectedFiles().value(0)))
+        QFileDialog::accept();
     setDefaultSuffix(extension);
 }
 
@@ -134,6 +141,18 @@ QString TOpenDialog::withDefaultSuffix(const QFileInfo &typed) const
         return QString();
     const QString chosen = matching.contains(wanted) ? wanted : matching.constFirst();
     return typed.dir().filePath(chosen);
+}
+
+// The dialog lists names as text, each byte that is not UTF-8 as U+FFFD: a
+// name that shows one may stand for another file than the one it spells,
+// which is never opened, made or written in its place.
+bool TOpenDialog::isHeldExactly(const QString &chosen)
+{
+    if (ExactPathOfListed(chosen))
+        return true;
+    const FileError refusal = OpenError(chosen, "the dialog cannot tell its name from one that is not UTF-8");
+    ShowErrorBox(this, QString::fromUtf8(refusal.what()) + QStringLiteral(": ") + QString::fromStdString(refusal.reason()));
+    return false;
 }
 
 // The path the dialog makes of the typed name, before it adds the default

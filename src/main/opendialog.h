@@ -20,7 +20,8 @@ public:
     // Runs the dialog, starting from the file chosen last; tells whether the
     // user chose a file.
     bool Execute();
-    // The full path of the file chosen last.
+    // The full path of the file chosen last, held exactly and without "."
+    // and ".." parts (pathresolve.h).
     QString FileName() const { return fileName; }
 
 protected:
@@ -34,6 +35,7 @@ private:
     void openFolder(const QFileInfo &typed);
     QString typedWithoutDefaultSuffix();
     QString withDefaultSuffix(const QFileInfo &typed) const;
+    bool isHeldExactly(const QString &chosen);
 
     QFileSystemModel *model;
     QString fileName;

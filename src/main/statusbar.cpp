@@ -101,13 +101,14 @@ void setText(QLabel *label, const QString &text)
 
 StatusBarTexts::StatusBarTexts(QStatusBar *bar)
     : QObject(bar), place(new QLabel(bar)), column(new QLabel(bar)), escape(new QLabel(bar)), kind(new QLabel(bar)),
-      modified(new QLabel(bar))
+      modified(new QLabel(bar)), readOnly(new QLabel(bar))
 {
     const std::pair<QLabel *, const char *> labels[] = {{place, "placeLabel"},
                                                         {column, "columnLabel"},
                                                         {escape, "escapeLabel"},
                                                         {kind, "kindLabel"},
-                                                        {modified, "modifiedLabel"}};
+                                                        {modified, "modifiedLabel"},
+                                                        {readOnly, "readOnlyLabel"}};
     for (const auto &[label, name] : labels) {
         label->setObjectName(QLatin1String(name));
         label->setContentsMargins(0, 0, labelSpacing, 0);
@@ -117,7 +118,9 @@ StatusBarTexts::StatusBarTexts(QStatusBar *bar)
     bar->addWidget(escape, 1);
     bar->addPermanentWidget(kind);
     bar->addPermanentWidget(modified);
+    bar->addPermanentWidget(readOnly);
     widenFor(modified, QStringLiteral("Modified"));
+    widenFor(readOnly, QStringLiteral("Read-only"));
 }
 
 void StatusBarTexts::showView(TfrmViewForm *shown)
@@ -139,10 +142,12 @@ void StatusBarTexts::refresh()
         clearPlace();
         kind->clear();
         modified->clear();
+        readOnly->clear();
         return;
     }
     kind->setText(describeKind(view->Kind()));
     modified->setText(view->HasUnsavedChanges() ? QStringLiteral("Modified") : QString());
+    readOnly->setText(view->IsReadOnly() ? QStringLiteral("Read-only") : QString());
     if (view->IsLoading()) {
         clearPlace();
         place->setText(QStringLiteral("Loading"));

@@ -12,12 +12,13 @@ class TfrmViewForm;
 // an escape the caret is on or just after; "After record 12" on the row after
 // the last line break, "Empty file"), the kind of file and whether it has
 // changes not yet saved. A window whose file was not loaded says why
-// ("Not loaded: cancelled"). All empty while no view window is active.
+// ("Not loaded: cancelled"), and one whose file the user may not write says
+// "Read-only". All empty while no view window is active.
 //
 // The parts keep their places as the caret moves: each is as wide as the
 // widest text it has shown for the window, and its place and column as wide
-// as they can be for the window's number of lines from the start. The kind
-// and Modified stand at the right end.
+// as they can be for the window's number of lines from the start. The kind,
+// Modified and Read-only stand at the right end.
 class StatusBarTexts : public QObject
 {
     Q_OBJECT
@@ -38,6 +39,7 @@ private:
     QLabel *escape;
     QLabel *kind;
     QLabel *modified;
+    QLabel *readOnly;
     QPointer<TfrmViewForm> view;
     QMetaObject::Connection following;
 };

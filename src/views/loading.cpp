@@ -6,6 +6,7 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <memory>
+#include <new>
 
 namespace {
 
@@ -74,7 +75,7 @@ public:
         if (length > memoCapacity)
             failTextTooLarge();
         if (!replaceDocument(editor, length + documentSlack, needsStyledLayout(measure.longestLine)))
-            failMemoCapacity(noMemoryReason);
+            throw std::bad_alloc();
         setTextKind(editor, measure.kind);
         editor->SendScintilla(Sci::SCI_SETUNDOCOLLECTION, 0L);
     }
@@ -98,7 +99,10 @@ public:
 
     bool finish()
     {
-        if (editor->SendScintilla(Sci::SCI_GETSTATUS) != Sci::SC_STATUS_OK)
+        const long status = editor->SendScintilla(Sci::SCI_GETSTATUS);
+        if (status == Sci::SC_STATUS_BADALLOC)
+            throw std::bad_alloc();
+        if (status != Sci::SC_STATUS_OK)
             failMemoCapacity(noMemoryReason);
         if (appended != length)
             return false;
@@ -141,10 +145,8 @@ TextMeasure measureText(RegularFileReader &reader, TextFormat format, char *buff
     return measurer.finish();
 }
 
-} // namespace
-
-LoadedFile loadFileIntoEditor(QsciScintilla *editor, const QString &path, TextFormat format,
-                              const LoadProgress &progress, const LoadOptions &options)
+LoadedFile fillEditor(QsciScintilla *editor, const QString &path, TextFormat format, const LoadProgress &progress,
+                      const LoadOptions &options)
 {
     const qsizetype pieceSize = options.pieceSize;
     emptyEditor(editor);
@@ -159,9 +161,7 @@ LoadedFile loadFileIntoEditor(QsciScintilla *editor, const QString &path, TextFo
     TextDecoder decoder(format);
     QByteArray text;
     text.reserve(TextDecoder::MaxTextOf(pieceSize));
-    const auto changedWhileRead = [&path] {
-        throw FileError(QStringLiteral("Cannot open file %1").arg(path).toStdString(), changedWhileReadReason);
-    };
+    const auto changedWhileRead = [&path] { throw OpenError(path, changedWhileReadReason); };
     qint64 read = 0;
     for (QByteArrayView piece; !(piece = reader.read(buffer.get(), pieceSize)).isEmpty();) {
         decoder.decode(piece, text);
@@ -174,4 +174,34 @@ LoadedFile loadFileIntoEditor(QsciScintilla *editor, const QString &path, TextFo
     if (!filler.append(text) || !filler.finish())
         changedWhileRead();
     return {reader.stamp(), measure.kind};
+}
+
+} // namespace
+
+// A load that runs out of memory, in the editor or anywhere else, is a load
+// that failed: the editor is left empty and nothing else changes.
+LoadedFile loadFileIntoEditor(QsciScintilla *editor, const QString &path, TextFormat format,
+                              const LoadProgress &progress, const LoadOptions &options)
+{
+    try {
+        return fillEditor(editor, path, format, progress, options);
+    } catch (const std::bad_alloc &) {
+        emptyEditor(editor);
+        throw NoMemoryToOpen(path);
+    }
+}
+
+// Undoing past the point marked as saved and then making a change leaves no
+// state that counts as saved; the change is made and taken back in one step.
+void markTextUnsaved(QsciScintilla *editor)
+{
+    const ChangeNotificationsOff quiet(editor);
+    const char mark[] = "x";
+    editor->SendScintilla(Sci::SCI_INSERTTEXT, 0UL, mark);
+    editor->SendScintilla(Sci::SCI_SETSAVEPOINT);
+    editor->SendScintilla(Sci::SCI_UNDO);
+    editor->SendScintilla(Sci::SCI_BEGINUNDOACTION);
+    editor->SendScintilla(Sci::SCI_INSERTTEXT, 0UL, mark);
+    editor->SendScintilla(Sci::SCI_DELETERANGE, 0UL, 1L);
+    editor->SendScintilla(Sci::SCI_ENDUNDOACTION);
 }

@@ -35,6 +35,11 @@ struct LoadedFile
 // by piece straight into the editor, whose document then holds it as that
 // kind says. The editor ends unmodified, without undo history. On any
 // failure it is left empty: "Cannot open file <path>", "Text exceeds memo
-// capacity", LoadCancelled; a FileError tells its reason.
+// capacity", "Not enough memory to open file <path>", LoadCancelled; a
+// FileError tells its reason.
 LoadedFile loadFileIntoEditor(QsciScintilla *editor, const QString &path, TextFormat format,
                               const LoadProgress &progress, const LoadOptions &options = {});
+
+// Leaves the editor's text as it is, but unsaved: modified, and no state that
+// undoing or redoing reaches counts as saved.
+void markTextUnsaved(QsciScintilla *editor);

@@ -11,8 +11,13 @@
 #include <Qsci/qscicommand.h>
 #include <Qsci/qscicommandset.h>
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
+
+#include <new>
 
 namespace {
 
@@ -92,6 +97,10 @@ bool isUntakenAltKey(const QKeyEvent *event)
     return typesCharacter && (modifiers & Qt::AltModifier) && !(modifiers & Qt::ControlModifier);
 }
 
+// What a character becomes in the document at most: three bytes of UTF-8
+// for each UTF-16 unit, or in a record file's text an escape such as "<233>".
+constexpr qint64 maxBytesOfCharacter = 5;
+
 bool typesText(const QKeyEvent *event)
 {
     const QString text = event->text();
@@ -140,7 +149,7 @@ std::optional<QByteArray> MemoEditor::bytesToInsert(const QString &text, const c
 }
 
 // A key types the text that the document takes for its text.
-void MemoEditor::keyPressEvent(QKeyEvent *event)
+void MemoEditor::typeKey(QKeyEvent *event)
 {
     if (isUntakenAltKey(event)) {
         event->accept();
@@ -178,7 +187,7 @@ void MemoEditor::keyPressEvent(QKeyEvent *event)
 
 // A refused commit still ends the composition, which takes its preedit
 // text away.
-void MemoEditor::inputMethodEvent(QInputMethodEvent *event)
+void MemoEditor::commitInput(QInputMethodEvent *event)
 {
     if (isReadOnly() || event->commitString().isEmpty()) {
         QsciScintilla::inputMethodEvent(event);
@@ -225,16 +234,6 @@ MemoEditor::MemoEditor(QWidget *parent) : QsciScintilla(parent), bulk(new BulkEd
 }
 
 // Also the editor's own menu runs these, straight from Qt.
-void MemoEditor::undo()
-{
-    RunReportingErrors(window(), [this] { bulk->undo(); });
-}
-
-void MemoEditor::redo()
-{
-    RunReportingErrors(window(), [this] { bulk->redo(); });
-}
-
 // At most this much of a line on each side of the caret: a line may be
 // millions of characters long.
 constexpr long surroundingReach = 1000;
@@ -265,11 +264,121 @@ QVariant MemoEditor::inputMethodQuery(Qt::InputMethodQuery query) const
     return textOfBytes(this, textRange(this, start, end));
 }
 
+EditMemory::Insertion MemoEditor::insertionOf(const QMimeData *data) const
+{
+    if (const auto *own = dynamic_cast<const EditorBytes *>(data))
+        return {own->bytes.size() * maxBytesOfCharacter, own->bytes.count('\n') + own->bytes.count('\r')};
+    if (!data || !data->hasText())
+        return {};
+    const QString text = data->text();
+    return {text.size() * maxBytesOfCharacter, text.count(QLatin1Char('\n')) + text.count(QLatin1Char('\r'))};
+}
+
+void MemoEditor::cut()
+{
+    memory.run(EditMemory::Change::Replaces, {}, [this] { QsciScintilla::cut(); });
+}
+
+void MemoEditor::copy()
+{
+    memory.run(EditMemory::Change::None, {}, [this] { QsciScintilla::copy(); });
+}
+
+void MemoEditor::paste()
+{
+    memory.run(EditMemory::Change::Replaces, [this] { return insertionOf(QGuiApplication::clipboard()->mimeData()); },
+               [this] { QsciScintilla::paste(); });
+}
+
+// Undoing a Replace All may fail for other reasons than memory; it is
+// reported here, since undo comes from Qt's key and menu handling.
+void MemoEditor::undo()
+{
+    RunReportingErrors(window(), [this] { memory.run(EditMemory::Change::Replaces, {}, [this] { bulk->undo(); }); });
+}
+
+void MemoEditor::redo()
+{
+    RunReportingErrors(window(), [this] { memory.run(EditMemory::Change::Replaces, {}, [this] { bulk->redo(); }); });
+}
+
+void MemoEditor::clear()
+{
+    memory.run(EditMemory::Change::Replaces, {}, [this] { QsciScintilla::clear(); });
+}
+
+void MemoEditor::selectAll(bool select)
+{
+    memory.run(EditMemory::Change::None, {}, [&] { QsciScintilla::selectAll(select); });
+}
+
+// A key that types, or that ends or takes away text, changes it; others
+// move the caret or the selection. A typed character takes up to five bytes,
+// as an escape in a record file's text.
+void MemoEditor::keyPressEvent(QKeyEvent *event)
+{
+    const int key = event->key();
+    const bool changes = !event->text().isEmpty() || key == Qt::Key_Backspace || key == Qt::Key_Delete ||
+                         key == Qt::Key_Return || key == Qt::Key_Enter;
+    const EditMemory::Insertion typed{std::max<qint64>(event->text().size() * maxBytesOfCharacter, 2),
+                                      key == Qt::Key_Return || key == Qt::Key_Enter ? 1 : 0};
+    memory.run(changes ? EditMemory::Change::Replaces : EditMemory::Change::None, [typed] { return typed; },
+               [&] { typeKey(event); });
+}
+
+void MemoEditor::inputMethodEvent(QInputMethodEvent *event)
+{
+    memory.run(EditMemory::Change::Replaces,
+               [event] {
+                   return EditMemory::Insertion{
+                       (event->commitString().size() + event->preeditString().size()) * maxBytesOfCharacter, 0};
+               },
+               [&] { commitInput(event); });
+}
+
+// The middle button pastes the X11 selection.
+void MemoEditor::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::MiddleButton)
+        return memory.run(EditMemory::Change::None, {}, [&] { QsciScintilla::mousePressEvent(event); });
+    memory.run(EditMemory::Change::Replaces,
+               [this] { return insertionOf(QGuiApplication::clipboard()->mimeData(QClipboard::Selection)); },
+               [&] { QsciScintilla::mousePressEvent(event); });
+}
+
+void MemoEditor::mouseMoveEvent(QMouseEvent *event)
+{
+    memory.run(EditMemory::Change::None, {}, [&] { QsciScintilla::mouseMoveEvent(event); });
+}
+
+void MemoEditor::mouseReleaseEvent(QMouseEvent *event)
+{
+    memory.run(EditMemory::Change::None, {}, [&] { QsciScintilla::mouseReleaseEvent(event); });
+}
+
+void MemoEditor::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    memory.run(EditMemory::Change::None, {}, [&] { QsciScintilla::mouseDoubleClickEvent(event); });
+}
+
+void MemoEditor::dropEvent(QDropEvent *event)
+{
+    memory.run(EditMemory::Change::Replaces, [&] { return insertionOf(event->mimeData()); },
+               [&] { QsciScintilla::dropEvent(event); });
+}
+
+// Scintilla makes a document's buffers when it is made, and throws when
+// there is no memory for them.
 bool replaceDocument(QsciScintilla *editor, qint64 bytes, bool styled) noexcept
 {
     const long options = styled ? Sci::SC_DOCUMENTOPTION_DEFAULT : Sci::SC_DOCUMENTOPTION_STYLES_NONE;
-    void *document = reinterpret_cast<void *>(
-        editor->SendScintilla(Sci::SCI_CREATEDOCUMENT, static_cast<unsigned long>(bytes), options));
+    void *document = nullptr;
+    try {
+        document = reinterpret_cast<void *>(
+            editor->SendScintilla(Sci::SCI_CREATEDOCUMENT, static_cast<unsigned long>(bytes), options));
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
     if (!document)
         return false;
     // Setting the document takes a reference of its own and resets the
@@ -280,18 +389,27 @@ bool replaceDocument(QsciScintilla *editor, qint64 bytes, bool styled) noexcept
         memo->bulkEdits()->forget();
     setTextKind(editor, NewTextKind(TextFormat::PlainText));
     followDocument(editor);
+    if (auto *memo = qobject_cast<MemoEditor *>(editor))
+        memo->documentMade(bytes);
     return true;
 }
 
+// Clearing the text keeps none of it for undoing, which would take as much
+// memory as the text.
 void emptyEditor(QsciScintilla *editor) noexcept
 {
     if (replaceDocument(editor, 0, false))
         return;
-    editor->SendScintilla(Sci::SCI_CLEARALL);
-    editor->SendScintilla(Sci::SCI_EMPTYUNDOBUFFER);
-    if (auto *memo = qobject_cast<MemoEditor *>(editor))
-        memo->bulkEdits()->forget();
-    editor->SendScintilla(Sci::SCI_SETSAVEPOINT);
+    try {
+        editor->SendScintilla(Sci::SCI_SETUNDOCOLLECTION, 0L);
+        editor->SendScintilla(Sci::SCI_CLEARALL);
+        editor->SendScintilla(Sci::SCI_SETUNDOCOLLECTION, 1L);
+        editor->SendScintilla(Sci::SCI_EMPTYUNDOBUFFER);
+        if (auto *memo = qobject_cast<MemoEditor *>(editor))
+            memo->bulkEdits()->forget();
+        editor->SendScintilla(Sci::SCI_SETSAVEPOINT);
+    } catch (const std::bad_alloc &) {
+    }
 }
 
 ChangeNotificationsOff::ChangeNotificationsOff(QsciScintilla *editor) : editor(editor)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editmemory.h"
 #include "editoraccess.h"
 #include "textcodec.h"
 
@@ -48,8 +49,21 @@ public:
     // Many replacements made as one undo step, which undo() and redo() take
     // back and make again.
     BulkEdits *bulkEdits() const { return bulk; }
+
+    // A new document, made with room for this many bytes.
+    void documentMade(qint64 room) { memory.documentMade(room); }
+
+    // Every edit, from the keyboard, the mouse, the menus and the editor's
+    // own context menu, is refused with a message when it finds no memory
+    // (editmemory.h).
+    void cut() override;
+    void copy() override;
+    void paste() override;
     void undo() override;
     void redo() override;
+    void clear() override;
+    // Selecting hands the selection to the X11 selection, copying it.
+    void selectAll(bool select = true) override;
 
     void setRecordText(bool records) { recordText = records; }
 
@@ -65,6 +79,11 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void inputMethodEvent(QInputMethodEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
     // The clipboard and the X11 selection hold the editor's bytes, made
     // into text only when another program asks for it: QScintilla makes
@@ -77,8 +96,15 @@ protected:
     bool canInsertFromMimeData(const QMimeData *source) const override;
 
 private:
+    // Typing as it would be without a limit on memory.
+    void typeKey(QKeyEvent *event);
+    void commitInput(QInputMethodEvent *event);
+    // What pasting or dropping the data puts in, at most.
+    EditMemory::Insertion insertionOf(const QMimeData *data) const;
+
     bool recordText = false;
     BulkEdits *bulk;
+    EditMemory memory{this};
 };
 
 // Sets how the editor's document holds its text: its bytes as UTF-8 or as
@@ -87,7 +113,8 @@ private:
 void setTextKind(QsciScintilla *editor, const TextKind &kind);
 
 // Replaces the editor's document with a fresh, empty one that has room for
-// the given number of bytes; false when there is no memory for it. Without
+// the given number of bytes; false, and the document kept, when there is no
+// memory for it. Without
 // `styled` it keeps no styles: with no lexer all text has the default style,
 // and the style bytes would double the memory a file takes.
 bool replaceDocument(QsciScintilla *editor, qint64 bytes, bool styled) noexcept;

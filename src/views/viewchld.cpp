@@ -7,13 +7,13 @@
 #include "escapeunits.h"
 #include "loading.h"
 #include "memo.h"
+#include "pathbytes.h"
 #include "saving.h"
 #include "textlayout.h"
 
 #include <Qsci/qsciscintilla.h>
 
 #include <QCloseEvent>
-#include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
@@ -79,12 +79,37 @@ bool TfrmViewForm::HasUnsavedChanges() const
 
 void TfrmViewForm::LoadFile(const QString &path, const LoadOptions &options)
 {
+    load(path, path, options);
+}
+
+// The file on disk is as it was when the copy's content was shown: saving
+// over it asks nothing unless it changes after that.
+void TfrmViewForm::RestoreFile(const QString &path, const CrashCopy &copy, const LoadOptions &options)
+{
+    const FileStamp onDisk = StampOf(path);
+    load(path, copy.path, options);
+    if (loadState != LoadState::Loaded)
+        return;
+    diskStamp = onDisk;
+    markTextUnsaved(ui->Memo1);
+    crashCopyToRemove = copy;
+}
+
+void TfrmViewForm::RemoveWhenSaved(const CrashCopy &copy)
+{
+    crashCopyToRemove = copy;
+}
+
+// Loads the text of `source` as the text of the file at path.
+void TfrmViewForm::load(const QString &path, const QString &source, const LoadOptions &options)
+{
     fileName = path;
-    setWindowTitle(path);
+    setWindowTitle(DisplayPath(path));
     diskStamp = {};
     kind = NewTextKind(Format());
     cancelRequested = false;
     editedBeforeSave = false;
+    crashCopyToRemove.reset();
     loadState = LoadState::Loading;
     notLoadedReason.clear();
     ui->Memo1->setReadOnly(false);
@@ -96,40 +121,47 @@ void TfrmViewForm::LoadFile(const QString &path, const LoadOptions &options)
         escapeMarks->setShown(records);
         escapeUnits->setActive(records);
         ui->Memo1->setRecordText(records);
-        emit placeChanged();
+        checkWhetherReadOnly();
     });
-    RunOperation(FileOperation::Load, [&] { LoadIntoEditor(path, options); });
+    RunOperation(FileOperation::Load, [&] { LoadIntoEditor(source, options); });
 }
 
-void TfrmViewForm::LoadIntoEditor(const QString &path, const LoadOptions &options)
+void TfrmViewForm::LoadIntoEditor(const QString &source, const LoadOptions &options)
 {
     const LoadProgress progress = [this](int percent) {
         emit operationProgress(percent);
         return !cancelRequested;
     };
     try {
-        const LoadedFile loaded = loadFileIntoEditor(ui->Memo1, path, Format(), progress, options);
+        const LoadedFile loaded = loadFileIntoEditor(ui->Memo1, source, Format(), progress, options);
         diskStamp = loaded.stamp;
         kind = loaded.kind;
         loadState = LoadState::Loaded;
     } catch (const LoadCancelled &) {
-        SetNotLoaded(QStringLiteral("cancelled"));
+        SetNotLoaded(QStringLiteral("cancelled"), source);
     } catch (const FileError &error) {
-        SetNotLoaded(QString::fromStdString(error.reason()));
+        SetNotLoaded(QString::fromStdString(error.reason()), source);
         throw;
     } catch (const std::bad_alloc &) {
-        SetNotLoaded(QStringLiteral("not enough memory"));
+        SetNotLoaded(QStringLiteral("not enough memory"), source);
         throw;
     } catch (...) {
-        SetNotLoaded(QString());
+        SetNotLoaded(QString(), source);
         throw;
     }
 }
 
-// A file that is not there is one the user may start: saving creates it.
-void TfrmViewForm::SetNotLoaded(const QString &reason)
+void TfrmViewForm::checkWhetherReadOnly()
 {
-    if (!QFileInfo::exists(fileName)) {
+    readOnly = IsLoaded() && !MayWrite(fileName);
+    emit placeChanged();
+}
+
+// Only a file that is really not there is one the user may start: saving
+// creates it. One that could not be looked at may be there.
+void TfrmViewForm::SetNotLoaded(const QString &reason, const QString &source)
+{
+    if (source == fileName && IsAbsent(fileName)) {
         loadState = LoadState::NewFile;
         return;
     }
@@ -163,9 +195,10 @@ void TfrmViewForm::CancelLoad()
 bool TfrmViewForm::SaveFile()
 {
     if (!IsLoaded())
-        throw FileError(QStringLiteral("Cannot save file %1: it was not loaded").arg(fileName).toStdString());
+        throw FileError(QStringLiteral("Cannot save file %1: it was not loaded").arg(DisplayPath(fileName)).toStdString());
     if (!MayOverwrite())
         return false;
+    const auto afterSave = qScopeGuard([this] { checkWhetherReadOnly(); });
     const bool edited = HasUnsavedChanges();
     // The text is read where it lies while it is written.
     ui->Memo1->setReadOnly(true);
@@ -175,6 +208,10 @@ bool TfrmViewForm::SaveFile()
     });
     editedBeforeSave = editedBeforeSave || edited;
     ui->Memo1->setModified(false);
+    if (crashCopyToRemove) {
+        RemoveCrashCopy(*crashCopyToRemove);
+        crashCopyToRemove.reset();
+    }
     return true;
 }
 
@@ -186,7 +223,7 @@ bool TfrmViewForm::MayOverwrite()
         return true;
     BringToFront();
     return askYesNo(window(),
-                    QLatin1Char('\'') + fileName +
+                    QLatin1Char('\'') + DisplayPath(fileName) +
                         QStringLiteral("' has been changed on disk since it was opened.\r\nDo you wish to overwrite it?"),
                     QMessageBox::No);
 }
@@ -295,7 +332,7 @@ void TfrmViewForm::BringToFront()
 bool TfrmViewForm::AskToSave()
 {
     return askYesNo(window(),
-                    QLatin1Char('\'') + fileName + QStringLiteral("' has been changed.\r\nDo you wish to save it?"),
+                    QLatin1Char('\'') + DisplayPath(fileName) + QStringLiteral("' has been changed.\r\nDo you wish to save it?"),
                     QMessageBox::Yes);
 }
 

@@ -57,6 +57,8 @@ public:
 
     // A window whose file exists but could not be read (or whose load was
     // cancelled) stays empty and read-only, and never writes to its file.
+    // Only a file that is missing from a folder that can be searched opens
+    // as a new, empty file that saving makes.
     bool IsLoaded() const;
     bool IsLoading() const { return loadState == LoadState::Loading; }
     // Why the file was not loaded, in a few words ("cancelled", "not a
@@ -68,8 +70,18 @@ public:
     bool Modified() const;
     // Whether the text differs from what was last loaded or saved.
     bool HasUnsavedChanges() const;
+    // Whether the user may not write the file, so that saving it would fail.
+    bool IsReadOnly() const { return readOnly; }
 
+    // The path is held exactly (pathbytes.h); the caption shows it as the
+    // user reads it.
     void LoadFile(const QString &path, const LoadOptions &options = {});
+    // Shows the old content that a crash copy of the file at path holds, as
+    // unsaved text: the file itself is not read. The copy is removed once
+    // the file is saved.
+    void RestoreFile(const QString &path, const CrashCopy &copy, const LoadOptions &options = {});
+    // The crash copy is removed once the file is saved.
+    void RemoveWhenSaved(const CrashCopy &copy);
     // Tells whether the file was written: a file that another program
     // changed since this window read or wrote it is written only if the
     // user agrees. The text cannot be changed while it is written.
@@ -113,13 +125,15 @@ protected:
 private:
     enum class LoadState { Loaded, NewFile, NotLoaded, Loading };
 
+    void load(const QString &path, const QString &source, const LoadOptions &options);
+    void checkWhetherReadOnly();
     bool FormClose();
     void BringToFront();
     bool AskToSave();
     bool MayOverwrite();
     void RunOperation(FileOperation operation, const std::function<void()> &work);
-    void LoadIntoEditor(const QString &path, const LoadOptions &options);
-    void SetNotLoaded(const QString &reason);
+    void LoadIntoEditor(const QString &source, const LoadOptions &options);
+    void SetNotLoaded(const QString &reason, const QString &source);
     long LineCount() const;
     void ApplyFontToEditor();
 
@@ -132,7 +146,9 @@ private:
     QString notLoadedReason;
     std::optional<FileOperation> runningOperation;
     bool cancelRequested = false;
+    bool readOnly = false;
     bool editedBeforeSave = false;
     FileStamp diskStamp;
     QColor textColor;
+    std::optional<CrashCopy> crashCopyToRemove;
 };

@@ -1,0 +1,145 @@
+#include "pathbytes.h"
+
+#include <QStringList>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr char16_t escapedBytes = 0xDC00;
+
+bool isContinuation(unsigned char byte)
+{
+    return (byte & 0xC0) == 0x80;
+}
+
+// The length of the valid UTF-8 sequence at the start of bytes (shortest
+// form, no surrogate, at most U+10FFFF), or 0.
+qsizetype utf8SequenceAt(QByteArrayView bytes)
+{
+    const auto byte = [&](qsizetype i) { return static_cast<unsigned char>(bytes[i]); };
+    const unsigned char lead = byte(0);
+    if (lead < 0x80)
+        return 1;
+    qsizetype length = 0;
+    unsigned char low = 0x80, high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return 0;
+    }
+    if (bytes.size() < length || byte(1) < low || byte(1) > high)
+        return 0;
+    for (qsizetype i = 2; i < length; ++i)
+        if (!isContinuation(byte(i)))
+            return 0;
+    return length;
+}
+
+bool isEscapedByte(char16_t unit)
+{
+    return unit >= escapedBytes + 0x80 && unit <= escapedBytes + 0xFF;
+}
+
+// Whether the name that a listing shows as `shown` is the one it spells:
+// the folder holds no entry that reads so, or exactly one, spelled so.
+bool namesExactly(const QByteArray &folder, const QString &shown)
+{
+    const int folderDescriptor = open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderDescriptor < 0)
+        return false;
+    DIR *listing = fdopendir(folderDescriptor);
+    if (!listing) {
+        close(folderDescriptor);
+        return false;
+    }
+    const QByteArray spelled = shown.toUtf8();
+    int readingSo = 0;
+    bool spelledSo = false;
+    while (const dirent *entry = readdir(listing)) {
+        const QByteArray name(entry->d_name);
+        if (QString::fromUtf8(name) != shown)
+            continue;
+        ++readingSo;
+        spelledSo = spelledSo || name == spelled;
+    }
+    closedir(listing);
+    return readingSo == 0 || (readingSo == 1 && spelledSo);
+}
+
+} // namespace
+
+QString PathFromBytes(QByteArrayView bytes)
+{
+    QString path;
+    path.reserve(bytes.size());
+    while (!bytes.isEmpty()) {
+        const qsizetype length = utf8SequenceAt(bytes);
+        if (length == 0) {
+            path.append(QChar(char16_t(escapedBytes + static_cast<unsigned char>(bytes[0]))));
+            bytes = bytes.sliced(1);
+        } else {
+            path.append(QString::fromUtf8(bytes.first(length)));
+            bytes = bytes.sliced(length);
+        }
+    }
+    return path;
+}
+
+std::optional<QByteArray> BytesOfPath(QStringView path)
+{
+    QByteArray bytes;
+    bytes.reserve(path.size());
+    for (qsizetype at = 0; at < path.size();) {
+        const char16_t unit = path[at].unicode();
+        if (unit == 0)
+            return std::nullopt;
+        if (isEscapedByte(unit)) {
+            bytes.append(char(unit - escapedBytes));
+            ++at;
+            continue;
+        }
+        const bool pair = QChar::isHighSurrogate(unit) && at + 1 < path.size() && path[at + 1].isLowSurrogate();
+        if (QChar::isSurrogate(unit) && !pair)
+            return std::nullopt;
+        const qsizetype length = pair ? 2 : 1;
+        bytes.append(path.sliced(at, length).toUtf8());
+        at += length;
+    }
+    return bytes;
+}
+
+QString DisplayPath(const QString &path)
+{
+    QString shown = path;
+    for (QChar &character : shown)
+        if (isEscapedByte(character.unicode()))
+            character = QChar::ReplacementCharacter;
+    return shown;
+}
+
+// Each name is checked in the folder before it, as the listing saw it;
+// names without U+FFFD are as they were on disk.
+std::optional<QString> ExactPathOfListed(const QString &listed)
+{
+    const std::optional<QByteArray> bytes = BytesOfPath(listed);
+    if (!bytes)
+        return std::nullopt;
+    QByteArray folder = listed.startsWith(QLatin1Char('/')) ? QByteArray("/") : QByteArray(".");
+    for (const QString &name : listed.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        if (name.contains(QChar::ReplacementCharacter) && !namesExactly(folder, name))
+            return std::nullopt;
+        folder += (folder.endsWith('/') ? "" : "/") + name.toUtf8();
+    }
+    return PathFromBytes(*bytes);
+}

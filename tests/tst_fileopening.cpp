@@ -1,0 +1,361 @@
+#include "asuser.h"
+#include "dialogs.h"
+#include "editortext.h"
+#include "mainbio.h"
+#include "pathbytes.h"
+#include "testfiles.h"
+#include "viewchld.h"
+
+#include <Qsci/qsciscintilla.h>
+
+#include <QComboBox>
+#include <QDateTime>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <filesystem>
+#include <iterator>
+#include <sys/stat.h>
+
+namespace {
+
+// Types text into what has the keyboard, each character as a key event
+// carrying it, also for characters that have no key of their own.
+void typeText(const QString &text)
+{
+    for (QChar character : text) {
+        QWidget *focus = QApplication::focusWidget();
+        QTest::sendKeyEvent(QTest::Press, focus, Qt::Key_unknown, QString(character), Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Release, focus, Qt::Key_unknown, QString(character), Qt::NoModifier);
+    }
+}
+
+QLineEdit *fileNameEdit(QFileDialog *dialog)
+{
+    return dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+}
+
+// The rows of the dialog's list that show the name.
+QModelIndexList rowsNamed(QFileDialog *dialog, const QString &name)
+{
+    const auto *list = dialog->findChild<QListView *>(QStringLiteral("listView"));
+    QModelIndexList rows;
+    for (int row = 0; row < list->model()->rowCount(list->rootIndex()); ++row) {
+        const QModelIndex index = list->model()->index(row, 0, list->rootIndex());
+        if (index.data().toString() == name)
+            rows.append(index);
+    }
+    return rows;
+}
+
+const QString lookAlikeName = QStringLiteral("\uFFFD.txt");
+
+} // namespace
+
+// What opening a file goes through before its window shows it: a crash copy
+// of it, its permissions, and a name that the open dialog chose or typed.
+class TestFileOpening : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void crashCopyQuestion_data();
+    void crashCopyQuestion();
+    void readOnlyInStatusBar();
+    void dialogRefusesWhatItCannotHold_data();
+    void dialogRefusesWhatItCannotHold();
+    void dialogResolvesDots_data();
+    void dialogResolvesDots();
+
+private:
+    QMdiArea *area() const { return window->findChild<QMdiArea *>(); }
+    TfrmViewForm *newestView() const;
+    // Runs Open with Ctrl+O; `inDialog` gets the dialog once it has the keyboard.
+    void runOpen(const std::function<void(QFileDialog *)> &inDialog);
+    void save();
+
+    QTemporaryDir dir;
+    QString valdrenn;
+    std::unique_ptr<TfrmMain> window;
+};
+
+void TestFileOpening::initTestCase()
+{
+    QVERIFY(dir.isValid());
+    QVERIFY(letOrdinaryUserIn(dir.path()));
+    qputenv("HOME", QFile::encodeName(dir.filePath(QStringLiteral("home"))));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(dir.filePath(QStringLiteral("cache"))));
+}
+
+void TestFileOpening::init()
+{
+    valdrenn = dir.filePath(QStringLiteral("home/valdrenn"));
+    removeTree(dir.filePath(QStringLiteral("home")));
+    removeTree(dir.filePath(QStringLiteral("cache")));
+    QVERIFY(QDir().mkpath(valdrenn));
+    window = std::make_unique<TfrmMain>();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+}
+
+void TestFileOpening::cleanup()
+{
+    for (QMdiSubWindow *subWindow : area()->subWindowList())
+        qobject_cast<TfrmViewForm *>(subWindow->widget())->Memo1()->setModified(false);
+    window.reset();
+}
+
+TfrmViewForm *TestFileOpening::newestView() const
+{
+    const QList<QMdiSubWindow *> windows = area()->subWindowList();
+    return windows.isEmpty() ? nullptr : qobject_cast<TfrmViewForm *>(windows.constLast()->widget());
+}
+
+void TestFileOpening::runOpen(const std::function<void(QFileDialog *)> &inDialog)
+{
+    answerNextDialogAndClose<QFileDialog>([inDialog](QFileDialog *dialog) {
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        QTRY_COMPARE(QApplication::focusWidget(), fileNameEdit(dialog));
+        inDialog(dialog);
+    });
+    typeKey(Qt::Key_O, Qt::ControlModifier);
+}
+
+void TestFileOpening::save()
+{
+    typeKey(Qt::Key_S, Qt::ControlModifier);
+}
+
+void TestFileOpening::crashCopyQuestion_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("inCache");
+    QTest::addColumn<QByteArray>("shown");
+    QTest::addColumn<QByteArray>("saved");
+    QTest::addColumn<bool>("copyKeptAfterSave");
+
+    const QByteArray asItIs("half\0written\0\0", 14), old("old\0\0", 5);
+    for (const bool inCache : {false, true}) {
+        const char *where = inCache ? "in the cache folder" : "beside the file";
+        QTest::addRow("Restore with Enter, %s", where) << "Enter" << inCache << QByteArray("old\r\n") << old << false;
+        QTest::addRow("Keep File with Escape, %s", where)
+            << "Escape" << inCache << QByteArray("half\r\nwritten\r\n") << asItIs << true;
+        QTest::addRow("Keep File, %s", where) << "&Keep File" << inCache << QByteArray("half\r\nwritten\r\n") << asItIs << true;
+        QTest::addRow("Remove Copy, %s", where)
+            << "Re&move Copy" << inCache << QByteArray("half\r\nwritten\r\n") << asItIs << false;
+    }
+}
+
+// The question comes before the window, names the file, the copy and the
+// copy's time, and what it offers is what happens: the file on disk changes
+// only when it is saved, and the copy goes only then, when the user said so.
+void TestFileOpening::crashCopyQuestion()
+{
+    QFETCH(QString, answer);
+    QFETCH(bool, inCache);
+    QFETCH(QByteArray, shown);
+    QFETCH(QByteArray, saved);
+    QFETCH(bool, copyKeptAfterSave);
+    const QString path = valdrenn + QStringLiteral("/bio.dat");
+    const QByteArray asItIs("half\0written\0\0", 14);
+    writeContent(path, asItIs);
+    QString copy = valdrenn + QStringLiteral("/.bio.dat.crash-copy-Ab12Cd");
+    if (inCache) {
+        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("cache/bioedit"))));
+        copy = dir.filePath(QStringLiteral("cache/bioedit/")) + QString(path).replace(QLatin1Char('/'), QLatin1Char('%')) +
+               QStringLiteral(".crash-copy-Ab12Cd");
+    }
+    writeContent(copy, QByteArray("old\0\0", 5));
+    const QDateTime time(QDate(2024, 3, 5), QTime(14, 30, 15));
+    QFile copyFile(copy);
+    QVERIFY(copyFile.open(QIODevice::ReadWrite) && copyFile.setFileTime(time, QFileDevice::FileModificationTime));
+    copyFile.close();
+
+    SeenBox question;
+    int windowsWhenAsked = -1;
+    answerNextMessageBox(&question, [&](QMessageBox *box) {
+        windowsWhenAsked = int(area()->subWindowList().size());
+        if (answer == QLatin1String("Enter"))
+            pressKey(box, Qt::Key_Return);
+        else if (answer == QLatin1String("Escape"))
+            pressKey(box, Qt::Key_Escape);
+        else
+            clickButton(box, answer);
+    });
+    window->OpenFiles({path});
+
+    QVERIFY(question.shown);
+    QCOMPARE(windowsWhenAsked, 0);
+    QCOMPARE(question.title, QStringLiteral("Confirm"));
+    QCOMPARE(question.icon, QMessageBox::Question);
+    QVERIFY2(question.text.contains(path) && question.text.contains(copy) && question.text.contains(QStringLiteral("2024-03-05 14:30:15")),
+             qPrintable(question.text));
+    QCOMPARE(question.buttons, (QStringList{"&Restore", "&Keep File", "Re&move Copy"}));
+    TfrmViewForm *view = newestView();
+    QVERIFY(view);
+    QCOMPARE(view->FileName(), path);
+    QCOMPARE(editorText(view), shown);
+    QCOMPARE(view->Memo1()->isModified(), saved != asItIs);
+    QCOMPARE(contentOf(path), asItIs);
+    QVERIFY(QFileInfo::exists(copy));
+
+    save();
+    QCOMPARE(contentOf(path), saved);
+    QCOMPARE(QFileInfo::exists(copy), copyKeptAfterSave);
+}
+
+// The status bar says that the active window's file may not be written, and
+// says nothing of it for a window whose file may be.
+void TestFileOpening::readOnlyInStatusBar()
+{
+    const QString theirs = valdrenn + QStringLiteral("/theirs.txt");
+    const QString mine = valdrenn + QStringLiteral("/mine.txt");
+    writeContent(theirs, "theirs");
+    writeContent(mine, "mine");
+    QVERIFY(QFile::setPermissions(theirs, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    QVERIFY(handToOrdinaryUser(mine) && letOrdinaryUserIn(valdrenn) && letOrdinaryUserIn(dir.filePath(QStringLiteral("home"))));
+    {
+        const ActingAsOrdinaryUser ordinary;
+        QVERIFY(ordinary.acting());
+        window->OpenFiles({theirs, mine});
+    }
+    const auto *readOnly = window->statusBar()->findChild<QLabel *>(QStringLiteral("readOnlyLabel"));
+    QVERIFY(readOnly);
+    QCOMPARE(readOnly->text(), QString());
+    typeKey(Qt::Key_F6, Qt::ControlModifier);
+    QTRY_COMPARE(newestView()->parentWidget(), static_cast<QWidget *>(area()->subWindowList().constLast()));
+    QTRY_COMPARE(qobject_cast<TfrmViewForm *>(area()->currentSubWindow()->widget())->FileName(), theirs);
+    QCOMPARE(readOnly->text(), QStringLiteral("Read-only"));
+    typeText(QStringLiteral("edited "));
+    QCOMPARE(editorText(qobject_cast<TfrmViewForm *>(area()->currentSubWindow()->widget())), QByteArray("edited theirs"));
+    typeKey(Qt::Key_F6, Qt::ControlModifier);
+    QTRY_COMPARE(readOnly->text(), QString());
+}
+
+void TestFileOpening::dialogRefusesWhatItCannotHold_data()
+{
+    QTest::addColumn<QByteArrayList>("files");
+    QTest::addColumn<bool>("byClick");
+    QTest::addColumn<bool>("refused");
+
+    // The dialog lists no name that is not UTF-8 by itself: such a name is
+    // only typed, or the row of the UTF-8 name that reads the same chosen.
+    const QByteArray notUtf8("\xfe.txt"), lookAlike("\xef\xbf\xbd.txt");
+    QTest::newRow("a name that is not UTF-8, typed") << QByteArrayList{notUtf8} << false << true;
+    for (const bool byClick : {false, true}) {
+        const char *how = byClick ? "double-clicked" : "typed";
+        QTest::addRow("it and the UTF-8 name that reads the same, %s", how) << QByteArrayList{notUtf8, lookAlike} << byClick << true;
+        QTest::addRow("the UTF-8 name alone, %s", how) << QByteArrayList{lookAlike} << byClick << false;
+    }
+}
+
+// The dialog shows a name that is not UTF-8 as one that is: chosen, it is
+// refused with the open error, and nothing is opened, made or written, so
+// that neither that file nor the one whose name it reads as changes. A name
+// that can only be the one it spells opens.
+void TestFileOpening::dialogRefusesWhatItCannotHold()
+{
+    QFETCH(QByteArrayList, files);
+    QFETCH(bool, byClick);
+    QFETCH(bool, refused);
+    const QByteArray folder = QFile::encodeName(valdrenn);
+    for (const QByteArray &name : files)
+        writeExactly(folder + '/' + name, name);
+    const QString chosen = valdrenn + QLatin1Char('/') + lookAlikeName;
+
+    SeenBox error;
+    bool stayedOpen = false;
+    runOpen([&](QFileDialog *dialog) {
+        if (refused)
+            answerNextMessageBox(&error, [](QMessageBox *box) { pressKey(box, Qt::Key_Return); });
+        if (byClick) {
+            auto *types = dialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+            types->setFocus();
+            QTRY_COMPARE(QApplication::focusWidget(), types);
+            typeKey(Qt::Key_Down);
+            QTRY_VERIFY(!rowsNamed(dialog, lookAlikeName).isEmpty());
+            auto *list = dialog->findChild<QListView *>(QStringLiteral("listView"));
+            const QRect row = list->visualRect(rowsNamed(dialog, lookAlikeName).constFirst());
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
+            QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
+        } else {
+            typeText(lookAlikeName);
+            typeKey(Qt::Key_Return);
+        }
+        if (refused) {
+            QTRY_VERIFY(error.shown);
+            stayedOpen = dialog->isVisible();
+            typeKey(Qt::Key_Escape);
+        }
+    });
+
+    QCOMPARE(error.shown, refused);
+    if (refused) {
+        QCOMPARE(error.text, QStringLiteral("Cannot open file %1: the dialog cannot tell its name from one that is not UTF-8.").arg(chosen));
+        QVERIFY(stayedOpen);
+        QCOMPARE(area()->subWindowList().size(), 0);
+    } else {
+        TfrmViewForm *view = newestView();
+        QVERIFY(view);
+        QCOMPARE(view->FileName(), chosen);
+        typeText(QStringLiteral("!"));
+        save();
+        QCOMPARE(contentAt(folder + "/\xef\xbf\xbd.txt"), QByteArray("!\xef\xbf\xbd.txt"));
+    }
+    if (refused)
+        for (const QByteArray &name : files)
+            QCOMPARE(contentAt(folder + '/' + name), name);
+    const std::filesystem::directory_iterator entries(folder.toStdString());
+    QCOMPARE(std::distance(begin(entries), end(entries)), std::ptrdiff_t(files.size()));
+}
+
+void TestFileOpening::dialogResolvesDots_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("opened");
+
+    QTest::newRow("..") << "sub/../notes.txt" << "home/valdrenn/notes.txt";
+    QTest::newRow(".") << "./notes.txt" << "home/valdrenn/notes.txt";
+    QTest::newRow("up from the folder") << "../outside.txt" << "home/outside.txt";
+    QTest::newRow(".. after a link to a folder") << "link/../linked.txt" << "elsewhere/linked.txt";
+}
+
+// A typed path is shown and saved as the file system resolves it: the
+// caption has no "." or ".." parts, and after a link to a folder ".." is
+// the parent of the folder it leads to.
+void TestFileOpening::dialogResolvesDots()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, opened);
+    QVERIFY(QDir().mkpath(valdrenn + QStringLiteral("/sub")) && QDir().mkpath(dir.filePath(QStringLiteral("elsewhere/target"))));
+    QVERIFY(QFile::link(dir.filePath(QStringLiteral("elsewhere/target")), valdrenn + QStringLiteral("/link")));
+    const QString canonical = QDir(dir.path()).canonicalPath();
+    for (const char *name : {"home/valdrenn/notes.txt", "home/outside.txt", "elsewhere/linked.txt", "home/valdrenn/linked.txt"})
+        writeContent(canonical + QLatin1Char('/') + QLatin1String(name), name);
+
+    runOpen([&](QFileDialog *) {
+        typeText(typed);
+        typeKey(Qt::Key_Return);
+    });
+
+    TfrmViewForm *view = newestView();
+    QVERIFY(view);
+    const QString path = canonical + QLatin1Char('/') + opened;
+    QCOMPARE(view->FileName(), path);
+    QCOMPARE(view->windowTitle(), path);
+    QCOMPARE(editorText(view), opened.toUtf8());
+}
+
+QTEST_MAIN(TestFileOpening)
+#include "tst_fileopening.moc"

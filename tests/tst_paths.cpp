@@ -1,0 +1,192 @@
+#include "pathbytes.h"
+#include "pathresolve.h"
+#include "testfiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// Paths held exactly, byte for byte, and resolved as the file system
+// resolves them.
+class TestPaths : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void bytesRoundTrip_data();
+    void bytesRoundTrip();
+    void textWithoutBytes_data();
+    void textWithoutBytes();
+    void displayedReadably();
+    void withoutDots_data();
+    void withoutDots();
+    void listedNames_data();
+    void listedNames();
+    void workingFolderAsTheShellNamesIt();
+
+private:
+    QByteArray base;
+    QTemporaryDir dir;
+};
+
+void TestPaths::initTestCase()
+{
+    QVERIFY(dir.isValid());
+    base = QFile::encodeName(QDir(dir.path()).canonicalPath());
+    for (const char *folder : {"/here/sub", "/elsewhere/target"})
+        QVERIFY(QDir().mkpath(QFile::decodeName(base + folder)));
+    QCOMPARE(symlink("../elsewhere/target", (base + "/here/link").constData()), 0);
+    QCOMPARE(symlink("link", (base + "/here/link2").constData()), 0);
+    QFile file(QFile::decodeName(base + "/here/a.txt"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+}
+
+void TestPaths::cleanupTestCase()
+{
+    removeTree(dir.path());
+}
+
+void TestPaths::bytesRoundTrip_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+
+    QTest::newRow("ASCII") << QByteArray("/home/ana/valdrenn/bio.dat");
+    QTest::newRow("UTF-8") << QByteArray("/home/ana/caf\xc3\xa9/\xe2\x82\xac \xf0\x9f\x98\x80.txt");
+    QTest::newRow("Latin-1 byte") << QByteArray("/tmp/\xfe.txt");
+    QTest::newRow("U+FFFD itself") << QByteArray("/tmp/\xef\xbf\xbd.txt");
+    QTest::newRow("cut sequence") << QByteArray("/tmp/\xc3");
+    QTest::newRow("overlong") << QByteArray("/tmp/\xc0\xaf\xe0\x80\xaf");
+    QTest::newRow("encoded surrogate") << QByteArray("/tmp/\xed\xb2\x80");
+    QTest::newRow("past U+10FFFF") << QByteArray("/tmp/\xf4\x90\x80\x80");
+    QTest::newRow("lone continuation bytes") << QByteArray("\x80\xbf\xff");
+    QByteArray every;
+    for (int byte = 1; byte < 256; ++byte)
+        every += char(byte);
+    QTest::newRow("every byte") << every;
+}
+
+// Whatever the bytes, they come back as they were, and text that is valid
+// UTF-8 reads as itself.
+void TestPaths::bytesRoundTrip()
+{
+    QFETCH(QByteArray, bytes);
+    const QString path = PathFromBytes(bytes);
+    QCOMPARE(BytesOfPath(path), std::optional(bytes));
+    if (QString::fromUtf8(bytes).toUtf8() == bytes)
+        QCOMPARE(path, QString::fromUtf8(bytes));
+}
+
+void TestPaths::textWithoutBytes_data()
+{
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("0 character") << QString(QChar(0)) + QStringLiteral("x");
+    QTest::newRow("lone high surrogate") << QString(QChar(0xD800)) + QStringLiteral("x");
+    QTest::newRow("low surrogate of no byte") << QString(QChar(0xDC41));
+}
+
+void TestPaths::textWithoutBytes()
+{
+    QFETCH(QString, text);
+    QCOMPARE(BytesOfPath(text), std::nullopt);
+}
+
+void TestPaths::displayedReadably()
+{
+    QCOMPARE(DisplayPath(PathFromBytes("/tmp/\xfe\xff.txt")), QStringLiteral("/tmp/\uFFFD\uFFFD.txt"));
+    QCOMPARE(DisplayPath(PathFromBytes("/tmp/caf\xc3\xa9")), QStringLiteral("/tmp/café"));
+}
+
+void TestPaths::withoutDots_data()
+{
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<QByteArray>("resolved");
+
+    QTest::newRow("none") << QByteArray("/here/a.txt") << QByteArray("/here/a.txt");
+    QTest::newRow("dot") << QByteArray("/here/./a.txt") << QByteArray("/here/a.txt");
+    QTest::newRow("dot dot") << QByteArray("/here/sub/../a.txt") << QByteArray("/here/a.txt");
+    QTest::newRow("doubled slashes") << QByteArray("/here//sub///") << QByteArray("/here/sub");
+    QTest::newRow("above the top") << QByteArray("/../..") << QByteArray("/");
+    QTest::newRow(".. after a link") << QByteArray("/here/link/../x") << QByteArray("/elsewhere/x");
+    QTest::newRow(".. after a link to a link") << QByteArray("/here/link2/../../x") << QByteArray("/x");
+    QTest::newRow(". after a link") << QByteArray("/here/link/./x") << QByteArray("/here/link/x");
+    QTest::newRow("missing folder") << QByteArray("/here/gone/../a.txt") << QByteArray("/here/gone/../a.txt");
+    QTest::newRow("a file as a folder") << QByteArray("/here/a.txt/../a.txt") << QByteArray("/here/a.txt/../a.txt");
+}
+
+void TestPaths::withoutDots()
+{
+    QFETCH(QByteArray, path);
+    QFETCH(QByteArray, resolved);
+    const QByteArray expected = path.startsWith("/..") ? resolved : base + resolved;
+    const QByteArray absolute = path.startsWith("/..") ? path : base + path;
+    QCOMPARE(WithoutDots(absolute), expected);
+}
+
+void TestPaths::listedNames_data()
+{
+    QTest::addColumn<QByteArrayList>("files");
+    QTest::addColumn<QString>("listed");
+    QTest::addColumn<bool>("exact");
+
+    const QString replacement(QChar::ReplacementCharacter);
+    QTest::newRow("plain name") << QByteArrayList{"a.txt"} << "a.txt" << true;
+    QTest::newRow("U+FFFD in a UTF-8 name") << QByteArrayList{"\xef\xbf\xbd.txt"} << replacement + ".txt" << true;
+    QTest::newRow("a name that is not UTF-8") << QByteArrayList{"\xfe.txt"} << replacement + ".txt" << false;
+    QTest::newRow("both") << QByteArrayList{"\xfe.txt", "\xef\xbf\xbd.txt"} << replacement + ".txt" << false;
+    QTest::newRow("a new name with U+FFFD") << QByteArrayList{} << replacement + ".txt" << true;
+    QTest::newRow("in a folder that is not UTF-8") << QByteArrayList{"\xfe/a.txt"} << replacement + "/a.txt" << false;
+}
+
+// A name that a listing shows with U+FFFD is taken only where it cannot
+// stand for another.
+void TestPaths::listedNames()
+{
+    QFETCH(QByteArrayList, files);
+    QFETCH(QString, listed);
+    QFETCH(bool, exact);
+    static int row = 0;
+    const QByteArray folder = base + "/listed-" + QByteArray::number(++row);
+    QCOMPARE(mkdir(folder.constData(), 0755), 0);
+    for (const QByteArray &file : files) {
+        if (file.contains('/'))
+            QCOMPARE(mkdir((folder + '/' + file.left(file.indexOf('/'))).constData(), 0755), 0);
+        const int made = open((folder + '/' + file).constData(), O_CREAT | O_WRONLY, 0644);
+        QVERIFY(made >= 0);
+        close(made);
+    }
+    const QString path = PathFromBytes(folder) + '/' + listed;
+    const std::optional<QString> found = ExactPathOfListed(path);
+    QCOMPARE(found.has_value(), exact);
+    if (exact)
+        QCOMPARE(BytesOfPath(*found), std::optional(folder + '/' + listed.toUtf8()));
+}
+
+// The shell's name of the working folder, links and all, where it names the
+// folder the program is in; the system's otherwise.
+void TestPaths::workingFolderAsTheShellNamesIt()
+{
+    const QString before = QDir::currentPath();
+    const QByteArray shells = qgetenv("PWD");
+    QVERIFY(QDir::setCurrent(QFile::decodeName(base + "/here/link")));
+    qputenv("PWD", base + "/here/link");
+    QCOMPARE(AbsolutePath("x"), base + "/here/link/x");
+    qputenv("PWD", base + "/here");
+    QCOMPARE(AbsolutePath("x"), base + "/elsewhere/target/x");
+    qputenv("PWD", base + "/here/sub/../link");
+    QCOMPARE(AbsolutePath("x"), base + "/elsewhere/target/x");
+    QCOMPARE(AbsolutePath("/abs"), QByteArray("/abs"));
+    qputenv("PWD", shells);
+    QDir::setCurrent(before);
+}
+
+QTEST_GUILESS_MAIN(TestPaths)
+#include "tst_paths.moc"
