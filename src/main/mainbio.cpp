@@ -8,15 +8,16 @@
 #include "fontdialog.h"
 #include "gotodialog.h"
 #include "longtaskguard.h"
+#include "mdikeys.h"
 #include "mdiwindows.h"
 #include "statusbar.h"
 #include "undoredostate.h"
 #include "viewchld.h"
+#include "windowlist.h"
 #include "windowtitle.h"
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
@@ -24,7 +25,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSessionManager>
-#include <QShortcut>
 #include <QWindow>
 
 #include <algorithm>
@@ -37,8 +37,6 @@ QFont storedFont(QFont font)
     font.setPixelSize(11);
     return font;
 }
-
-const QKeyCombination closeViewKey(Qt::CTRL, Qt::Key_F4);
 
 // How long the status bar says why typed or pasted text was refused.
 constexpr int refusalShownMs = 5000;
@@ -68,9 +66,10 @@ TfrmMain::TfrmMain(QWidget *parent, const OpeningOptions &options)
     ui->mdiArea->setBackground(palette().brush(QPalette::Dark));
     nameSeparators();
     connectCommands();
-    addWindowKeys();
+    new MdiKeys(this, ui->mdiArea,
+                {[this] { Previous1Click(); }, [this] { Next1Click(); }, [this] { runCommand(&TfrmMain::mnuCloseClick); }});
     new TFileDrop(this, [this](const QStringList &files) { OpenFiles(files); });
-    connect(ui->mnuWindows, &QMenu::aboutToShow, this, &TfrmMain::rebuildWindowList);
+    new WindowListMenu(ui->mnuWindows, ui->mdiArea);
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager &manager) {
         if (!tasks->running())
             manager.allowsInteraction();
@@ -138,17 +137,6 @@ void TfrmMain::connectCommands()
     for (const auto &[action, handler] : commands) {
         connect(action, &QAction::triggered, this, [this, handler = handler] { runCommand(handler); });
     }
-}
-
-// The window system's MDI keys for the next and the previous window. Ctrl+Tab
-// goes the same way, in the order of the Windows menu, rather than the
-// toolkit's way through the windows last used.
-void TfrmMain::addWindowKeys()
-{
-    for (const QKeyCombination next : {Qt::CTRL | Qt::Key_F6, Qt::CTRL | Qt::Key_Tab})
-        new QShortcut(QKeySequence(next), this, this, &TfrmMain::Previous1Click);
-    for (const QKeyCombination previous : {Qt::CTRL | Qt::SHIFT | Qt::Key_F6, Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab})
-        new QShortcut(QKeySequence(previous), this, this, &TfrmMain::Next1Click);
 }
 
 void TfrmMain::centreOnScreen()
@@ -379,31 +367,6 @@ bool TfrmMain::FormCloseQuery()
     return true;
 }
 
-void TfrmMain::rebuildWindowList()
-{
-    for (QAction *action : std::as_const(windowListActions)) {
-        ui->mnuWindows->removeAction(action);
-        delete action;
-    }
-    windowListActions.clear();
-    const QList<QMdiSubWindow *> windows = ui->mdiArea->subWindowList();
-    if (windows.isEmpty())
-        return;
-    windowListActions.append(ui->mnuWindows->addSeparator());
-    // Listed by the view's caption, its path, also while an icon shows less.
-    for (QMdiSubWindow *window : windows) {
-        const QString caption = window->widget()->windowTitle();
-        QAction *action = ui->mnuWindows->addAction(QString(caption).replace(QLatin1Char('&'), QLatin1String("&&")));
-        action->setCheckable(true);
-        action->setChecked(window == ui->mdiArea->currentSubWindow());
-        connect(action, &QAction::triggered, this, [this, window = QPointer<QMdiSubWindow>(window)] {
-            if (window)
-                ui->mdiArea->setActiveSubWindow(window);
-        });
-        windowListActions.append(action);
-    }
-}
-
 // The commands are set before the window is first seen, not only once it is
 // activated, which the window manager may do later or not at all.
 bool TfrmMain::event(QEvent *event)
@@ -411,16 +374,6 @@ bool TfrmMain::event(QEvent *event)
     if (event->type() == QEvent::Show || event->type() == QEvent::WindowActivate)
         UpdateChildren();
     return QMainWindow::event(event);
-}
-
-// Ctrl+F4 closes the active view window, as the window system's own MDI
-// shortcut; only with none active does it reach Exit.
-bool TfrmMain::isCloseViewShortcut(QEvent *event) const
-{
-    if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress)
-        return false;
-    return static_cast<QKeyEvent *>(event)->keyCombination() == closeViewKey && isActiveWindow() &&
-           ui->mdiArea->activeSubWindow();
 }
 
 bool TfrmMain::isFirstExposure(QObject *watched, QEvent *event) const
@@ -441,12 +394,7 @@ bool TfrmMain::eventFilter(QObject *watched, QEvent *event)
     // before that finds Undo and Redo as they stand.
     if (event->type() == QEvent::ShortcutOverride)
         undoRedo->refresh();
-    if (!isCloseViewShortcut(event))
-        return QMainWindow::eventFilter(watched, event);
-    event->accept();
-    if (event->type() == QEvent::KeyPress)
-        runCommand(&TfrmMain::mnuCloseClick);
-    return true;
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TfrmMain::closeEvent(QCloseEvent *event)

@@ -83,15 +83,12 @@ private:
     void runCommand(Handler handler);
     void connectCommands();
     void nameSeparators();
-    void addWindowKeys();
     void centreOnScreen();
-    void rebuildWindowList();
     TfrmViewForm *addViewWindow();
     void followViews();
     TfrmViewForm *ActiveView() const;
     void onActiveView(void (TfrmViewForm::*operation)());
     QList<QMdiSubWindow *> mostRecentlyActiveFirst() const;
-    bool isCloseViewShortcut(QEvent *event) const;
     bool isFirstExposure(QObject *watched, QEvent *event) const;
 
     std::unique_ptr<Ui::frmMain> ui;
@@ -102,6 +99,5 @@ private:
     LongTaskGuard *tasks;
     FindBar *findBar;
     UndoRedoState *undoRedo;
-    QList<QAction *> windowListActions;
     bool exposed = false;
 };
