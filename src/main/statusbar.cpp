@@ -1,11 +1,11 @@
 #include "statusbar.h"
 
+#include "counts.h"
 #include "viewchld.h"
 
 #include <Qsci/qsciscintilla.h>
 
 #include <QLabel>
-#include <QLocale>
 #include <QStatusBar>
 
 namespace {
@@ -20,12 +20,6 @@ const char *const controlNames[] = {
 };
 constexpr const char *deleteName = "delete";
 constexpr int labelSpacing = 12;
-
-// Counts read as the English texts they are part of, whatever the locale.
-QString count(long number)
-{
-    return QLocale(QLocale::English, QLocale::UnitedStates).toString(qlonglong(number));
-}
 
 QString describeByte(unsigned char byte)
 {
@@ -57,14 +51,14 @@ QString placeText(bool records, long row, long rows)
     if (rows == 0)
         return QStringLiteral("Empty file");
     if (row > rows)
-        return (records ? QStringLiteral("After record %1") : QStringLiteral("After line %1")).arg(count(rows));
+        return (records ? QStringLiteral("After record %1") : QStringLiteral("After line %1")).arg(EnglishCount(rows));
     return QStringLiteral("%1 %2 of %3")
-        .arg(records ? QStringLiteral("Record") : QStringLiteral("Line"), count(row), count(rows));
+        .arg(records ? QStringLiteral("Record") : QStringLiteral("Line"), EnglishCount(row), EnglishCount(rows));
 }
 
 QString columnText(long column)
 {
-    return QStringLiteral("Column %1").arg(count(column));
+    return QStringLiteral("Column %1").arg(EnglishCount(column));
 }
 
 // The text with each digit made the font's widest, as wide as any other
