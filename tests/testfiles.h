@@ -59,8 +59,9 @@ private:
 
 inline QByteArray contentOf(const QString &path)
 {
+    using namespace Qt::Literals::StringLiterals;
     QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : "<unreadable>"_ba;
 }
 
 inline void writeContent(const QString &path, const QByteArray &content)
@@ -73,10 +74,11 @@ inline void writeContent(const QString &path, const QByteArray &content)
 // The same on a path's exact bytes, for names that are not UTF-8.
 inline QByteArray contentAt(const QByteArray &path)
 {
+    using namespace Qt::Literals::StringLiterals;
     QFile file;
     const int descriptor = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
     if (descriptor < 0 || !file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
-        return QByteArray("<unreadable>");
+        return "<unreadable>"_ba;
     return file.readAll();
 }
 

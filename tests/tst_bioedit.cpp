@@ -4,6 +4,8 @@
 
 #include <unistd.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 // The real program, started as from a shell: the files it is given, and what
 // it answers without a window.
 class TestProgram : public QObject, private RealProgram
@@ -57,10 +59,10 @@ void TestProgram::opensFilesNamedOnCommandLine()
     QVERIFY(hasKeyboard(QStringLiteral("Valdrenn Bio Editor")));
 
     QVERIFY(type(QStringLiteral("2")) && keys({"ctrl+s"}));
-    QTRY_COMPARE(contentOf(work.filePath(QStringLiteral("sub/second.txt"))), QByteArray("2second"));
+    QTRY_COMPARE(contentOf(work.filePath(QStringLiteral("sub/second.txt"))), "2second"_ba);
     QVERIFY(closeChangedWindow());
     QVERIFY(type(QStringLiteral("1")) && keys({"ctrl+s"}));
-    QTRY_COMPARE(contentOf(work.filePath(QStringLiteral("first.txt"))), QByteArray("1first"));
+    QTRY_COMPARE(contentOf(work.filePath(QStringLiteral("first.txt"))), "1first"_ba);
     QVERIFY(closeChangedWindow());
 
     const qint64 exit = exitTime();
@@ -80,7 +82,7 @@ void TestProgram::missingFileGivesErrorBox()
     QVERIFY(hasKeyboard(QStringLiteral("Valdrenn Bio Editor")));
 
     QVERIFY(type(QStringLiteral("+")) && keys({"ctrl+s"}));
-    QTRY_COMPARE(contentOf(work.filePath(QStringLiteral("present.txt"))), QByteArray("+present"));
+    QTRY_COMPARE(contentOf(work.filePath(QStringLiteral("present.txt"))), "+present"_ba);
     QVERIFY(closeChangedWindow());
     QVERIFY(keys({"ctrl+F4"}));
     QVERIFY(exitTime() >= 0);
@@ -100,13 +102,13 @@ void TestProgram::altKeys()
     QVERIFY(keys({"alt+q", "alt+w", "alt+n"}) && type(QStringLiteral("+")) && keys({"ctrl+F4"}));
     QVERIFY(hasKeyboard(QStringLiteral("Confirm")) && keys({"alt+y"}));
     QVERIFY(hasKeyboard(QStringLiteral("Valdrenn Bio Editor")));
-    QTRY_COMPARE(contentOf(work.filePath(QStringLiteral("yes.txt"))), QByteArray("+yes"));
+    QTRY_COMPARE(contentOf(work.filePath(QStringLiteral("yes.txt"))), "+yes"_ba);
 
     QVERIFY(type(QStringLiteral("-")) && keys({"ctrl+F4"}));
     QVERIFY(hasKeyboard(QStringLiteral("Confirm")) && keys({"alt+n"}));
     QVERIFY(hasKeyboard(QStringLiteral("Valdrenn Bio Editor")));
     QVERIFY(exitTime() >= 0);
-    QCOMPARE(contentOf(work.filePath(QStringLiteral("no.txt"))), QByteArray("no"));
+    QCOMPARE(contentOf(work.filePath(QStringLiteral("no.txt"))), "no"_ba);
 }
 
 // The program ends at once when its window closes, also after the open
@@ -114,7 +116,7 @@ void TestProgram::altKeys()
 void TestProgram::exitsPromptly()
 {
     const QDir work(program.workingDirectory());
-    writeContent(work.filePath(QStringLiteral("sub/bio.dat")), QByteArray("record\0\0", 8));
+    writeContent(work.filePath(QStringLiteral("sub/bio.dat")), "record\0\0"_ba);
     start({});
     QVERIFY(hasKeyboard(QStringLiteral("Valdrenn Bio Editor")));
     QVERIFY(keys({"ctrl+o"}));
@@ -133,11 +135,11 @@ void TestProgram::answersWithoutDisplay_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QByteArray>("answer");
 
-    QTest::newRow("--help") << QStringList{"--help"} << QByteArray("Usage: bioedit [options] [FILE...] [-- FILE...]\n");
-    QTest::newRow("-h") << QStringList{"-h"} << QByteArray("Usage: bioedit [options] [FILE...] [-- FILE...]\n");
-    QTest::newRow("--help after a file") << QStringList{"a.txt", "--help"} << QByteArray("Usage: bioedit");
-    QTest::newRow("--version") << QStringList{"--version"} << QByteArray("bioedit " BIOEDIT_VERSION "\n");
-    QTest::newRow("-v") << QStringList{"-v"} << QByteArray("bioedit " BIOEDIT_VERSION "\n");
+    QTest::newRow("--help") << QStringList{"--help"} << "Usage: bioedit [options] [FILE...] [-- FILE...]\n"_ba;
+    QTest::newRow("-h") << QStringList{"-h"} << "Usage: bioedit [options] [FILE...] [-- FILE...]\n"_ba;
+    QTest::newRow("--help after a file") << QStringList{"a.txt", "--help"} << "Usage: bioedit"_ba;
+    QTest::newRow("--version") << QStringList{"--version"} << "bioedit " BIOEDIT_VERSION "\n"_ba;
+    QTest::newRow("-v") << QStringList{"-v"} << "bioedit " BIOEDIT_VERSION "\n"_ba;
 }
 
 // What asks for text alone is answered before the toolkit starts: no display
@@ -184,7 +186,7 @@ void TestProgram::argumentsAfterDashesAreFiles()
     start(arguments);
     QVERIFY(hasKeyboard(QStringLiteral("Valdrenn Bio Editor")));
     QVERIFY(type(QStringLiteral("x")) && keys({"ctrl+s"}));
-    QTRY_COMPARE(contentOf(work.filePath(active)), QByteArray("xfile"));
+    QTRY_COMPARE(contentOf(work.filePath(active)), "xfile"_ba);
     for (const QString &name : arguments.mid(1))
         QFile::remove(work.filePath(name));
 }
@@ -196,13 +198,13 @@ void TestProgram::dotsAfterALink()
     const QDir work(program.workingDirectory());
     QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("elsewhere/target")));
     QVERIFY(QFile::link(dir.filePath(QStringLiteral("elsewhere/target")), work.filePath(QStringLiteral("link-dir"))));
-    writeContent(dir.filePath(QStringLiteral("elsewhere/bio.dat")), QByteArray("elsewhere\0\0", 11));
-    writeContent(work.filePath(QStringLiteral("bio.dat")), QByteArray("here\0\0", 6));
+    writeContent(dir.filePath(QStringLiteral("elsewhere/bio.dat")), "elsewhere\0\0"_ba);
+    writeContent(work.filePath(QStringLiteral("bio.dat")), "here\0\0"_ba);
     start({"link-dir/../bio.dat"});
     QVERIFY(hasKeyboard(QStringLiteral("Valdrenn Bio Editor")));
     QVERIFY(type(QStringLiteral("x")) && keys({"ctrl+s"}));
-    QTRY_COMPARE(contentOf(dir.filePath(QStringLiteral("elsewhere/bio.dat"))), QByteArray("xelsewhere\0\0", 12));
-    QCOMPARE(contentOf(work.filePath(QStringLiteral("bio.dat"))), QByteArray("here\0\0", 6));
+    QTRY_COMPARE(contentOf(dir.filePath(QStringLiteral("elsewhere/bio.dat"))), "xelsewhere\0\0"_ba);
+    QCOMPARE(contentOf(work.filePath(QStringLiteral("bio.dat"))), "here\0\0"_ba);
 }
 
 // A name that is not UTF-8, as a shell passes it: that file opens and is
@@ -216,8 +218,8 @@ void TestProgram::nameNotUtf8()
     start({"-c", "exec \"$0\" \"$(printf '\\376.txt')\"", BIOEDIT_PROGRAM});
     QVERIFY(hasKeyboard(QStringLiteral("Valdrenn Bio Editor")));
     QVERIFY(type(QStringLiteral("!")) && keys({"ctrl+s"}));
-    QTRY_COMPARE(contentAt(work + "/\xfe.txt"), QByteArray("!exact"));
-    QCOMPARE(contentAt(work + "/\xef\xbf\xbd.txt"), QByteArray("look-alike"));
+    QTRY_COMPARE(contentAt(work + "/\xfe.txt"), "!exact"_ba);
+    QCOMPARE(contentAt(work + "/\xef\xbf\xbd.txt"), "look-alike"_ba);
     unlink((work + "/\xfe.txt").constData());
     unlink((work + "/\xef\xbf\xbd.txt").constData());
 }

@@ -13,6 +13,8 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 Q_DECLARE_METATYPE(TextFormat)
 Q_DECLARE_METATYPE(TextKind)
 
@@ -184,27 +186,27 @@ void TestBioFile::reading_data()
     QTest::addColumn<QByteArrayList>("lines");
 
     QTest::newRow("empty file") << QByteArray() << QByteArrayList();
-    QTest::newRow("closing 0 alone") << QByteArray("\0", 1) << QByteArrayList();
-    QTest::newRow("two records and closing 0") << QByteArray("A\0B\0\0", 5) << QByteArrayList{"A", "B"};
-    QTest::newRow("empty last record") << QByteArray("A\0\0\0", 4) << QByteArrayList{"A", ""};
-    QTest::newRow("one empty record") << QByteArray("\0\0", 2) << QByteArrayList{""};
-    QTest::newRow("no closing 0") << QByteArray("A\0B\0", 4) << QByteArrayList{"A", "B"};
-    QTest::newRow("last record unterminated") << QByteArray("A\0BC", 4) << QByteArrayList{"A", "BC"};
-    QTest::newRow("single unterminated record") << QByteArray("A") << QByteArrayList{"A"};
+    QTest::newRow("closing 0 alone") << "\0"_ba << QByteArrayList();
+    QTest::newRow("two records and closing 0") << "A\0B\0\0"_ba << QByteArrayList{"A", "B"};
+    QTest::newRow("empty last record") << "A\0\0\0"_ba << QByteArrayList{"A", ""};
+    QTest::newRow("one empty record") << "\0\0"_ba << QByteArrayList{""};
+    QTest::newRow("no closing 0") << "A\0B\0"_ba << QByteArrayList{"A", "B"};
+    QTest::newRow("last record unterminated") << "A\0BC"_ba << QByteArrayList{"A", "BC"};
+    QTest::newRow("single unterminated record") << "A"_ba << QByteArrayList{"A"};
     QTest::newRow("bytes outside 32..126")
-        << QByteArray("\x09" "A\xff ~\x7f\0", 7) << QByteArrayList{"<9>A<255> ~<127>"};
-    QTest::newRow("byte 10") << QByteArray("\x0a\0", 2) << QByteArrayList{"<10>"};
-    QTest::newRow("text of an escape") << QByteArray("<10>\0", 5) << QByteArrayList{"<60>10>"};
-    QTest::newRow("text of escape 60") << QByteArray("<60>\0", 5) << QByteArrayList{"<60>60>"};
+        << "\x09" "A\xff ~\x7f\0"_ba << QByteArrayList{"<9>A<255> ~<127>"};
+    QTest::newRow("byte 10") << "\x0a\0"_ba << QByteArrayList{"<10>"};
+    QTest::newRow("text of an escape") << "<10>\0"_ba << QByteArrayList{"<60>10>"};
+    QTest::newRow("text of escape 60") << "<60>\0"_ba << QByteArrayList{"<60>60>"};
     QTest::newRow("every digit count")
-        << QByteArray("\x01\x1f\x80\0", 4) << QByteArrayList{"<1><31><128>"};
+        << "\x01\x1f\x80\0"_ba << QByteArrayList{"<1><31><128>"};
     QTest::newRow("< before no escape")
-        << QByteArray("<65> <010> <0> <256> <1000> <10\0", 32)
+        << "<65> <010> <0> <256> <1000> <10\0"_ba
         << QByteArrayList{"<65> <010> <0> <256> <1000> <10"};
-    QTest::newRow("< before a shown byte") << QByteArray("<\x0a\0", 3) << QByteArrayList{"<<10>"};
-    QTest::newRow("< ends the record") << QByteArray("a<\0", 3) << QByteArrayList{"a<"};
+    QTest::newRow("< before a shown byte") << "<\x0a\0"_ba << QByteArrayList{"<<10>"};
+    QTest::newRow("< ends the record") << "a<\0"_ba << QByteArrayList{"a<"};
     QTest::newRow("escape ends at the record's end")
-        << QByteArray("<10\0>\0\0", 7) << QByteArrayList{"<10", ">"};
+        << "<10\0>\0\0"_ba << QByteArrayList{"<10", ">"};
 }
 
 void TestBioFile::reading()
@@ -219,20 +221,20 @@ void TestBioFile::writing_data()
     QTest::addColumn<QByteArrayList>("lines");
     QTest::addColumn<QByteArray>("file");
 
-    QTest::newRow("empty list") << QByteArrayList() << QByteArray("\0", 1);
-    QTest::newRow("two lines") << QByteArrayList{"A", "B"} << QByteArray("A\0B\0\0", 5);
-    QTest::newRow("empty last line") << QByteArrayList{"A", "B", ""} << QByteArray("A\0B\0\0\0", 6);
+    QTest::newRow("empty list") << QByteArrayList() << "\0"_ba;
+    QTest::newRow("two lines") << QByteArrayList{"A", "B"} << "A\0B\0\0"_ba;
+    QTest::newRow("empty last line") << QByteArrayList{"A", "B", ""} << "A\0B\0\0\0"_ba;
     QTest::newRow("escape in a line")
-        << QByteArrayList{"AB<10>C"} << QByteArray("AB\x0a" "C\0\0", 6);
+        << QByteArrayList{"AB<10>C"} << "AB\x0a" "C\0\0"_ba;
     QTest::newRow("every escaped range")
-        << QByteArrayList{"<1><31><60><127><255>"} << QByteArray("\x01\x1f<\x7f\xff\0\0", 7);
+        << QByteArrayList{"<1><31><60><127><255>"} << "\x01\x1f<\x7f\xff\0\0"_ba;
     QTest::newRow("texts that are no escape")
         << QByteArrayList{"<65><010><0><256><1000><32><59><61><126><10"}
-        << QByteArray("<65><010><0><256><1000><32><59><61><126><10") + QByteArray(2, '\0');
-    QTest::newRow("< before an escape") << QByteArrayList{"<<10>"} << QByteArray("<\x0a\0\0", 4);
-    QTest::newRow("escape of < before digits") << QByteArrayList{"<60>10>"} << QByteArray("<10>\0\0", 6);
+        << "<65><010><0><256><1000><32><59><61><126><10"_ba + QByteArray(2, '\0');
+    QTest::newRow("< before an escape") << QByteArrayList{"<<10>"} << "<\x0a\0\0"_ba;
+    QTest::newRow("escape of < before digits") << QByteArrayList{"<60>10>"} << "<10>\0\0"_ba;
     QTest::newRow("8-bit character typed")
-        << QByteArrayList{"caf\xe9"} << QByteArray("caf\xe9\0\0", 6);
+        << QByteArrayList{"caf\xe9"} << "caf\xe9\0\0"_ba;
     QTest::newRow("long line written whole")
         << QByteArrayList{QByteArray(10000, 'x')} << QByteArray(10000, 'x') + QByteArray(2, '\0');
 }
@@ -298,7 +300,7 @@ void TestBioFile::roundTripOfSystemFiles()
 void TestBioFile::readsAndWritesThroughFiles()
 {
     const QString path = dir.filePath(QStringLiteral("bio.dat"));
-    const QByteArray file("Gorm\0<10>\x0a\xff\0\0\0", 14);
+    const QByteArray file = "Gorm\0<10>\x0a\xff\0\0\0"_ba;
     writeContent(path, file);
     const QByteArrayList lines = ReadBioLines(path);
     QCOMPARE(lines, (QByteArrayList{"Gorm", "<60>10><10><255>", ""}));
@@ -311,7 +313,7 @@ void TestBioFile::replacesALongerFile()
     const QString path = dir.filePath(QStringLiteral("longer.dat"));
     writeContent(path, QByteArray(5000, 'x'));
     WriteBioLines(path, {"short"});
-    QCOMPARE(contentOf(path), QByteArray("short\0\0", 7));
+    QCOMPARE(contentOf(path), "short\0\0"_ba);
 }
 
 void TestBioFile::errors_data()
@@ -346,37 +348,37 @@ void TestBioFile::decodingAcrossPieces_data()
     const auto records = [](const char *name, const QByteArray &file) {
         QTest::newRow(name) << TextFormat::Records << file;
     };
-    records("escape", QByteArray("a\x0a" "b\0", 4));
-    records("three-digit escape", QByteArray("\xff\xe9\0\0", 4));
-    records("< before an escape's text", QByteArray("x<10>y<255>\0", 13));
-    records("< before what is no escape", QByteArray("<1<01<256<0<9a<\0<", 18));
-    records("< ending a record", QByteArray("ab<\0<12\0\0", 10));
-    records("closing 0", QByteArray("A\0B\0\0", 5));
-    records("empty last record", QByteArray("A\0\0\0", 4));
-    records("empty records only", QByteArray("\0\0\0\0", 4));
-    records("no closing 0", QByteArray("A\0B\0", 4));
-    records("no closing 0 after a long record", QByteArray("first\0second\0", 14));
-    records("no closing 0 alone", QByteArray("A\0", 2));
-    records("last record without its 0", QByteArray("A\0BC", 4));
-    records("CR and LF in records", QByteArray("\r\n\r\0\n\0\0", 7));
+    records("escape", "a\x0a" "b\0"_ba);
+    records("three-digit escape", "\xff\xe9\0\0"_ba);
+    records("< before an escape's text", "x<10>y<255>\0"_ba);
+    records("< before what is no escape", "<1<01<256<0<9a<\0<"_ba);
+    records("< ending a record", "ab<\0<12\0\0"_ba);
+    records("closing 0", "A\0B\0\0"_ba);
+    records("empty last record", "A\0\0\0"_ba);
+    records("empty records only", "\0\0\0\0"_ba);
+    records("no closing 0", "A\0B\0"_ba);
+    records("no closing 0 after a long record", "first\0second\0"_ba);
+    records("no closing 0 alone", "A\0"_ba);
+    records("last record without its 0", "A\0BC"_ba);
+    records("CR and LF in records", "\r\n\r\0\n\0\0"_ba);
 
     const auto plain = [](const char *name, const QByteArray &file) {
         QTest::newRow(name) << TextFormat::PlainText << file;
     };
-    plain("CR LF", QByteArray("one\r\ntwo\r\n"));
-    plain("lone CR", QByteArray("a\rb\r"));
-    plain("lone LF", QByteArray("a\nb"));
-    plain("CR at the end", QByteArray("text\r"));
-    plain("CR CR LF", QByteArray("\r\r\n\n\r"));
-    plain("mostly CR", QByteArray("a\rb\rc\r\nd\r"));
-    plain("0 and 8-bit bytes", QByteArray("a\0\xff<10>\r\n\0", 10));
-    plain("UTF-8 of every length", QByteArray("Caf\xc3\xa9 \xe2\x9c\x93 \xf0\x9f\x98\x80\n"));
-    plain("UTF-8 cut by the end", QByteArray("ok \xe2\x9c"));
-    plain("UTF-8 lead without its bytes", QByteArray("\xe2\x9c" "ab"));
-    plain("overlong UTF-8", QByteArray("a\xc0\xaf"));
-    plain("UTF-8 of a surrogate", QByteArray("\xed\xa0\x80"));
-    plain("beyond U+10FFFF", QByteArray("\xf4\x90\x80\x80"));
-    plain("continuation byte alone", QByteArray("a\x80" "b"));
+    plain("CR LF", "one\r\ntwo\r\n"_ba);
+    plain("lone CR", "a\rb\r"_ba);
+    plain("lone LF", "a\nb"_ba);
+    plain("CR at the end", "text\r"_ba);
+    plain("CR CR LF", "\r\r\n\n\r"_ba);
+    plain("mostly CR", "a\rb\rc\r\nd\r"_ba);
+    plain("0 and 8-bit bytes", "a\0\xff<10>\r\n\0"_ba);
+    plain("UTF-8 of every length", "Caf\xc3\xa9 \xe2\x9c\x93 \xf0\x9f\x98\x80\n"_ba);
+    plain("UTF-8 cut by the end", "ok \xe2\x9c"_ba);
+    plain("UTF-8 lead without its bytes", "\xe2\x9c" "ab"_ba);
+    plain("overlong UTF-8", "a\xc0\xaf"_ba);
+    plain("UTF-8 of a surrogate", "\xed\xa0\x80"_ba);
+    plain("beyond U+10FFFF", "\xf4\x90\x80\x80"_ba);
+    plain("continuation byte alone", "a\x80" "b"_ba);
 }
 
 // Wherever the pieces of a file are cut, decoding gives the text that the
@@ -420,7 +422,7 @@ void TestBioFile::textKinds_data()
     plain("Latin-1", "Caf\xe9\n", TextEncoding::EightBit, LineBreak::Lf);
     plain("UTF-8 then a Latin-1 byte", "\xc3\xa9\xe9", TextEncoding::EightBit, LineBreak::Lf);
     plain("UTF-8 cut by the end", "ok \xe2\x9c", TextEncoding::EightBit, LineBreak::Lf);
-    plain("0 bytes", QByteArray("a\0b", 3), TextEncoding::Utf8, LineBreak::Lf);
+    plain("0 bytes", "a\0b"_ba, TextEncoding::Utf8, LineBreak::Lf);
     plain("lone CRs", "a\rb\r", TextEncoding::Utf8, LineBreak::Cr);
     plain("most lines LF", "a\r\nb\nc\n", TextEncoding::Utf8, LineBreak::Lf);
     plain("most lines CR LF", "a\r\nb\r\nc\n", TextEncoding::Utf8, LineBreak::CrLf);
@@ -432,14 +434,14 @@ void TestBioFile::textKinds_data()
         QTest::newRow(name) << TextFormat::Records << file
                             << TextKind{TextFormat::Records, TextEncoding::EightBit, LineBreak::CrLf, ending};
     };
-    records("closing 0", QByteArray("A\0B\0\0", 5), RecordEnding::ClosingZero);
+    records("closing 0", "A\0B\0\0"_ba, RecordEnding::ClosingZero);
     records("closing 0 alone", QByteArray(1, '\0'), RecordEnding::ClosingZero);
     records("one empty record", QByteArray(2, '\0'), RecordEnding::ClosingZero);
-    records("empty last record", QByteArray("A\0\0\0", 4), RecordEnding::ClosingZero);
-    records("no closing 0", QByteArray("A\0B\0", 4), RecordEnding::NoClosingZero);
-    records("last record without its 0", QByteArray("A\0B", 3), RecordEnding::Unterminated);
+    records("empty last record", "A\0\0\0"_ba, RecordEnding::ClosingZero);
+    records("no closing 0", "A\0B\0"_ba, RecordEnding::NoClosingZero);
+    records("last record without its 0", "A\0B"_ba, RecordEnding::Unterminated);
     records("empty", QByteArray(), RecordEnding::Empty);
-    records("UTF-8 records stay 8-bit", QByteArray("Caf\xc3\xa9\0\0", 7), RecordEnding::ClosingZero);
+    records("UTF-8 records stay 8-bit", "Caf\xc3\xa9\0\0"_ba, RecordEnding::ClosingZero);
 }
 
 void TestBioFile::textKinds()
@@ -456,10 +458,9 @@ void TestBioFile::textKinds()
 // anywhere.
 void TestBioFile::utf8AsQtReadsIt()
 {
-    const QByteArray edges("\x00\x7f\x80\x8f\x90\x9f\xa0\xbf\xc0\xc1\xc2\xdf\xe0\xe1\xec\xed\xee\xef\xf0\xf1\xf3"
-                           "\xf4\xf5\xff",
-                           24);
-    const QByteArray continuations("\x7f\x80\xbf\xc0");
+    const QByteArray edges = "\x00\x7f\x80\x8f\x90\x9f\xa0\xbf\xc0\xc1\xc2\xdf\xe0\xe1\xec\xed\xee\xef\xf0\xf1\xf3"
+                             "\xf4\xf5\xff"_ba;
+    const QByteArray continuations = "\x7f\x80\xbf\xc0"_ba;
     QList<QByteArray> sequences;
     for (char first : edges) {
         const QByteArray one(1, first);
@@ -491,15 +492,15 @@ void TestBioFile::utf8AsQtReadsIt()
 void TestBioFile::encodingAcrossPieces_data()
 {
     QTest::addColumn<QByteArray>("text");
-    QTest::newRow("escapes") << QByteArray("a<10>b<255>c<1>\r\n");
-    QTest::newRow("escape of <") << QByteArray("<60>10>\r\n");
-    QTest::newRow("what is no escape") << QByteArray("<010><0><256><65><1<12\r\n<");
-    QTest::newRow("< before a line break") << QByteArray("ab<\r\n<1\r<12\n");
-    QTest::newRow("lone CR and LF") << QByteArray("a\rb\nc\r\n");
-    QTest::newRow("no final break") << QByteArray("a\r\nlast<9>");
-    QTest::newRow("empty lines") << QByteArray("\r\n\r\n");
-    QTest::newRow("empty last line") << QByteArray("a\r\n\r\n");
-    QTest::newRow("one empty line") << QByteArray("\r\n");
+    QTest::newRow("escapes") << "a<10>b<255>c<1>\r\n"_ba;
+    QTest::newRow("escape of <") << "<60>10>\r\n"_ba;
+    QTest::newRow("what is no escape") << "<010><0><256><65><1<12\r\n<"_ba;
+    QTest::newRow("< before a line break") << "ab<\r\n<1\r<12\n"_ba;
+    QTest::newRow("lone CR and LF") << "a\rb\nc\r\n"_ba;
+    QTest::newRow("no final break") << "a\r\nlast<9>"_ba;
+    QTest::newRow("empty lines") << "\r\n\r\n"_ba;
+    QTest::newRow("empty last line") << "a\r\n\r\n"_ba;
+    QTest::newRow("one empty line") << "\r\n"_ba;
     QTest::newRow("empty") << QByteArray();
 }
 
@@ -552,13 +553,13 @@ void TestBioFile::recordTextOfInput_data()
 {
     QTest::addColumn<QByteArray>("typed");
     QTest::addColumn<QByteArray>("text");
-    QTest::newRow("printable ASCII stays") << QByteArray("abc <10> ~") << QByteArray("abc <10> ~");
-    QTest::newRow("line breaks stay") << QByteArray("a\r\nb\nc\r") << QByteArray("a\r\nb\nc\r");
-    QTest::newRow("tab") << QByteArray("a\tb") << QByteArray("a<9>b");
-    QTest::newRow("Latin-1 character") << QByteArray("caf\xe9") << QByteArray("caf<233>");
-    QTest::newRow("every escaped range") << QByteArray("\x01\x1f\x7f\x80\xff") << QByteArray("<1><31><127><128><255>");
-    QTest::newRow("< before a tab") << QByteArray("<\t") << QByteArray("<<9>");
-    QTest::newRow("0 ends a record") << QByteArray("a\0b", 3) << QByteArray("a\r\nb");
+    QTest::newRow("printable ASCII stays") << "abc <10> ~"_ba << "abc <10> ~"_ba;
+    QTest::newRow("line breaks stay") << "a\r\nb\nc\r"_ba << "a\r\nb\nc\r"_ba;
+    QTest::newRow("tab") << "a\tb"_ba << "a<9>b"_ba;
+    QTest::newRow("Latin-1 character") << "caf\xe9"_ba << "caf<233>"_ba;
+    QTest::newRow("every escaped range") << "\x01\x1f\x7f\x80\xff"_ba << "<1><31><127><128><255>"_ba;
+    QTest::newRow("< before a tab") << "<\t"_ba << "<<9>"_ba;
+    QTest::newRow("0 ends a record") << "a\0b"_ba << "a\r\nb"_ba;
 }
 
 // What is typed shows as what reading the saved file shows, and saving it
@@ -583,19 +584,19 @@ void TestBioFile::escapeHolding_data()
     QTest::addColumn<qsizetype>("start");
     QTest::addColumn<qsizetype>("length");
     const qsizetype none = -1;
-    QTest::newRow("before an escape") << QByteArray("a<10>b") << qsizetype(0) << none << none;
-    QTest::newRow("its <") << QByteArray("a<10>b") << qsizetype(1) << qsizetype(1) << qsizetype(4);
-    QTest::newRow("its >") << QByteArray("a<10>b") << qsizetype(4) << qsizetype(1) << qsizetype(4);
-    QTest::newRow("after it") << QByteArray("a<10>b") << qsizetype(5) << none << none;
-    QTest::newRow("longest escape") << QByteArray("<255>") << qsizetype(4) << qsizetype(0) << qsizetype(5);
-    QTest::newRow("escape of <") << QByteArray("<60>10>") << qsizetype(3) << qsizetype(0) << qsizetype(4);
-    QTest::newRow("after the escape of <") << QByteArray("<60>10>") << qsizetype(4) << none << none;
-    QTest::newRow("leading zero") << QByteArray("<010>") << qsizetype(2) << none << none;
-    QTest::newRow("<0>") << QByteArray("<0>") << qsizetype(1) << none << none;
-    QTest::newRow("printable byte") << QByteArray("<65>") << qsizetype(1) << none << none;
-    QTest::newRow("< before an escape") << QByteArray("<<9>") << qsizetype(0) << none << none;
-    QTest::newRow("escape after a <") << QByteArray("<<9>") << qsizetype(3) << qsizetype(1) << qsizetype(3);
-    QTest::newRow("cut by the end") << QByteArray("<10") << qsizetype(1) << none << none;
+    QTest::newRow("before an escape") << "a<10>b"_ba << qsizetype(0) << none << none;
+    QTest::newRow("its <") << "a<10>b"_ba << qsizetype(1) << qsizetype(1) << qsizetype(4);
+    QTest::newRow("its >") << "a<10>b"_ba << qsizetype(4) << qsizetype(1) << qsizetype(4);
+    QTest::newRow("after it") << "a<10>b"_ba << qsizetype(5) << none << none;
+    QTest::newRow("longest escape") << "<255>"_ba << qsizetype(4) << qsizetype(0) << qsizetype(5);
+    QTest::newRow("escape of <") << "<60>10>"_ba << qsizetype(3) << qsizetype(0) << qsizetype(4);
+    QTest::newRow("after the escape of <") << "<60>10>"_ba << qsizetype(4) << none << none;
+    QTest::newRow("leading zero") << "<010>"_ba << qsizetype(2) << none << none;
+    QTest::newRow("<0>") << "<0>"_ba << qsizetype(1) << none << none;
+    QTest::newRow("printable byte") << "<65>"_ba << qsizetype(1) << none << none;
+    QTest::newRow("< before an escape") << "<<9>"_ba << qsizetype(0) << none << none;
+    QTest::newRow("escape after a <") << "<<9>"_ba << qsizetype(3) << qsizetype(1) << qsizetype(3);
+    QTest::newRow("cut by the end") << "<10"_ba << qsizetype(1) << none << none;
 }
 
 void TestBioFile::escapeHolding()
@@ -644,10 +645,10 @@ void TestBioFile::readsOnlyRegularFiles()
 void TestBioFile::fileThatGrowsWhileReadFails()
 {
     const QString path = dir.filePath(QStringLiteral("growing.dat"));
-    writeContent(path, QByteArray("first\0", 6));
+    writeContent(path, "first\0"_ba);
     RegularFileReader reader(path);
     char buffer[64];
-    QCOMPARE(reader.read(buffer, sizeof buffer), QByteArrayView("first\0", 6));
+    QCOMPARE(reader.read(buffer, sizeof buffer), QByteArrayView("first\0"_ba));
     QFile file(path);
     QVERIFY(file.open(QIODevice::Append));
     file.write("more");

@@ -24,6 +24,8 @@
 #include <iterator>
 #include <sys/stat.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 // Types text into what has the keyboard, each character as a key event
@@ -148,12 +150,12 @@ void TestFileOpening::crashCopyQuestion_data()
     const QByteArray asItIs("half\0written\0\0", 14), old("old\0\0", 5);
     for (const bool inCache : {false, true}) {
         const char *where = inCache ? "in the cache folder" : "beside the file";
-        QTest::addRow("Restore with Enter, %s", where) << "Enter" << inCache << QByteArray("old\r\n") << old << false;
+        QTest::addRow("Restore with Enter, %s", where) << "Enter" << inCache << "old\r\n"_ba << old << false;
         QTest::addRow("Keep File with Escape, %s", where)
-            << "Escape" << inCache << QByteArray("half\r\nwritten\r\n") << asItIs << true;
-        QTest::addRow("Keep File, %s", where) << "&Keep File" << inCache << QByteArray("half\r\nwritten\r\n") << asItIs << true;
+            << "Escape" << inCache << "half\r\nwritten\r\n"_ba << asItIs << true;
+        QTest::addRow("Keep File, %s", where) << "&Keep File" << inCache << "half\r\nwritten\r\n"_ba << asItIs << true;
         QTest::addRow("Remove Copy, %s", where)
-            << "Re&move Copy" << inCache << QByteArray("half\r\nwritten\r\n") << asItIs << false;
+            << "Re&move Copy" << inCache << "half\r\nwritten\r\n"_ba << asItIs << false;
     }
 }
 
@@ -168,7 +170,7 @@ void TestFileOpening::crashCopyQuestion()
     QFETCH(QByteArray, saved);
     QFETCH(bool, copyKeptAfterSave);
     const QString path = valdrenn + QStringLiteral("/bio.dat");
-    const QByteArray asItIs("half\0written\0\0", 14);
+    const QByteArray asItIs = "half\0written\0\0"_ba;
     writeContent(path, asItIs);
     QString copy = valdrenn + QStringLiteral("/.bio.dat.crash-copy-Ab12Cd");
     if (inCache) {
@@ -176,7 +178,7 @@ void TestFileOpening::crashCopyQuestion()
         copy = dir.filePath(QStringLiteral("cache/bioedit/")) + QString(path).replace(QLatin1Char('/'), QLatin1Char('%')) +
                QStringLiteral(".crash-copy-Ab12Cd");
     }
-    writeContent(copy, QByteArray("old\0\0", 5));
+    writeContent(copy, "old\0\0"_ba);
     const QDateTime time(QDate(2024, 3, 5), QTime(14, 30, 15));
     QFile copyFile(copy);
     QVERIFY(copyFile.open(QIODevice::ReadWrite) && copyFile.setFileTime(time, QFileDevice::FileModificationTime));
@@ -238,7 +240,7 @@ void TestFileOpening::readOnlyInStatusBar()
     QTRY_COMPARE(qobject_cast<TfrmViewForm *>(area()->currentSubWindow()->widget())->FileName(), theirs);
     QCOMPARE(readOnly->text(), QStringLiteral("Read-only"));
     typeText(QStringLiteral("edited "));
-    QCOMPARE(editorText(qobject_cast<TfrmViewForm *>(area()->currentSubWindow()->widget())), QByteArray("edited theirs"));
+    QCOMPARE(editorText(qobject_cast<TfrmViewForm *>(area()->currentSubWindow()->widget())), "edited theirs"_ba);
     typeKey(Qt::Key_F6, Qt::ControlModifier);
     QTRY_COMPARE(readOnly->text(), QString());
 }
@@ -311,7 +313,7 @@ void TestFileOpening::dialogRefusesWhatItCannotHold()
         QCOMPARE(view->FileName(), chosen);
         typeText(QStringLiteral("!"));
         save();
-        QCOMPARE(contentAt(folder + "/\xef\xbf\xbd.txt"), QByteArray("!\xef\xbf\xbd.txt"));
+        QCOMPARE(contentAt(folder + "/\xef\xbf\xbd.txt"), "!\xef\xbf\xbd.txt"_ba);
     }
     if (refused)
         for (const QByteArray &name : files)

@@ -20,6 +20,8 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 // The test's temporary folder is on the disk's file system: ext4 on this
 // project's machines, which keeps user xattrs and ACLs. tmpfs keeps ACLs, but
 // user xattrs only since Linux 6.6 (the kernel here, 6.18, does; Debian 12's
@@ -31,7 +33,7 @@ namespace {
 // A record file of many records, so that a save that cut it short would show.
 QByteArray oldRecordFile()
 {
-    return QByteArray("old record\0", 11).repeated(2000) + '\0';
+    return "old record\0"_ba.repeated(2000) + '\0';
 }
 
 // Ownership and mode, as "uid:gid mode".
@@ -206,7 +208,7 @@ void TestFileReplace::cleanup()
 
 bool TestFileReplace::mountSmallDisk(const QString &at, const char *size)
 {
-    const QByteArray options = QByteArray("size=") + size + ",mode=0755";
+    const QByteArray options = "size="_ba + size + ",mode=0755";
     if (!QDir().mkpath(at) || mount("tmpfs", path8(at).constData(), "tmpfs", 0, options.constData()) != 0)
         return false;
     mounts << at;
@@ -262,11 +264,11 @@ void TestFileReplace::saves()
         makeReadOnly(folder);
     const QString before = nodeStatusOf(path);
 
-    const QByteArray line = fullDisk ? QByteArray(200 * 1024, 'x') : QByteArray("new");
+    const QByteArray line = fullDisk ? QByteArray(200 * 1024, 'x') : "new"_ba;
     const QString outcome = outcomeOfSave(asOrdinaryUser, [&] { WriteBioLines(path, {line}); });
 
     QCOMPARE(outcome, fullDisk ? QStringLiteral("Stream write error") : QStringLiteral("<no error>"));
-    QCOMPARE(contentOf(path), fullDisk ? old : QByteArray("new\0\0", 5));
+    QCOMPARE(contentOf(path), fullDisk ? old : "new\0\0"_ba);
     // Left untouched, not written and put back.
     if (fullDisk)
         QCOMPARE(nodeStatusOf(path), before);
@@ -283,9 +285,9 @@ void TestFileReplace::createsAMissingFile()
     // default ACL).
     QVERIFY(QFile(reference).open(QIODevice::WriteOnly));
 
-    const FileStamp stamp = ReplaceFileContent(path, QByteArray("new content"));
+    const FileStamp stamp = ReplaceFileContent(path, "new content"_ba);
 
-    QCOMPARE(contentOf(path), QByteArray("new content"));
+    QCOMPARE(contentOf(path), "new content"_ba);
     QCOMPARE(QFile::permissions(path), QFile::permissions(reference));
     QCOMPARE(stamp, StampOf(path));
     QCOMPARE(stamp.size, qint64(11));
@@ -320,7 +322,7 @@ void TestFileReplace::keepsPermissionsAndFollowsSymlinks()
     const QString targetPath = dir.filePath(target);
     const auto permissions = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup;
     if (targetExists) {
-        writeContent(targetPath, QByteArray("old\0\0", 5));
+        writeContent(targetPath, "old\0\0"_ba);
         QVERIFY(QFile::setPermissions(targetPath, permissions));
     }
     QString next = absolute ? targetPath : QDir(dir.filePath(QStringLiteral("folder"))).relativeFilePath(targetPath);
@@ -335,7 +337,7 @@ void TestFileReplace::keepsPermissionsAndFollowsSymlinks()
     for (const QString &name : links)
         QVERIFY(QFileInfo(dir.filePath("folder/" + name)).isSymLink());
     QCOMPARE(QFileInfo(link).canonicalFilePath(), QFileInfo(targetPath).canonicalFilePath());
-    QCOMPARE(contentOf(targetPath), QByteArray("new\0\0", 5));
+    QCOMPARE(contentOf(targetPath), "new\0\0"_ba);
     if (targetExists)
         QCOMPARE(QFile::permissions(targetPath) & 0x7077, permissions);
     const QString targetFolder = QFileInfo(targetPath).path();
@@ -594,7 +596,7 @@ void TestFileReplace::keepsOwnerModeAndAttributes()
     if (onTmpfs && (!mountSmallDisk(folder, "1m") || (asOrdinaryUser && !handToOrdinaryUser(folder))))
         QSKIP("cannot mount a tmpfs here");
     const QString path = folder + QStringLiteral("/bio.dat");
-    writeContent(path, QByteArray("old\0\0", 5));
+    writeContent(path, "old\0\0"_ba);
     if (lchown(path8(path).constData(), owner, group) != 0)
         QSKIP("giving a file to someone else needs root");
     if (!attribute.isEmpty() && !setAttribute(path, attribute, valueOf(attribute)))
@@ -610,11 +612,11 @@ void TestFileReplace::keepsOwnerModeAndAttributes()
     const QString outcome = outcomeOfSave(asOrdinaryUser, [&] { WriteBioLines(path, {"new"}); });
 
     QCOMPARE(outcome, QStringLiteral("<no error>"));
-    QCOMPARE(contentOf(path), QByteArray("new\0\0", 5));
+    QCOMPARE(contentOf(path), "new\0\0"_ba);
     QCOMPARE(ownershipOf(path), ownership);
     QCOMPARE(attributesOf(path), attributes);
     if (names == 2)
-        QCOMPARE(contentOf(folder + "/other.dat"), QByteArray("new\0\0", 5));
+        QCOMPARE(contentOf(folder + "/other.dat"), "new\0\0"_ba);
     QCOMPARE(filesIn(folder).size(), names);
 }
 
@@ -669,7 +671,7 @@ void TestFileReplace::refusesWhatItMustNotReplace()
     QElapsedTimer timer;
     timer.start();
 
-    const QString outcome = outcomeOfSave(asOrdinaryUser, [&] { ReplaceFileContent(path, QByteArray("new")); });
+    const QString outcome = outcomeOfSave(asOrdinaryUser, [&] { ReplaceFileContent(path, "new"_ba); });
 
     QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed()) + " ms"));
     QCOMPARE(outcome, QStringLiteral("Cannot create file ") + path);

@@ -20,6 +20,8 @@
 #include <QToolBar>
 #include <QtTest>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 using Sci = QsciScintillaBase;
@@ -305,14 +307,14 @@ void TestFindReplace::find_data()
     QTest::newRow("backward wraps") << plain << words << 5 << "one" << "" << "Shift+F3 Shift+F3" << Span{19, 22}
                                     << "Search wrapped";
     QTest::newRow("not found") << plain << words << 4 << "four" << "" << "Enter" << Span{4, 4} << "Not found";
-    QTest::newRow("ignoring case") << plain << QByteArray("Abc abc") << 0 << "abc" << "" << "Enter" << Span{0, 3}
+    QTest::newRow("ignoring case") << plain << "Abc abc"_ba << 0 << "abc" << "" << "Enter" << Span{0, 3}
                                    << "";
-    QTest::newRow("match case") << plain << QByteArray("Abc abc") << 0 << "abc" << "c" << "Enter" << Span{4, 7} << "";
-    QTest::newRow("whole word") << plain << QByteArray("cat catalog cat") << 1 << "cat" << "w" << "Enter"
+    QTest::newRow("match case") << plain << "Abc abc"_ba << 0 << "abc" << "c" << "Enter" << Span{4, 7} << "";
+    QTest::newRow("whole word") << plain << "cat catalog cat"_ba << 1 << "cat" << "w" << "Enter"
                                 << Span{12, 15} << "";
-    QTest::newRow("regular expression") << plain << QByteArray("id 7, id 42") << 0 << "id \\d{2}" << "r" << "Enter"
+    QTest::newRow("regular expression") << plain << "id 7, id 42"_ba << 0 << "id \\d{2}" << "r" << "Enter"
                                         << Span{6, 11} << "";
-    QTest::newRow("regular expression and whole word") << plain << QByteArray("xid 1 id 2") << 0 << "id \\d" << "rw"
+    QTest::newRow("regular expression and whole word") << plain << "xid 1 id 2"_ba << 0 << "id \\d" << "rw"
                                                        << "Enter" << Span{6, 10} << "";
 }
 
@@ -344,7 +346,7 @@ void TestFindReplace::escapeLeavesMatchSelected()
     QTRY_COMPARE(QApplication::focusWidget(), view->Memo1());
     QCOMPARE(selectionOf(view->Memo1()), (Span{4, 9}));
     typeText(QStringLiteral("grey"));
-    QCOMPARE(editorText(view), QByteArray("red grey blue"));
+    QCOMPARE(editorText(view), "red grey blue"_ba);
 
     // F3 from the text repeats the search with the bar closed.
     select(view->Memo1(), 0, 0);
@@ -430,7 +432,7 @@ void TestFindReplace::utf8SearchesCharacters()
     focusBarPart("replaceText");
     typeText(QString::fromUtf8("ë"));
     click("replaceAllButton");
-    QCOMPARE(editorText(view), QByteArray("caf\xc3\xab CAF\xc3\xab"));
+    QCOMPARE(editorText(view), "caf\xc3\xab CAF\xc3\xab"_ba);
     QCOMPARE(message(), QStringLiteral("Replaced 2 matches"));
 }
 
@@ -455,38 +457,38 @@ void TestFindReplace::replace_data()
     QTest::newRow("first press finds") << plain << text << Span{0, 0} << "b" << "" << "X" << "Replace" << text
                                        << Span{2, 3} << "";
     QTest::newRow("second press replaces and finds on") << plain << text << Span{0, 0} << "b" << "" << "X"
-                                                        << "Replace Replace" << QByteArray("a-X-a-b-a") << Span{6, 7}
+                                                        << "Replace Replace" << "a-X-a-b-a"_ba << Span{6, 7}
                                                         << "";
     QTest::newRow("Enter in the replacement replaces") << plain << text << Span{0, 0} << "b" << "" << "X"
-                                                       << "Enter Enter Enter" << QByteArray("a-X-a-X-a") << Span{7, 7}
+                                                       << "Enter Enter Enter" << "a-X-a-X-a"_ba << Span{7, 7}
                                                        << "Not found";
     QTest::newRow("all in the text") << plain << text << Span{0, 0} << "a" << "" << "yz" << "All"
-                                     << QByteArray("yz-b-yz-b-yz") << Span{0, 0} << "Replaced 3 matches";
+                                     << "yz-b-yz-b-yz"_ba << Span{0, 0} << "Replaced 3 matches";
     QTest::newRow("all in the selection") << plain << text << Span{1, 6} << "a" << "" << "yz" << "All"
-                                          << QByteArray("a-b-yz-b-a") << Span{1, 7} << "Replaced 1 match";
+                                          << "a-b-yz-b-a"_ba << Span{1, 7} << "Replaced 1 match";
     QTest::newRow("all, a selected match being no selection")
-        << plain << text << Span{2, 3} << "b" << "" << "" << "All" << QByteArray("a--a--a") << Span{2, 2}
+        << plain << text << Span{2, 3} << "b" << "" << "" << "All" << "a--a--a"_ba << Span{2, 2}
         << "Replaced 2 matches";
     QTest::newRow("all, none found") << plain << text << Span{0, 0} << "q" << "" << "X" << "All" << text << Span{0, 0}
                                      << "Not found";
-    QTest::newRow("all with groups") << plain << QByteArray("x=1, y=22") << Span{0, 0} << "(\\w)=(\\d+)" << "r"
-                                     << "\\2=\\1" << "All" << QByteArray("1=x, 22=y") << Span{0, 0}
+    QTest::newRow("all with groups") << plain << "x=1, y=22"_ba << Span{0, 0} << "(\\w)=(\\d+)" << "r"
+                                     << "\\2=\\1" << "All" << "1=x, 22=y"_ba << Span{0, 0}
                                      << "Replaced 2 matches";
     // The empty row after the last line break is no line.
-    QTest::newRow("all at each line start") << plain << QByteArray("a\r\nb\r\n") << Span{0, 0} << "^" << "r" << "> "
-                                            << "All" << QByteArray("> a\r\n> b\r\n") << Span{2, 2}
+    QTest::newRow("all at each line start") << plain << "a\r\nb\r\n"_ba << Span{0, 0} << "^" << "r" << "> "
+                                            << "All" << "> a\r\n> b\r\n"_ba << Span{2, 2}
                                             << "Replaced 2 matches";
-    QTest::newRow("all whole words") << plain << QByteArray("cat catalog cat") << Span{0, 0} << "cat" << "w" << "dog"
-                                     << "All" << QByteArray("dog catalog dog") << Span{0, 0} << "Replaced 2 matches";
+    QTest::newRow("all whole words") << plain << "cat catalog cat"_ba << Span{0, 0} << "cat" << "w" << "dog"
+                                     << "All" << "dog catalog dog"_ba << Span{0, 0} << "Replaced 2 matches";
     QTest::newRow("record escapes, not their look-alikes")
         << records << recordFile({"A\nB<10>C\n"}) << Span{0, 0} << "<10>" << "" << "|" << "All"
-        << QByteArray("A|B<60>10>C|\r\n") << Span{0, 0} << "Replaced 2 matches";
+        << "A|B<60>10>C|\r\n"_ba << Span{0, 0} << "Replaced 2 matches";
     QTest::newRow("record replacement typed as its characters")
         << records << recordFile({"a,b"}) << Span{0, 0} << "," << "" << QString::fromUtf8("\t\xc3\xa9") << "All"
-        << QByteArray("a<9><233>b\r\n") << Span{0, 0} << "Replaced 1 match";
+        << "a<9><233>b\r\n"_ba << Span{0, 0} << "Replaced 1 match";
     QTest::newRow("record replacement it cannot hold")
         << records << recordFile({"a,b"}) << Span{0, 0} << "," << "" << QString::fromUtf8("\xe2\x9c\x93") << "All"
-        << QByteArray("a,b\r\n") << Span{0, 0} << "The replacement has a character that this file cannot hold";
+        << "a,b\r\n"_ba << Span{0, 0} << "The replacement has a character that this file cannot hold";
 }
 
 void TestFindReplace::replace()
@@ -541,7 +543,7 @@ void TestFindReplace::replaceAllIsOneUndoStep()
     pressKeys(QStringLiteral("Ctrl+Y"));
     QCOMPARE(editorText(view), replaced);
     pressKeys(QStringLiteral("Ctrl+Z Ctrl+Z"));
-    QCOMPARE(editorText(view), QByteArray("one two one two"));
+    QCOMPARE(editorText(view), "one two one two"_ba);
     QVERIFY(!memo->isModified());
     pressKeys(QStringLiteral("Ctrl+Shift+Z Ctrl+Shift+Z"));
     QCOMPARE(editorText(view), replaced);
@@ -564,7 +566,7 @@ void TestFindReplace::replaceAllIsOneUndoStep()
     QCOMPARE(editorText(view), "#" + typed);
     memo->undo();
     memo->undo();
-    QCOMPARE(editorText(view), QByteArray("one two one two"));
+    QCOMPARE(editorText(view), "one two one two"_ba);
 }
 
 // Many matches, close together and far apart, on both sides of the
@@ -690,15 +692,15 @@ void TestFindReplace::undoRedoStates()
     pressKeys(QStringLiteral("Home"));
     typeText(QStringLiteral("e"));
     pressKeys(QStringLiteral("Ctrl+Z"));
-    QCOMPARE(editorText(first), QByteArray("abcd"));
+    QCOMPARE(editorText(first), "abcd"_ba);
     QTRY_COMPARE(states(), std::pair(true, true));
     pressKeys(QStringLiteral("Ctrl+Z"));
-    QCOMPARE(editorText(first), QByteArray("abc"));
+    QCOMPARE(editorText(first), "abc"_ba);
     QTRY_COMPARE(states(), std::pair(false, true));
     pressKeys(QStringLiteral("Ctrl+Y"));
-    QCOMPARE(editorText(first), QByteArray("abcd"));
+    QCOMPARE(editorText(first), "abcd"_ba);
     pressKeys(QStringLiteral("Ctrl+Shift+Z"));
-    QCOMPARE(editorText(first), QByteArray("eabcd"));
+    QCOMPARE(editorText(first), "eabcd"_ba);
     QTRY_COMPARE(states(), std::pair(true, false));
 
     // Another window has a history of its own.

@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+using namespace Qt::Literals::StringLiterals;
+
 // Keys with Alt, typed where a user types them: in a view window's editor
 // and in the close question.
 class TestKeys : public QObject
@@ -100,7 +102,7 @@ void TestKeys::altKeysInEditor()
     } else {
         QCOMPARE(visiblePopups(), QWidgetList());
     }
-    QCOMPARE(editorText(view), QByteArray("text"));
+    QCOMPARE(editorText(view), "text"_ba);
     QVERIFY(!view->Memo1()->isModified());
 }
 
@@ -139,7 +141,7 @@ void TestKeys::closeQuestionKeys()
     QVERIFY(answeredByKey);
     QCOMPARE(question.title, QStringLiteral("Confirm"));
     QTRY_VERIFY(closing.isNull());
-    QCOMPARE(contentOf(dir.filePath(QStringLiteral("question.txt"))), saved ? QByteArray("text!") : QByteArray("text"));
+    QCOMPARE(contentOf(dir.filePath(QStringLiteral("question.txt"))), saved ? "text!"_ba : "text"_ba);
 }
 
 QTEST_MAIN(TestKeys)

@@ -21,6 +21,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 QStringList captions(const QMdiArea *area)
@@ -186,7 +188,7 @@ void TestLongTasks::dropCloseAndExitDuringLoad()
         QCOMPARE(loaded->Lines().size(), 20000);
 
     QTRY_COMPARE(captions(area()), (QStringList{path, dropped}));
-    QCOMPARE(editorText(viewAt(1)), QByteArray("dropped"));
+    QCOMPARE(editorText(viewAt(1)), "dropped"_ba);
     QVERIFY(!dialog.shown);
     QVERIFY(window->isVisible());
     QCOMPARE(contentOf(path), content);
@@ -219,7 +221,7 @@ void TestLongTasks::sessionCloseWaitsForLoad()
     QTRY_VERIFY(question.shown);
     QCOMPARE(question.text, QStringLiteral("'%1' has been changed.\r\nDo you wish to save it?").arg(edited));
     QTRY_VERIFY(area()->subWindowList().isEmpty());
-    QCOMPARE(contentOf(edited), QByteArray("edited"));
+    QCOMPARE(contentOf(edited), "edited"_ba);
 }
 
 // A save shows its progress, with no Cancel; keys typed meanwhile do not

@@ -23,6 +23,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 TfrmViewForm *viewOf(QMdiSubWindow *window)
@@ -328,7 +330,7 @@ void TestMainWindow::cancelledOpen()
 
 void TestMainWindow::sameFileTwice()
 {
-    const QString path = file(QStringLiteral("twice/bio.dat"), QByteArray("same\0\0", 6));
+    const QString path = file(QStringLiteral("twice/bio.dat"), "same\0\0"_ba);
     TfrmViewForm *first = open(path);
     TfrmViewForm *second = open(path);
     QVERIFY(first && second && first != second);
@@ -381,8 +383,8 @@ void TestMainWindow::saveActiveWindow()
     edit(secondView, QStringLiteral("?"));
     activate(firstView);
     QTest::keyClick(firstView->Memo1(), Qt::Key_S, Qt::ControlModifier);
-    QCOMPARE(contentOf(first), QByteArray("first!"));
-    QCOMPARE(contentOf(second), QByteArray("second"));
+    QCOMPARE(contentOf(first), "first!"_ba);
+    QCOMPARE(contentOf(second), "second"_ba);
 }
 
 void TestMainWindow::saveAllInOrderStoppingAtFailure()
@@ -402,9 +404,9 @@ void TestMainWindow::saveAllInOrderStoppingAtFailure()
     answerNextMessageBox(&error, [](QMessageBox *box) { pressKey(box, Qt::Key_Return); });
     action("mnuSaveAll")->trigger();
 
-    QCOMPARE(contentOf(c), QByteArray("c3"));
+    QCOMPARE(contentOf(c), "c3"_ba);
     QCOMPARE(error.text, QStringLiteral("Cannot create file %1.").arg(b));
-    QCOMPARE(contentOf(a), QByteArray("a"));
+    QCOMPARE(contentOf(a), "a"_ba);
 }
 
 // A window whose file was there but could not be read is left out, and the
@@ -433,8 +435,8 @@ void TestMainWindow::saveAllLeavesOutWindowsNotLoaded()
     const UnexpectedMessageBox noError;
     action("mnuSaveAll")->trigger();
     QVERIFY(!noError.shown());
-    QCOMPARE(contentOf(before), QByteArray("before1"));
-    QCOMPARE(contentOf(after), QByteArray("after2"));
+    QCOMPARE(contentOf(before), "before1"_ba);
+    QCOMPARE(contentOf(after), "after2"_ba);
     QCOMPARE(QFileInfo(large).size(), qint64(1) << 31);
 }
 
@@ -523,7 +525,7 @@ void TestMainWindow::editShortcutsRunOnce()
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("word"));
     memo->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
     QTest::keyClick(memo, Qt::Key_V, Qt::ControlModifier);
-    QCOMPARE(editorText(view), QByteArray("wordword"));
+    QCOMPARE(editorText(view), "wordword"_ba);
     QTest::keyClick(memo, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(memo, Qt::Key_X, Qt::ControlModifier);
     QCOMPARE(editorText(view), QByteArray());

@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+using namespace Qt::Literals::StringLiterals;
+
 // How view windows sit in the client area and how the commands follow them.
 class TestMdiWindows : public QObject
 {
@@ -321,7 +323,7 @@ void TestMdiWindows::windowKeys()
     QTRY_COMPARE(area()->currentSubWindow(), windows[3 - activated]);
     QCOMPARE(QApplication::focusWidget(), viewOf(windows[3 - activated])->Memo1());
     for (QMdiSubWindow *subWindow : windows)
-        QCOMPARE(editorText(viewOf(subWindow)), QByteArray("text"));
+        QCOMPARE(editorText(viewOf(subWindow)), "text"_ba);
 }
 
 QTEST_MAIN(TestMdiWindows)

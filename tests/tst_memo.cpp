@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+using namespace Qt::Literals::StringLiterals;
+
 Q_DECLARE_METATYPE(QAccessible::TextBoundaryType)
 
 namespace {
@@ -210,7 +212,7 @@ void TestMemo::accessibleText()
     QFETCH(QString, before);
     QFETCH(QString, after);
 
-    TfrmViewForm *view = openView(QStringLiteral("bio.dat"), QByteArray("first word\0second\xe9\0\0", 20));
+    TfrmViewForm *view = openView(QStringLiteral("bio.dat"), "first word\0second\xe9\0\0"_ba);
     QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(view->Memo1());
     QVERIFY(accessible);
     QCOMPARE(accessible->role(), QAccessible::EditableText);
@@ -247,7 +249,7 @@ void TestMemo::accessibleEditing()
     editable->insertText(3, QStringLiteral("é"));
     editable->replaceText(6, 9, QStringLiteral("BAR"));
     editable->deleteText(0, 1);
-    QCOMPARE(editorText(view), QByteArray("af\xc3\xa9\r\nBAR"));
+    QCOMPARE(editorText(view), "af\xc3\xa9\r\nBAR"_ba);
     QCOMPARE(text->text(0, 3), QStringLiteral("afé"));
 }
 
@@ -283,7 +285,7 @@ void TestMemo::accessibleUtf8Text()
 
     editable->insertText(4, QStringLiteral("ü"));
     editable->deleteText(6, 7);
-    QCOMPARE(editorText(view), QByteArray("Caf\xc3\xa9\xc3\xbc \xf0\x9f\x98\x80\nnext"));
+    QCOMPARE(editorText(view), "Caf\xc3\xa9\xc3\xbc \xf0\x9f\x98\x80\nnext"_ba);
 }
 
 // An input method sees the caret's line, and no more than a stretch of an
@@ -308,7 +310,7 @@ void TestMemo::inputMethodContextIsTheLine()
 void TestMemo::inputMethodContextInUtf8()
 {
     TfrmViewForm *view = openView(QStringLiteral("context.txt"),
-                                  "Caf\xc3\xa9 \xe2\x9c\x93 x\n" + QByteArray("\xe2\x9c\x93").repeated(2000));
+                                  "Caf\xc3\xa9 \xe2\x9c\x93 x\n" + "\xe2\x9c\x93"_ba.repeated(2000));
     QsciScintilla *memo = view->Memo1();
     memo->SendScintilla(Sci::SCI_GOTOPOS, 10);
     QCOMPARE(inputMethodAnswer(memo, Qt::ImSurroundingText).toString(), QStringLiteral("Café ✓ x"));
@@ -328,12 +330,12 @@ void TestMemo::inputMethodCommits_data()
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QString>("committed");
     QTest::addColumn<QByteArray>("text");
-    QTest::newRow("é into UTF-8") << "utf8.txt" << QByteArray("a") << "é" << QByteArray("a\xc3\xa9");
-    QTest::newRow("✓😀 into UTF-8") << "utf8.txt" << QByteArray("a") << "✓😀"
-                                   << QByteArray("a\xe2\x9c\x93\xf0\x9f\x98\x80");
-    QTest::newRow("é into 8-bit") << "latin1.txt" << QByteArray("\xff") << "é" << QByteArray("\xff\xe9");
-    QTest::newRow("✓ into 8-bit") << "latin1.txt" << QByteArray("\xff") << "é✓" << QByteArray("\xff");
-    QTest::newRow("é into a record") << "bio.dat" << QByteArray("a\0\0", 3) << "é" << QByteArray("a<233>\r\n");
+    QTest::newRow("é into UTF-8") << "utf8.txt" << "a"_ba << "é" << "a\xc3\xa9"_ba;
+    QTest::newRow("✓😀 into UTF-8") << "utf8.txt" << "a"_ba << "✓😀"
+                                   << "a\xe2\x9c\x93\xf0\x9f\x98\x80"_ba;
+    QTest::newRow("é into 8-bit") << "latin1.txt" << "\xff"_ba << "é" << "\xff\xe9"_ba;
+    QTest::newRow("✓ into 8-bit") << "latin1.txt" << "\xff"_ba << "é✓" << "\xff"_ba;
+    QTest::newRow("é into a record") << "bio.dat" << "a\0\0"_ba << "é" << "a<233>\r\n"_ba;
 }
 
 // What an input method commits is typed as keys type it, and a refused
@@ -362,15 +364,15 @@ void TestMemo::loadingAcrossPieces_data()
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<bool>("utf8");
     QTest::addColumn<int>("eolMode");
-    QTest::newRow("records") << "bio.dat" << QByteArray("a<10>\x0a<\0\xff<1\0\0\0", 14) << false
+    QTest::newRow("records") << "bio.dat" << "a<10>\x0a<\0\xff<1\0\0\0"_ba << false
                              << int(QsciScintilla::EolWindows);
-    QTest::newRow("records without the closing 0") << "bio.dat" << QByteArray("a\xff\0b\0", 5) << false
+    QTest::newRow("records without the closing 0") << "bio.dat" << "a\xff\0b\0"_ba << false
                                                    << int(QsciScintilla::EolWindows);
-    QTest::newRow("plain text") << "plain.txt" << QByteArray("a\r\nb\rc\n\r\r\n<10>\0", 15) << true
+    QTest::newRow("plain text") << "plain.txt" << "a\r\nb\rc\n\r\r\n<10>\0"_ba << true
                                 << int(QsciScintilla::EolWindows);
-    QTest::newRow("UTF-8") << "utf8.txt" << QByteArray("Caf\xc3\xa9\n\xe2\x9c\x93 \xf0\x9f\x98\x80\r\n") << true
+    QTest::newRow("UTF-8") << "utf8.txt" << "Caf\xc3\xa9\n\xe2\x9c\x93 \xf0\x9f\x98\x80\r\n"_ba << true
                            << int(QsciScintilla::EolUnix);
-    QTest::newRow("8-bit") << "latin1.txt" << QByteArray("\xe2\x9c\x93\r\xff\r\r\n") << false
+    QTest::newRow("8-bit") << "latin1.txt" << "\xe2\x9c\x93\r\xff\r\r\n"_ba << false
                            << int(QsciScintilla::EolMac);
 }
 
@@ -406,8 +408,8 @@ void TestMemo::savingAcrossTheGap_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("file");
-    QTest::newRow("records") << "bio.dat" << QByteArray("a<10>\x0a<\0\xff<1\0\r\n\0\0", 16);
-    QTest::newRow("plain text") << "plain.txt" << QByteArray("a\r\nb<10>\r\n\0c", 12);
+    QTest::newRow("records") << "bio.dat" << "a<10>\x0a<\0\xff<1\0\r\n\0\0"_ba;
+    QTest::newRow("plain text") << "plain.txt" << "a\r\nb<10>\r\n\0c"_ba;
 }
 
 // Wherever the editor's gap lies, even inside an escape or a line break,
@@ -434,7 +436,7 @@ void TestMemo::savingAcrossTheGap()
 void TestMemo::escapesAreDrawnApart()
 {
     TfrmViewForm *view = openView(QStringLiteral("bio.dat"),
-                                  QByteArray("A\x0a" "B\xff<10>\0<010> <0> <256> <65> <9\0\x01\x1f\x7f\0\0", 39));
+                                  "A\x0a" "B\xff<10>\0<010> <0> <256> <65> <9\0\x01\x1f\x7f\0\0"_ba);
     paint(view->Memo1());
     QCOMPARE(markedStretches(view->Memo1(), 0, 2),
              (QList<QByteArrayList>{{"<10>", "<255><60>"}, {}, {"<1><31><127>"}}));
@@ -468,7 +470,7 @@ void TestMemo::escapeMarksFollowScrollingAndTyping()
     paint(memo);
     QCOMPARE(markedStretches(memo, 1000, 1000), (QList<QByteArrayList>{{"<9>"}}));
     QVERIFY(view->SaveFile());
-    QVERIFY(contentOf(view->FileName()).contains(QByteArray("record<1x0>1000\x09\0", 17)));
+    QVERIFY(contentOf(view->FileName()).contains("record<1x0>1000\x09\0"_ba));
 }
 
 void TestMemo::plainTextHasNoEscapeMarks()
@@ -503,7 +505,7 @@ void TestMemo::enormousLinesAreLaidOutInPieces()
 {
     QByteArray record;
     for (int i = 0; i < 5000; ++i)
-        record += i % 7 ? QByteArray("\xff") : QByteArray("word ");
+        record += i % 7 ? "\xff"_ba : "word "_ba;
     TfrmViewForm *view = openView(QStringLiteral("bio.dat"), record + QByteArray(2, '\0'));
     QsciScintilla *memo = view->Memo1();
     QVERIFY(memo->length() > 20000);
@@ -538,7 +540,7 @@ void TestMemo::enormousLinesAreLaidOutInPieces()
     memo->SendScintilla(Sci::SCI_STYLEGETFONT, 0, static_cast<void *>(first));
     memo->SendScintilla(Sci::SCI_STYLEGETFONT, 1, static_cast<void *>(second));
     QCOMPARE(QByteArray(second), QByteArray(first));
-    QCOMPARE(QByteArray(first), QByteArray("DejaVu Serif"));
+    QCOMPARE(QByteArray(first), "DejaVu Serif"_ba);
 }
 
 // A key typed into an enormous line leaves every other piece's style as it
@@ -579,7 +581,7 @@ void TestMemo::typingKeepsThePiecesAroundIt()
 // character.
 void TestMemo::piecesOfUtf8TextEndOnCharacters()
 {
-    TfrmViewForm *view = openView(QStringLiteral("utf8.txt"), QByteArray("ascii ").repeated(4000));
+    TfrmViewForm *view = openView(QStringLiteral("utf8.txt"), "ascii "_ba.repeated(4000));
     QsciScintilla *memo = view->Memo1();
     memo->SendScintilla(Sci::SCI_SETCODEPAGE, Sci::SC_CP_UTF8);
     QString text;
@@ -618,7 +620,7 @@ void TestMemo::enormousEscapedRecordIsMarkedInView()
     record.reserve(10 * 1000 * 1000);
     for (int i = 0; record.size() < 10 * 1000 * 1000; ++i) {
         record += "record " + QByteArray::number(i) + " holds words ";
-        record += QByteArray("varied text ").repeated(i % 7) + "\xe9";
+        record += "varied text "_ba.repeated(i % 7) + "\xe9";
         record.append(QByteArray(100 - record.size() % 100 - 1, 'w')).append('\n');
     }
     QElapsedTimer opening;

@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 QStringList sorted(QStringList names)
@@ -90,8 +92,8 @@ void TestOpenDialog::initTestCase()
     QVERIFY(folder.mkpath(QStringLiteral("sub")));
     QVERIFY(folder.mkpath(QStringLiteral("deep/er")));
     const std::pair<const char *, QByteArray> files[] = {
-        {"bio.dat", QByteArray("record\0\0", 8)},
-        {"BIO.DAT", QByteArray("RECORD\0\0", 8)},
+        {"bio.dat", "record\0\0"_ba},
+        {"BIO.DAT", "RECORD\0\0"_ba},
         {"mybio.dat", "mine"},
         {"notes", "my notes"},
         {"README", "read me"},
@@ -100,7 +102,7 @@ void TestOpenDialog::initTestCase()
         {"what?.txt", "what"},
         {"sub/b.txt", "b"},
         {"sub/c.dat", "c"},
-        {"deep/er/bio.dat", QByteArray("deeper\0\0", 8)},
+        {"deep/er/bio.dat", "deeper\0\0"_ba},
     };
     for (const auto &[name, content] : files)
         writeContent(folder.filePath(QLatin1String(name)), content);
@@ -173,17 +175,17 @@ void TestOpenDialog::typedName_data()
     QTest::addColumn<QString>("opened");
     QTest::addColumn<QByteArray>("content");
 
-    QTest::newRow("existing, without extension") << "notes" << "notes" << QByteArray("my notes");
+    QTest::newRow("existing, without extension") << "notes" << "notes" << "my notes"_ba;
     QTest::newRow("missing, without extension") << "newfile" << "newfile.DAT" << QByteArray();
     QTest::newRow("missing, ending in a dot") << "draft." << "draft." << QByteArray();
-    QTest::newRow("with extension") << "a.txt" << "a.txt" << QByteArray("a");
-    QTest::newRow("record file") << "BIO.DAT" << "BIO.DAT" << QByteArray("RECORD\r\n");
-    QTest::newRow("in a folder") << "sub/b.txt" << "sub/b.txt" << QByteArray("b");
-    QTest::newRow("existing, with a wildcard character") << "what?.txt" << "what?.txt" << QByteArray("what");
-    QTest::newRow("extension in another case") << "bio" << "bio.dat" << QByteArray("record\r\n");
-    QTest::newRow("extension in the same case") << "BIO" << "BIO.DAT" << QByteArray("RECORD\r\n");
-    QTest::newRow("extension of another file's name") << "mybio" << "mybio.dat" << QByteArray("mine");
-    QTest::newRow("in a folder, extension in another case") << "sub/c" << "sub/c.dat" << QByteArray("c");
+    QTest::newRow("with extension") << "a.txt" << "a.txt" << "a"_ba;
+    QTest::newRow("record file") << "BIO.DAT" << "BIO.DAT" << "RECORD\r\n"_ba;
+    QTest::newRow("in a folder") << "sub/b.txt" << "sub/b.txt" << "b"_ba;
+    QTest::newRow("existing, with a wildcard character") << "what?.txt" << "what?.txt" << "what"_ba;
+    QTest::newRow("extension in another case") << "bio" << "bio.dat" << "record\r\n"_ba;
+    QTest::newRow("extension in the same case") << "BIO" << "BIO.DAT" << "RECORD\r\n"_ba;
+    QTest::newRow("extension of another file's name") << "mybio" << "mybio.dat" << "mine"_ba;
+    QTest::newRow("in a folder, extension in another case") << "sub/c" << "sub/c.dat" << "c"_ba;
 }
 
 // A typed name opens as typed when a file has it; a name without an

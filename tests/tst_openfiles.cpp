@@ -18,6 +18,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 QStringList captions(const QMdiArea *area)
@@ -174,7 +176,7 @@ void TestOpenFiles::opensEachInOrder()
 {
     const QString first = file(QStringLiteral("order/first.txt"), "first");
     const QString missing = dir.filePath(QStringLiteral("order/missing.txt"));
-    const QString last = file(QStringLiteral("order/bio.dat"), QByteArray("last\0\0", 6));
+    const QString last = file(QStringLiteral("order/bio.dat"), "last\0\0"_ba);
     SeenBox error;
     answerNextMessageBox(&error, [](QMessageBox *box) { pressKey(box, Qt::Key_Return); });
     window->OpenFiles({first, missing, last});
@@ -182,7 +184,7 @@ void TestOpenFiles::opensEachInOrder()
     QCOMPARE(captions(area()), (QStringList{first, missing, last}));
     QCOMPARE(error.text, QStringLiteral("Cannot open file %1.").arg(missing));
     const QList<QMdiSubWindow *> windows = area()->subWindowList();
-    QCOMPARE(editorText(qobject_cast<TfrmViewForm *>(windows[0]->widget())), QByteArray("first"));
+    QCOMPARE(editorText(qobject_cast<TfrmViewForm *>(windows[0]->widget())), "first"_ba);
     QCOMPARE(editorText(qobject_cast<TfrmViewForm *>(windows[1]->widget())), QByteArray());
     QVERIFY(editorText(qobject_cast<TfrmViewForm *>(windows[2]->widget())).startsWith("last\r\n"));
     QCOMPARE(area()->currentSubWindow(), windows[2]);
@@ -244,7 +246,7 @@ void TestOpenFiles::dropOpensFiles()
 
     QTRY_COMPARE(captions(area()), (QStringList{open, first, second}));
     QCOMPARE(area()->currentSubWindow()->windowTitle(), second);
-    QCOMPARE(editorText(openView), QByteArray("open"));
+    QCOMPARE(editorText(openView), "open"_ba);
 }
 
 void TestOpenFiles::dragRefused_data()
@@ -284,10 +286,10 @@ void TestOpenFiles::dropHoldsNamesExactly_data()
     QTest::addColumn<QByteArray>("url");
     QTest::addColumn<QByteArray>("opened");
 
-    QTest::newRow("a name that is not UTF-8") << QByteArray("%FE.txt") << QByteArray("\xfe.txt");
-    QTest::newRow("the UTF-8 name that reads the same") << QByteArray("%EF%BF%BD.txt") << QByteArray("\xef\xbf\xbd.txt");
-    QTest::newRow("on localhost") << QByteArray("localhost") << QByteArray("\xfe.txt");
-    QTest::newRow("with ..") << QByteArray("sub/../%FE.txt") << QByteArray("\xfe.txt");
+    QTest::newRow("a name that is not UTF-8") << "%FE.txt"_ba << "\xfe.txt"_ba;
+    QTest::newRow("the UTF-8 name that reads the same") << "%EF%BF%BD.txt"_ba << "\xef\xbf\xbd.txt"_ba;
+    QTest::newRow("on localhost") << "localhost"_ba << "\xfe.txt"_ba;
+    QTest::newRow("with ..") << "sub/../%FE.txt"_ba << "\xfe.txt"_ba;
 }
 
 // A dropped URL carries a name's bytes, percent-encoded: the file opened and
@@ -299,7 +301,7 @@ void TestOpenFiles::dropHoldsNamesExactly()
     QFETCH(QByteArray, opened);
     const QByteArray folder = QFile::encodeName(dir.filePath(QStringLiteral("exact")));
     QVERIFY(QDir().mkpath(QFile::decodeName(folder + "/sub")));
-    const QByteArray other = opened == "\xfe.txt" ? QByteArray("\xef\xbf\xbd.txt") : QByteArray("\xfe.txt");
+    const QByteArray other = opened == "\xfe.txt" ? "\xef\xbf\xbd.txt"_ba : "\xfe.txt"_ba;
     writeExactly(folder + '/' + opened, "named");
     writeExactly(folder + '/' + other, "reads the same");
     const QByteArray encodedFolder = QUrl::fromLocalFile(QFile::decodeName(folder)).toEncoded();
@@ -314,11 +316,11 @@ void TestOpenFiles::dropHoldsNamesExactly()
     auto *view = qobject_cast<TfrmViewForm *>(area()->subWindowList().constFirst()->widget());
     QCOMPARE(BytesOfPath(view->FileName()), std::optional(folder + '/' + opened));
     QCOMPARE(view->windowTitle(), DisplayPath(view->FileName()));
-    QCOMPARE(editorText(view), QByteArray("named"));
+    QCOMPARE(editorText(view), "named"_ba);
     typeAtEnd(view, QStringLiteral("!"));
     QVERIFY(view->SaveFile());
-    QCOMPARE(contentAt(folder + '/' + opened), QByteArray("named!"));
-    QCOMPARE(contentAt(folder + '/' + other), QByteArray("reads the same"));
+    QCOMPARE(contentAt(folder + '/' + opened), "named!"_ba);
+    QCOMPARE(contentAt(folder + '/' + other), "reads the same"_ba);
     view->Memo1()->setModified(false);
     removeTree(QFile::decodeName(folder));
 }

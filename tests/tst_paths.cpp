@@ -11,6 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 // Paths held exactly, byte for byte, and resolved as the file system
 // resolves them.
 class TestPaths : public QObject
@@ -58,15 +60,15 @@ void TestPaths::bytesRoundTrip_data()
 {
     QTest::addColumn<QByteArray>("bytes");
 
-    QTest::newRow("ASCII") << QByteArray("/home/ana/valdrenn/bio.dat");
-    QTest::newRow("UTF-8") << QByteArray("/home/ana/caf\xc3\xa9/\xe2\x82\xac \xf0\x9f\x98\x80.txt");
-    QTest::newRow("Latin-1 byte") << QByteArray("/tmp/\xfe.txt");
-    QTest::newRow("U+FFFD itself") << QByteArray("/tmp/\xef\xbf\xbd.txt");
-    QTest::newRow("cut sequence") << QByteArray("/tmp/\xc3");
-    QTest::newRow("overlong") << QByteArray("/tmp/\xc0\xaf\xe0\x80\xaf");
-    QTest::newRow("encoded surrogate") << QByteArray("/tmp/\xed\xb2\x80");
-    QTest::newRow("past U+10FFFF") << QByteArray("/tmp/\xf4\x90\x80\x80");
-    QTest::newRow("lone continuation bytes") << QByteArray("\x80\xbf\xff");
+    QTest::newRow("ASCII") << "/home/ana/valdrenn/bio.dat"_ba;
+    QTest::newRow("UTF-8") << "/home/ana/caf\xc3\xa9/\xe2\x82\xac \xf0\x9f\x98\x80.txt"_ba;
+    QTest::newRow("Latin-1 byte") << "/tmp/\xfe.txt"_ba;
+    QTest::newRow("U+FFFD itself") << "/tmp/\xef\xbf\xbd.txt"_ba;
+    QTest::newRow("cut sequence") << "/tmp/\xc3"_ba;
+    QTest::newRow("overlong") << "/tmp/\xc0\xaf\xe0\x80\xaf"_ba;
+    QTest::newRow("encoded surrogate") << "/tmp/\xed\xb2\x80"_ba;
+    QTest::newRow("past U+10FFFF") << "/tmp/\xf4\x90\x80\x80"_ba;
+    QTest::newRow("lone continuation bytes") << "\x80\xbf\xff"_ba;
     QByteArray every;
     for (int byte = 1; byte < 256; ++byte)
         every += char(byte);
@@ -110,16 +112,16 @@ void TestPaths::withoutDots_data()
     QTest::addColumn<QByteArray>("path");
     QTest::addColumn<QByteArray>("resolved");
 
-    QTest::newRow("none") << QByteArray("/here/a.txt") << QByteArray("/here/a.txt");
-    QTest::newRow("dot") << QByteArray("/here/./a.txt") << QByteArray("/here/a.txt");
-    QTest::newRow("dot dot") << QByteArray("/here/sub/../a.txt") << QByteArray("/here/a.txt");
-    QTest::newRow("doubled slashes") << QByteArray("/here//sub///") << QByteArray("/here/sub");
-    QTest::newRow("above the top") << QByteArray("/../..") << QByteArray("/");
-    QTest::newRow(".. after a link") << QByteArray("/here/link/../x") << QByteArray("/elsewhere/x");
-    QTest::newRow(".. after a link to a link") << QByteArray("/here/link2/../../x") << QByteArray("/x");
-    QTest::newRow(". after a link") << QByteArray("/here/link/./x") << QByteArray("/here/link/x");
-    QTest::newRow("missing folder") << QByteArray("/here/gone/../a.txt") << QByteArray("/here/gone/../a.txt");
-    QTest::newRow("a file as a folder") << QByteArray("/here/a.txt/../a.txt") << QByteArray("/here/a.txt/../a.txt");
+    QTest::newRow("none") << "/here/a.txt"_ba << "/here/a.txt"_ba;
+    QTest::newRow("dot") << "/here/./a.txt"_ba << "/here/a.txt"_ba;
+    QTest::newRow("dot dot") << "/here/sub/../a.txt"_ba << "/here/a.txt"_ba;
+    QTest::newRow("doubled slashes") << "/here//sub///"_ba << "/here/sub"_ba;
+    QTest::newRow("above the top") << "/../.."_ba << "/"_ba;
+    QTest::newRow(".. after a link") << "/here/link/../x"_ba << "/elsewhere/x"_ba;
+    QTest::newRow(".. after a link to a link") << "/here/link2/../../x"_ba << "/x"_ba;
+    QTest::newRow(". after a link") << "/here/link/./x"_ba << "/here/link/x"_ba;
+    QTest::newRow("missing folder") << "/here/gone/../a.txt"_ba << "/here/gone/../a.txt"_ba;
+    QTest::newRow("a file as a folder") << "/here/a.txt/../a.txt"_ba << "/here/a.txt/../a.txt"_ba;
 }
 
 void TestPaths::withoutDots()
@@ -183,7 +185,7 @@ void TestPaths::workingFolderAsTheShellNamesIt()
     QCOMPARE(AbsolutePath("x"), base + "/elsewhere/target/x");
     qputenv("PWD", base + "/here/sub/../link");
     QCOMPARE(AbsolutePath("x"), base + "/elsewhere/target/x");
-    QCOMPARE(AbsolutePath("/abs"), QByteArray("/abs"));
+    QCOMPARE(AbsolutePath("/abs"), "/abs"_ba);
     qputenv("PWD", shells);
     QDir::setCurrent(before);
 }

@@ -5,6 +5,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 // The real program under the limits that a system sets a process: the size
 // of the files it may write (ulimit -f) and its address space (ulimit -v).
 // Whatever fails, the program goes on, its windows as they were.
@@ -95,7 +97,7 @@ void TestProgramLimits::outOfMemoryAtOpen()
     QVERIFY(hasKeyboard(QStringLiteral("Valdrenn Bio Editor")));
 
     QVERIFY(keys({"ctrl+F6", "ctrl+s"}));
-    QTRY_COMPARE(contentOf(work.filePath(QStringLiteral("kept.txt"))), QByteArray("+kept"));
+    QTRY_COMPARE(contentOf(work.filePath(QStringLiteral("kept.txt"))), "+kept"_ba);
     QCOMPARE(program.state(), QProcess::Running);
     QVERIFY(StampOf(big) == before);
     QFile::remove(big);

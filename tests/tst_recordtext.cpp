@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 using Sci = QsciScintillaBase;
@@ -143,16 +145,16 @@ void TestRecordText::endings_data()
     };
     // An empty last record cannot be told from the closing 0 but by the
     // closing 0: a file that ends with one gets it.
-    rows("closing 0", QByteArray("A\0B\0\0", 5), QByteArray("Ax\0B\0\0", 6), QByteArray("A\0B\0\0\0", 6),
+    rows("closing 0", "A\0B\0\0"_ba, "Ax\0B\0\0"_ba, "A\0B\0\0\0"_ba,
          QByteArray(1, '\0'));
-    rows("no closing 0", QByteArray("A\0B\0", 4), QByteArray("Ax\0B\0", 5), QByteArray("A\0B\0\0\0", 6),
+    rows("no closing 0", "A\0B\0"_ba, "Ax\0B\0"_ba, "A\0B\0\0\0"_ba,
          QByteArray());
-    rows("last record without its 0", QByteArray("A\0B", 3), QByteArray("Ax\0B", 4), QByteArray("A\0B\0\0\0", 6),
+    rows("last record without its 0", "A\0B"_ba, "Ax\0B"_ba, "A\0B\0\0\0"_ba,
          QByteArray());
-    rows("empty", QByteArray(""), QByteArray("x\0\0", 3), QByteArray(2, '\0'), QByteArray(""));
-    rows("closing 0 alone", QByteArray(1, '\0'), QByteArray("x\0\0", 3), QByteArray(2, '\0'), QByteArray(1, '\0'));
-    rows("escapes and no closing 0", QByteArray("<10>\n\xff\0", 7), QByteArray("<10>\nx\xff\0", 8),
-         QByteArray("<10>\n\xff\0\0\0", 9), QByteArray());
+    rows("empty", ""_ba, "x\0\0"_ba, QByteArray(2, '\0'), ""_ba);
+    rows("closing 0 alone", QByteArray(1, '\0'), "x\0\0"_ba, QByteArray(2, '\0'), QByteArray(1, '\0'));
+    rows("escapes and no closing 0", "<10>\n\xff\0"_ba, "<10>\nx\xff\0"_ba,
+         "<10>\n\xff\0\0\0"_ba, QByteArray());
 }
 
 // Saving writes the file's own ending back, untouched and edited.
@@ -196,17 +198,17 @@ void TestRecordText::typedAndPasted_data()
         QTest::newRow(name) << pasted << input << shown << saved << message;
     };
     // Typed or pasted at the end of the record "A".
-    row("typed é", false, QStringLiteral("é"), "A<233>\r\n", QByteArray("A\xe9\0\0", 4));
-    row("pasted é", true, QStringLiteral("é"), "A<233>\r\n", QByteArray("A\xe9\0\0", 4));
-    row("pasted tab", true, QStringLiteral("\tB"), "A<9>B\r\n", QByteArray("A\tB\0\0", 5));
+    row("typed é", false, QStringLiteral("é"), "A<233>\r\n", "A\xe9\0\0"_ba);
+    row("pasted é", true, QStringLiteral("é"), "A<233>\r\n", "A\xe9\0\0"_ba);
+    row("pasted tab", true, QStringLiteral("\tB"), "A<9>B\r\n", "A\tB\0\0"_ba);
     row("pasted control characters", true, QStringLiteral("\x01\x7f\u00ff"), "A<1><127><255>\r\n",
-        QByteArray("A\x01\x7f\xff\0\0", 6));
-    row("typed escape", false, QStringLiteral("<9>"), "A<9>\r\n", QByteArray("A\t\0\0", 4));
-    row("typed look-alike", false, QStringLiteral("<09>"), "A<09>\r\n", QByteArray("A<09>\0\0", 7));
-    row("pasted line breaks", true, QStringLiteral("b\nc\r\nd"), "Ab\r\nc\r\nd\r\n", QByteArray("Ab\0c\0d\0\0", 8));
-    row("typed ✓", false, QStringLiteral("✓"), "A\r\n", QByteArray("A\0\0", 3),
+        "A\x01\x7f\xff\0\0"_ba);
+    row("typed escape", false, QStringLiteral("<9>"), "A<9>\r\n", "A\t\0\0"_ba);
+    row("typed look-alike", false, QStringLiteral("<09>"), "A<09>\r\n", "A<09>\0\0"_ba);
+    row("pasted line breaks", true, QStringLiteral("b\nc\r\nd"), "Ab\r\nc\r\nd\r\n", "Ab\0c\0d\0\0"_ba);
+    row("typed ✓", false, QStringLiteral("✓"), "A\r\n", "A\0\0"_ba,
         QStringLiteral("Not typed: ✓ has no 8-bit byte"));
-    row("pasted ✓", true, QStringLiteral("é✓"), "A\r\n", QByteArray("A\0\0", 3),
+    row("pasted ✓", true, QStringLiteral("é✓"), "A\r\n", "A\0\0"_ba,
         QStringLiteral("Not pasted: ✓ has no 8-bit byte"));
 }
 
@@ -219,7 +221,7 @@ void TestRecordText::typedAndPasted()
     QFETCH(QByteArray, shown);
     QFETCH(QByteArray, saved);
     QFETCH(QString, message);
-    TfrmViewForm *view = open(QStringLiteral("bio.dat"), QByteArray("A\0\0", 3));
+    TfrmViewForm *view = open(QStringLiteral("bio.dat"), "A\0\0"_ba);
     QsciScintilla *memo = view->Memo1();
     pressKeys(memo, {Qt::CTRL | Qt::Key_Home, QKeyCombination(Qt::Key_End)});
     if (pasted) {
@@ -244,12 +246,12 @@ void TestRecordText::caretSteps_data()
 
     // "a<10>b<010><0><233>": the escapes are units, the look-alikes text.
     QTest::newRow("escapes and look-alikes")
-        << QByteArray("a\nb<010><0>\xe9\0\0", 14)
+        << "a\nb<010><0>\xe9\0\0"_ba
         << QList<long>{0, 1, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 19};
     // "<60>10>": the escape of < is one too.
-    QTest::newRow("escape of <") << QByteArray("<10>\0\0", 6) << QList<long>{0, 4, 5, 6, 7};
+    QTest::newRow("escape of <") << "<10>\0\0"_ba << QList<long>{0, 4, 5, 6, 7};
     // "<1><1>": escapes side by side.
-    QTest::newRow("escapes side by side") << QByteArray("\x01\x01\0\0", 4) << QList<long>{0, 3, 6};
+    QTest::newRow("escapes side by side") << "\x01\x01\0\0"_ba << QList<long>{0, 3, 6};
 }
 
 // Right goes from stop to stop, Left back through the same stops.
@@ -275,14 +277,14 @@ void TestRecordText::caretSteps()
 
 void TestRecordText::shiftSelectsWholeEscapes()
 {
-    TfrmViewForm *view = open(QStringLiteral("bio.dat"), QByteArray("a\n\tb\0\0", 6));
+    TfrmViewForm *view = open(QStringLiteral("bio.dat"), "a\n\tb\0\0"_ba);
     QsciScintilla *memo = view->Memo1();
     pressKeys(memo, {QKeyCombination(Qt::Key_Right), Qt::SHIFT | Qt::Key_Right, Qt::SHIFT | Qt::Key_Right});
-    QCOMPARE(selectedText(view), QByteArray("<10><9>"));
+    QCOMPARE(selectedText(view), "<10><9>"_ba);
     QTest::keyClick(memo, Qt::Key_Left, Qt::ShiftModifier);
-    QCOMPARE(selectedText(view), QByteArray("<10>"));
+    QCOMPARE(selectedText(view), "<10>"_ba);
     pressKeys(memo, {Qt::CTRL | Qt::Key_C, QKeyCombination(Qt::Key_End), Qt::CTRL | Qt::Key_V});
-    QCOMPARE(editorText(view), QByteArray("a<10><9>b<10>\r\n"));
+    QCOMPARE(editorText(view), "a<10><9>b<10>\r\n"_ba);
 }
 
 void TestRecordText::removingEscapes_data()
@@ -293,25 +295,25 @@ void TestRecordText::removingEscapes_data()
     QTest::addColumn<QByteArray>("shown");
 
     // "a<10>b"
-    const QByteArray escape("a\nb\0\0", 5);
-    QTest::newRow("Backspace after an escape") << escape << 5L << int(Qt::Key_Backspace) << QByteArray("ab\r\n");
-    QTest::newRow("Delete before an escape") << escape << 1L << int(Qt::Key_Delete) << QByteArray("ab\r\n");
-    QTest::newRow("Backspace inside an escape") << escape << 3L << int(Qt::Key_Backspace) << QByteArray("ab\r\n");
-    QTest::newRow("Delete inside an escape") << escape << 3L << int(Qt::Key_Delete) << QByteArray("ab\r\n");
+    const QByteArray escape = "a\nb\0\0"_ba;
+    QTest::newRow("Backspace after an escape") << escape << 5L << int(Qt::Key_Backspace) << "ab\r\n"_ba;
+    QTest::newRow("Delete before an escape") << escape << 1L << int(Qt::Key_Delete) << "ab\r\n"_ba;
+    QTest::newRow("Backspace inside an escape") << escape << 3L << int(Qt::Key_Backspace) << "ab\r\n"_ba;
+    QTest::newRow("Delete inside an escape") << escape << 3L << int(Qt::Key_Delete) << "ab\r\n"_ba;
     QTest::newRow("Backspace before an escape") << escape << 1L << int(Qt::Key_Backspace)
-                                                << QByteArray("<10>b\r\n");
-    QTest::newRow("Delete after an escape") << escape << 5L << int(Qt::Key_Delete) << QByteArray("a<10>\r\n");
+                                                << "<10>b\r\n"_ba;
+    QTest::newRow("Delete after an escape") << escape << 5L << int(Qt::Key_Delete) << "a<10>\r\n"_ba;
     // "<255><60>10>"
-    const QByteArray longest("\xff<10>\0\0", 7);
+    const QByteArray longest = "\xff<10>\0\0"_ba;
     QTest::newRow("Backspace after the longest") << longest << 5L << int(Qt::Key_Backspace)
-                                                 << QByteArray("<60>10>\r\n");
+                                                 << "<60>10>\r\n"_ba;
     QTest::newRow("Delete of the escape of <") << longest << 5L << int(Qt::Key_Delete)
-                                               << QByteArray("<255>10>\r\n");
+                                               << "<255>10>\r\n"_ba;
     // "<010> <0>"
-    const QByteArray alike("<010> <0>\0\0", 11);
-    QTest::newRow("Backspace after <010>") << alike << 5L << int(Qt::Key_Backspace) << QByteArray("<010 <0>\r\n");
-    QTest::newRow("Delete before <010>") << alike << 0L << int(Qt::Key_Delete) << QByteArray("010> <0>\r\n");
-    QTest::newRow("Backspace after <0>") << alike << 9L << int(Qt::Key_Backspace) << QByteArray("<010> <0\r\n");
+    const QByteArray alike = "<010> <0>\0\0"_ba;
+    QTest::newRow("Backspace after <010>") << alike << 5L << int(Qt::Key_Backspace) << "<010 <0>\r\n"_ba;
+    QTest::newRow("Delete before <010>") << alike << 0L << int(Qt::Key_Delete) << "010> <0>\r\n"_ba;
+    QTest::newRow("Backspace after <0>") << alike << 9L << int(Qt::Key_Backspace) << "<010> <0\r\n"_ba;
 }
 
 // Backspace and Delete take a whole escape away, and Undo gives it back;
@@ -338,7 +340,7 @@ void TestRecordText::removingEscapes()
 // and the keys act on all of it.
 void TestRecordText::clickInsideAnEscape()
 {
-    TfrmViewForm *view = open(QStringLiteral("bio.dat"), QByteArray("a\nb\0\0", 5));
+    TfrmViewForm *view = open(QStringLiteral("bio.dat"), "a\nb\0\0"_ba);
     QsciScintilla *memo = view->Memo1();
     const long x = memo->SendScintilla(Sci::SCI_POINTXFROMPOSITION, 0, 3);
     const long y =
@@ -362,13 +364,13 @@ void TestRecordText::doubleClick_data()
     QTest::addColumn<QByteArray>("selected");
 
     // "x<10>y <010>"
-    const QByteArray records("x\ny <010>\0\0", 11);
-    QTest::newRow("on the digits of an escape") << "bio.dat" << records << 3L << QByteArray("<10>");
-    QTest::newRow("on the < of an escape") << "bio.dat" << records << 1L << QByteArray("<10>");
-    QTest::newRow("on the > of an escape") << "bio.dat" << records << 4L << QByteArray("<10>");
-    QTest::newRow("on a look-alike") << "bio.dat" << records << 9L << QByteArray("010");
-    QTest::newRow("on a word") << "bio.dat" << QByteArray("word\n\0\0", 7) << 1L << QByteArray("word");
-    QTest::newRow("plain text") << "notes.txt" << QByteArray("x<10>y") << 3L << QByteArray("10");
+    const QByteArray records = "x\ny <010>\0\0"_ba;
+    QTest::newRow("on the digits of an escape") << "bio.dat" << records << 3L << "<10>"_ba;
+    QTest::newRow("on the < of an escape") << "bio.dat" << records << 1L << "<10>"_ba;
+    QTest::newRow("on the > of an escape") << "bio.dat" << records << 4L << "<10>"_ba;
+    QTest::newRow("on a look-alike") << "bio.dat" << records << 9L << "010"_ba;
+    QTest::newRow("on a word") << "bio.dat" << "word\n\0\0"_ba << 1L << "word"_ba;
+    QTest::newRow("plain text") << "notes.txt" << "x<10>y"_ba << 3L << "10"_ba;
 }
 
 // A double-click selects a whole escape; elsewhere it selects a word.

@@ -9,6 +9,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 // Loads and saves under the limits that a system sets: the size of the files
 // a process writes (ulimit -f), its address space (ulimit -v) and the length
 // of a name. Each runs as an ordinary user in a child process, which may
@@ -195,12 +197,12 @@ void TestSaveLimits::longNames()
     QFETCH(QString, name);
     QFETCH(bool, inPlace);
     const QString folder = saveCase.folderFor(false);
-    const QString path = fileWithNames(folder, name, QByteArray("old\0\0", 5), inPlace);
+    const QString path = fileWithNames(folder, name, "old\0\0"_ba, inPlace);
     const FileStamp before = StampOf(path);
 
     QCOMPARE(errorOf([&] { WriteBioLines(path, {"new"}); }), QStringLiteral("<no error>"));
 
-    QCOMPARE(contentOf(path), QByteArray("new\0\0", 5));
+    QCOMPARE(contentOf(path), "new\0\0"_ba);
     QCOMPARE(StampOf(path).inode == before.inode, inPlace);
     QCOMPARE(filesIn(folder), names);
     QCOMPARE(saveCase.crashCopiesInCache(), QStringList());

@@ -20,6 +20,8 @@
 
 #include <sys/stat.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 // Keys pressed in turn, each written as a QKeySequence names it.
@@ -168,7 +170,7 @@ void TestStatusBar::texts_data()
     QTest::addColumn<QStringList>("keys");
     QTest::addColumn<QStringList>("shown");
 
-    const QByteArray records("Gorm\0A\x0a" "B\xe9\0\0", 10); // "Gorm", "A<10>B<233>"
+    const QByteArray records = "Gorm\0A\x0a" "B\xe9\0\0"_ba; // "Gorm", "A<10>B<233>"
     const auto row = [&](const char *name, const QStringList &keys, const QString &place, const QString &column,
                          const QString &escape) {
         QTest::newRow(name) << "records/bio.dat" << records << keys
@@ -185,21 +187,21 @@ void TestStatusBar::texts_data()
     row("row after the last record", {"Ctrl+End"}, "After record 2", "", "");
 
     QTest::newRow("look-alikes are no escapes")
-        << "alike/bio.dat" << QByteArray("<010> <65>\0\0", 12) << repeated("Right", 7)
+        << "alike/bio.dat" << "<010> <65>\0\0"_ba << repeated("Right", 7)
         << QStringList{"Record 1 of 1", "Column 8", "", "Record file", ""};
-    QTest::newRow("escape of <") << "less/bio.dat" << QByteArray("<10>\0\0", 6) << QStringList{"Right"}
+    QTest::newRow("escape of <") << "less/bio.dat" << "<10>\0\0"_ba << QStringList{"Right"}
                                  << QStringList{"Record 1 of 1", "Column 5", "byte 60 = 0x3C", "Record file", ""};
     QByteArray many;
     for (int i = 0; i < 1234; ++i)
-        many += QByteArray("r\0", 2);
+        many += "r\0"_ba;
     QTest::newRow("counts grouped") << "many/bio.dat" << many + '\0' << QStringList{"Ctrl+End", "Up"}
                                     << QStringList{"Record 1,234 of 1,234", "Column 1", "", "Record file", ""};
-    QTest::newRow("plain text") << "notes.txt" << QByteArray("one <10>\ntwo\n") << repeated("Right", 5)
+    QTest::newRow("plain text") << "notes.txt" << "one <10>\ntwo\n"_ba << repeated("Right", 5)
                                 << QStringList{"Line 1 of 2", "Column 6", "", "Plain text, UTF-8, LF", ""};
-    QTest::newRow("row after the last line") << "after.txt" << QByteArray("one\r\ntwo\n") << QStringList{"Ctrl+End"}
+    QTest::newRow("row after the last line") << "after.txt" << "one\r\ntwo\n"_ba << QStringList{"Ctrl+End"}
                                              << QStringList{"After line 2", "", "", "Plain text, UTF-8, LF", ""};
     QTest::newRow("end of a last line without break")
-        << "unended.txt" << QByteArray("one\ntwo") << QStringList{"Ctrl+End"}
+        << "unended.txt" << "one\ntwo"_ba << QStringList{"Ctrl+End"}
         << QStringList{"Line 2 of 2", "Column 4", "", "Plain text, UTF-8, LF", ""};
     QTest::newRow("empty plain file") << "empty.txt" << QByteArray() << QStringList()
                                       << QStringList{"Empty file", "", "", "Plain text, UTF-8, LF", ""};
@@ -226,7 +228,7 @@ void TestStatusBar::emptyWithoutWindows()
 {
     const QStringList empty(5, QString());
     QCOMPARE(shownTexts(), empty);
-    TfrmViewForm *view = open(QStringLiteral("closed/bio.dat"), QByteArray("x\0\0", 3));
+    TfrmViewForm *view = open(QStringLiteral("closed/bio.dat"), "x\0\0"_ba);
     QTRY_COMPARE(shownTexts().first(), QStringLiteral("Record 1 of 1"));
     QTest::keyClick(view->Memo1(), Qt::Key_F4, Qt::ControlModifier);
     QTRY_COMPARE(shownTexts(), empty);
@@ -234,7 +236,7 @@ void TestStatusBar::emptyWithoutWindows()
 
 void TestStatusBar::followsWindowSwitches()
 {
-    open(QStringLiteral("switch/bio.dat"), QByteArray("a\0b\0\0", 5));
+    open(QStringLiteral("switch/bio.dat"), "a\0b\0\0"_ba);
     TfrmViewForm *plain = open(QStringLiteral("switch/notes.txt"), "one\ntwo\nthree");
     QTRY_COMPARE(shownTexts().first(), QStringLiteral("Line 1 of 3"));
     QTest::keyClick(plain->Memo1(), Qt::Key_F6, Qt::ControlModifier);
@@ -294,7 +296,7 @@ void TestStatusBar::modifiedMeansUnsavedChanges()
         QTest::keyClick(view->Memo1(), Qt::Key_S, Qt::ControlModifier);
         QTRY_COMPARE(shownTexts()[4], QString());
     }
-    QCOMPARE(contentOf(dir.filePath(QStringLiteral("modified.txt"))), QByteArray("text?="));
+    QCOMPARE(contentOf(dir.filePath(QStringLiteral("modified.txt"))), "text?="_ba);
 
     SeenBox question;
     answerNextMessageBox(&question, [](QMessageBox *box) { pressKey(box, Qt::Key_Escape); });
@@ -342,7 +344,7 @@ void TestStatusBar::longLoadShowsProgressAndCancels()
     QCOMPARE(view->FileName(), path);
     QVERIFY(!view->IsLoaded());
     QCOMPARE(view->Memo1()->length(), 0);
-    QCOMPARE(editorText(other), QByteArray("other"));
+    QCOMPARE(editorText(other), "other"_ba);
     QCOMPARE(shownTexts(), (QStringList{"Not loaded: cancelled", "", "", "Record file", ""}));
 
     SeenBox error;
@@ -381,7 +383,7 @@ void TestStatusBar::notLoadedSaysWhy()
     } else if (name == QLatin1String("fifo/bio.dat")) {
         QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
     } else {
-        writeContent(path, QByteArray("line\n").repeated(100000));
+        writeContent(path, "line\n"_ba.repeated(100000));
         // Another program writes while the file is measured.
         whenProgressReaches(window.get(), 5, [&] {
             QFile file(path);

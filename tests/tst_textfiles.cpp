@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 using Sci = QsciScintillaBase;
@@ -214,14 +216,14 @@ void TestTextFiles::typedCharacters_data()
     QTest::addColumn<QByteArray>("added");
     QTest::addColumn<QString>("message");
 
-    const QByteArray utf8("Caf\xc3\xa9\n");
-    const QByteArray ascii("plain\n");
-    const QByteArray latin1("Caf\xe9\n");
-    QTest::newRow("é into UTF-8") << utf8 << QStringLiteral("é") << QByteArray("\xc3\xa9") << QString();
-    QTest::newRow("✓ into UTF-8") << utf8 << QStringLiteral("✓") << QByteArray("\xe2\x9c\x93") << QString();
-    QTest::newRow("✓ into ASCII") << ascii << QStringLiteral("✓") << QByteArray("\xe2\x9c\x93") << QString();
-    QTest::newRow("emoji into UTF-8") << utf8 << QStringLiteral("😀") << QByteArray("\xf0\x9f\x98\x80") << QString();
-    QTest::newRow("é into 8-bit") << latin1 << QStringLiteral("é") << QByteArray("\xe9") << QString();
+    const QByteArray utf8 = "Caf\xc3\xa9\n"_ba;
+    const QByteArray ascii = "plain\n"_ba;
+    const QByteArray latin1 = "Caf\xe9\n"_ba;
+    QTest::newRow("é into UTF-8") << utf8 << QStringLiteral("é") << "\xc3\xa9"_ba << QString();
+    QTest::newRow("✓ into UTF-8") << utf8 << QStringLiteral("✓") << "\xe2\x9c\x93"_ba << QString();
+    QTest::newRow("✓ into ASCII") << ascii << QStringLiteral("✓") << "\xe2\x9c\x93"_ba << QString();
+    QTest::newRow("emoji into UTF-8") << utf8 << QStringLiteral("😀") << "\xf0\x9f\x98\x80"_ba << QString();
+    QTest::newRow("é into 8-bit") << latin1 << QStringLiteral("é") << "\xe9"_ba << QString();
     QTest::newRow("✓ into 8-bit") << latin1 << QStringLiteral("✓") << QByteArray()
                                   << QStringLiteral("Not typed: ✓ has no 8-bit byte");
     QTest::newRow("emoji into 8-bit") << latin1 << QStringLiteral("😀") << QByteArray()
@@ -249,7 +251,7 @@ void TestTextFiles::typedCharacters()
 
 void TestTextFiles::refusedPasteLeavesTheText()
 {
-    const QByteArray content("Caf\xe9 text");
+    const QByteArray content = "Caf\xe9 text"_ba;
     TfrmViewForm *view = open(QStringLiteral("refused.txt"), content);
     QsciScintilla *memo = view->Memo1();
     QGuiApplication::clipboard()->setText(QStringLiteral("tick ✓ here"));
@@ -268,15 +270,15 @@ void TestTextFiles::clipboardBetweenEncodings_data()
     QTest::addColumn<QByteArray>("pasted");
     QTest::addColumn<QString>("clipboard");
 
-    QTest::newRow("8-bit into UTF-8") << QByteArray("Caf\xe9") << QByteArray("\xc3\xa9\n")
-                                      << QByteArray("Caf\xc3\xa9") << QStringLiteral("Café");
-    QTest::newRow("UTF-8 into 8-bit") << QByteArray("Caf\xc3\xa9") << QByteArray("\xe9\n")
-                                      << QByteArray("Caf\xe9") << QStringLiteral("Café");
-    QTest::newRow("UTF-8 into UTF-8") << QByteArray("\xe2\x9c\x93 ok") << QByteArray("x\n")
-                                      << QByteArray("\xe2\x9c\x93 ok") << QStringLiteral("✓ ok");
-    QTest::newRow("8-bit into 8-bit") << QByteArray("\xff\x80") << QByteArray("\xe9\n") << QByteArray("\xff\x80")
+    QTest::newRow("8-bit into UTF-8") << "Caf\xe9"_ba << "\xc3\xa9\n"_ba
+                                      << "Caf\xc3\xa9"_ba << QStringLiteral("Café");
+    QTest::newRow("UTF-8 into 8-bit") << "Caf\xc3\xa9"_ba << "\xe9\n"_ba
+                                      << "Caf\xe9"_ba << QStringLiteral("Café");
+    QTest::newRow("UTF-8 into UTF-8") << "\xe2\x9c\x93 ok"_ba << "x\n"_ba
+                                      << "\xe2\x9c\x93 ok"_ba << QStringLiteral("✓ ok");
+    QTest::newRow("8-bit into 8-bit") << "\xff\x80"_ba << "\xe9\n"_ba << "\xff\x80"_ba
                                       << QStringLiteral("\u00ff\u0080");
-    QTest::newRow("no 8-bit byte") << QByteArray("\xe2\x9c\x93") << QByteArray("\xe9\n") << QByteArray()
+    QTest::newRow("no 8-bit byte") << "\xe2\x9c\x93"_ba << "\xe9\n"_ba << QByteArray()
                                    << QStringLiteral("✓");
 }
 
@@ -304,8 +306,8 @@ void TestTextFiles::newFiles_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QByteArray>("saved");
-    QTest::newRow("plain text") << "new.txt" << "Plain text, UTF-8, LF" << QByteArray("caf\xc3\xa9\nnext");
-    QTest::newRow("record file") << "new/bio.dat" << "Record file" << QByteArray("caf\xe9\0next\0\0", 11);
+    QTest::newRow("plain text") << "new.txt" << "Plain text, UTF-8, LF" << "caf\xc3\xa9\nnext"_ba;
+    QTest::newRow("record file") << "new/bio.dat" << "Record file" << "caf\xe9\0next\0\0"_ba;
 }
 
 // A file that is not there starts as UTF-8 with LF line breaks, or as a
@@ -332,8 +334,8 @@ void TestTextFiles::columnCountsCharacters_data()
 {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QString>("column");
-    QTest::newRow("UTF-8") << QByteArray("Caf\xc3\xa9 \xe2\x9c\x93\xf0\x9f\x98\x80 x\nnext") << "Column 10";
-    QTest::newRow("8-bit, a byte to a character") << QByteArray("Caf\xe9 \xe2\x9c\x93 x\nnext") << "Column 11";
+    QTest::newRow("UTF-8") << "Caf\xc3\xa9 \xe2\x9c\x93\xf0\x9f\x98\x80 x\nnext"_ba << "Column 10";
+    QTest::newRow("8-bit, a byte to a character") << "Caf\xe9 \xe2\x9c\x93 x\nnext"_ba << "Column 11";
 }
 
 // The status bar's column counts the characters shown, however many bytes

@@ -3,6 +3,8 @@
 #include <QRandomGenerator>
 #include <QtTest>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 QByteArrayList piecesOf(const QByteArray &text, bool utf8)
@@ -55,24 +57,24 @@ void TestTextPieces::piecesFollowTheText_data()
     QTest::addColumn<bool>("utf8");
     QTest::addColumn<QByteArrayList>("pieces");
 
-    QTest::newRow("words in two letters") << QByteArray("hello world") << false
+    QTest::newRow("words in two letters") << "hello world"_ba << false
                                           << QByteArrayList{"he", "ll", "o", " ", "wo", "rl", "d"};
-    QTest::newRow("a run of spaces") << QByteArray("a   b") << false << QByteArrayList{"a", "   ", "b"};
-    QTest::newRow("an escape") << QByteArray("ab<10>cd") << false << QByteArrayList{"ab", "<10>", "cd"};
+    QTest::newRow("a run of spaces") << "a   b"_ba << false << QByteArrayList{"a", "   ", "b"};
+    QTest::newRow("an escape") << "ab<10>cd"_ba << false << QByteArrayList{"ab", "<10>", "cd"};
     QTest::newRow("a run of an escape")
-        << QByteArray("<255>").repeated(7) << false
-        << QByteArrayList{QByteArray("<255>").repeated(5), QByteArray("<255>").repeated(2)};
+        << "<255>"_ba.repeated(7) << false
+        << QByteArrayList{"<255>"_ba.repeated(5), "<255>"_ba.repeated(2)};
     QTest::newRow("a run of a letter") << QByteArray(40, 'a') + "b" << false
                                        << QByteArrayList{QByteArray(29, 'a'), QByteArray(11, 'a'), "b"};
     QTest::newRow("text that only looks like an escape")
-        << QByteArray("<65><010>") << false << QByteArrayList{"<6", "5>", "<0", "10", ">"};
-    QTest::newRow("an escape cut off by the end") << QByteArray("<25") << false << QByteArrayList{"<2", "5"};
-    QTest::newRow("8-bit text") << QByteArray("h\xc3\xa9llo") << false
+        << "<65><010>"_ba << false << QByteArrayList{"<6", "5>", "<0", "10", ">"};
+    QTest::newRow("an escape cut off by the end") << "<25"_ba << false << QByteArrayList{"<2", "5"};
+    QTest::newRow("8-bit text") << "h\xc3\xa9llo"_ba << false
                                 << QByteArrayList{"h\xc3", "\xa9l", "lo"};
-    QTest::newRow("UTF-8 text") << QByteArray("h\xc3\xa9llo") << true << QByteArrayList{"h\xc3\xa9", "ll", "o"};
+    QTest::newRow("UTF-8 text") << "h\xc3\xa9llo"_ba << true << QByteArrayList{"h\xc3\xa9", "ll", "o"};
     QTest::newRow("a run of a UTF-8 character")
-        << QByteArray("\xe2\x82\xac").repeated(12) << true
-        << QByteArrayList{QByteArray("\xe2\x82\xac").repeated(9), QByteArray("\xe2\x82\xac").repeated(3)};
+        << "\xe2\x82\xac"_ba.repeated(12) << true
+        << QByteArrayList{"\xe2\x82\xac"_ba.repeated(9), "\xe2\x82\xac"_ba.repeated(3)};
 }
 
 // The same text gives the same pieces wherever it lies, and every piece is

@@ -3,6 +3,8 @@
 
 #include <QtTest>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 // A match as "start-end", or "none".
@@ -80,63 +82,63 @@ void TestTextSearch::find_data()
     QTest::addColumn<QString>("found");
 
     // Record files: the text as shown.
-    QTest::newRow("escape, not its look-alike") << records << QByteArray("a<60>10>b<10>c") << "<10>" << "" << 0
+    QTest::newRow("escape, not its look-alike") << records << "a<60>10>b<10>c"_ba << "<10>" << "" << 0
                                                 << "9-13";
-    QTest::newRow("look-alike by its own escape") << records << QByteArray("a<10>b<60>10>c") << "<60>10>" << "" << 0
+    QTest::newRow("look-alike by its own escape") << records << "a<10>b<60>10>c"_ba << "<60>10>" << "" << 0
                                                   << "6-13";
-    QTest::newRow("no match begins inside an escape") << records << QByteArray("<10>0>") << "0>" << "" << 0 << "4-6";
-    QTest::newRow("no match ends inside an escape") << records << QByteArray("x<12>") << "<1" << "" << 0 << "none";
-    QTest::newRow("a lone < is text") << records << QByteArray("<a <60>1>") << "<" << "" << 0 << "0-1";
-    QTest::newRow("the start of an escape is no lone <") << records << QByteArray("<a <60>1>") << "<" << "" << 1
+    QTest::newRow("no match begins inside an escape") << records << "<10>0>"_ba << "0>" << "" << 0 << "4-6";
+    QTest::newRow("no match ends inside an escape") << records << "x<12>"_ba << "<1" << "" << 0 << "none";
+    QTest::newRow("a lone < is text") << records << "<a <60>1>"_ba << "<" << "" << 0 << "0-1";
+    QTest::newRow("the start of an escape is no lone <") << records << "<a <60>1>"_ba << "<" << "" << 1
                                                          << "none";
-    QTest::newRow("typed Tab is its escape") << records << QByteArray("a\tb<9>c") << "\t" << "" << 0 << "3-6";
-    QTest::newRow("typed e acute is its escape") << records << QByteArray("caf<233>") << QString::fromUtf8("é") << "c"
+    QTest::newRow("typed Tab is its escape") << records << "a\tb<9>c"_ba << "\t" << "" << 0 << "3-6";
+    QTest::newRow("typed e acute is its escape") << records << "caf<233>"_ba << QString::fromUtf8("é") << "c"
                                                  << 0 << "3-8";
-    QTest::newRow("character no record holds") << records << QByteArray("a<10>") << QString::fromUtf8("✓") << "" << 0
+    QTest::newRow("character no record holds") << records << "a<10>"_ba << QString::fromUtf8("✓") << "" << 0
                                                << "none";
-    QTest::newRow("digits of an escape are not text") << records << QByteArray("<133>133") << "133" << "" << 0 << "5-8";
-    QTest::newRow("case folded") << records << QByteArray("abc ABC") << "abc" << "" << 1 << "4-7";
-    QTest::newRow("case kept") << records << QByteArray("ABC abc") << "abc" << "c" << 0 << "4-7";
-    QTest::newRow("whole word") << records << QByteArray("cat catalog cat") << "cat" << "w" << 1 << "12-15";
-    QTest::newRow("whole word ends at a line-feed escape") << records << QByteArray("xcat<10>cat<10>") << "cat" << "w"
+    QTest::newRow("digits of an escape are not text") << records << "<133>133"_ba << "133" << "" << 0 << "5-8";
+    QTest::newRow("case folded") << records << "abc ABC"_ba << "abc" << "" << 1 << "4-7";
+    QTest::newRow("case kept") << records << "ABC abc"_ba << "abc" << "c" << 0 << "4-7";
+    QTest::newRow("whole word") << records << "cat catalog cat"_ba << "cat" << "w" << 1 << "12-15";
+    QTest::newRow("whole word ends at a line-feed escape") << records << "xcat<10>cat<10>"_ba << "cat" << "w"
                                                            << 0 << "8-11";
-    QTest::newRow("whole word goes on over a letter's escape") << records << QByteArray("caf<233> caf") << "caf" << "w"
+    QTest::newRow("whole word goes on over a letter's escape") << records << "caf<233> caf"_ba << "caf" << "w"
                                                                << 0 << "9-12";
-    QTest::newRow("regex byte range") << records << QByteArray("<9><14><12>") << "<1[0-3]>" << "r" << 0 << "7-11";
-    QTest::newRow("regex sees no match inside an escape") << records << QByteArray("<15> 5") << "\\d" << "r" << 0
+    QTest::newRow("regex byte range") << records << "<9><14><12>"_ba << "<1[0-3]>" << "r" << 0 << "7-11";
+    QTest::newRow("regex sees no match inside an escape") << records << "<15> 5"_ba << "\\d" << "r" << 0
                                                           << "5-6";
-    QTest::newRow("regex typed Tab") << records << QByteArray("a\tb<9>") << "b\t" << "r" << 0 << "2-6";
-    QTest::newRow("regex escape as one unit") << records << QByteArray("x<233>y") << QString::fromUtf8("é+y") << "r"
+    QTest::newRow("regex typed Tab") << records << "a\tb<9>"_ba << "b\t" << "r" << 0 << "2-6";
+    QTest::newRow("regex escape as one unit") << records << "x<233>y"_ba << QString::fromUtf8("é+y") << "r"
                                               << 0 << "1-7";
 
     // Plain text.
-    QTest::newRow("8-bit byte") << latin1 << QByteArray("a\xe9 \xc9") << QString::fromUtf8("é") << "c" << 0 << "1-2";
-    QTest::newRow("8-bit case folded") << latin1 << QByteArray("\xc9t\xe9") << QString::fromUtf8("éT") << "" << 0
+    QTest::newRow("8-bit byte") << latin1 << "a\xe9 \xc9"_ba << QString::fromUtf8("é") << "c" << 0 << "1-2";
+    QTest::newRow("8-bit case folded") << latin1 << "\xc9t\xe9"_ba << QString::fromUtf8("éT") << "" << 0
                                        << "0-2";
-    QTest::newRow("8-bit character it cannot hold") << latin1 << QByteArray("abc") << QString::fromUtf8("✓") << ""
+    QTest::newRow("8-bit character it cannot hold") << latin1 << "abc"_ba << QString::fromUtf8("✓") << ""
                                                     << 0 << "none";
-    QTest::newRow("utf-8 character") << utf8 << QByteArray("x \xc3\xa9t\xc3\xa9") << QString::fromUtf8("été") << "c"
+    QTest::newRow("utf-8 character") << utf8 << "x \xc3\xa9t\xc3\xa9"_ba << QString::fromUtf8("été") << "c"
                                      << 0 << "2-7";
-    QTest::newRow("utf-8 case folded beyond ascii") << utf8 << QByteArray("\xc3\x89T\xc3\x89")
+    QTest::newRow("utf-8 case folded beyond ascii") << utf8 << "\xc3\x89T\xc3\x89"_ba
                                                     << QString::fromUtf8("été") << "" << 0 << "0-5";
-    QTest::newRow("utf-8 whole word with letters beyond ascii") << utf8 << QByteArray("\xc3\xa9t\xc3\xa9 t") << "t"
+    QTest::newRow("utf-8 whole word with letters beyond ascii") << utf8 << "\xc3\xa9t\xc3\xa9 t"_ba << "t"
                                                                 << "w" << 0 << "6-7";
-    QTest::newRow("utf-8 regex character class") << utf8 << QByteArray("ab\xe2\x9c\x93") << "[^a-z]" << "r" << 0
+    QTest::newRow("utf-8 regex character class") << utf8 << "ab\xe2\x9c\x93"_ba << "[^a-z]" << "r" << 0
                                                  << "2-5";
     QTest::newRow("utf-8 regex after a character outside the first plane")
-        << utf8 << QByteArray("\xf0\x9f\x98\x80x") << "x" << "r" << 0 << "4-5";
-    QTest::newRow("regex stays in its line") << latin1 << QByteArray("ab\r\ncd") << "b\\s*" << "r" << 0 << "1-2";
-    QTest::newRow("regex line start") << latin1 << QByteArray("xa\nab") << "^a" << "r" << 0 << "3-4";
-    QTest::newRow("regex line end before CR LF") << latin1 << QByteArray("ab\r\nab") << "b$" << "r" << 0 << "1-2";
-    QTest::newRow("regex from the middle of a line") << latin1 << QByteArray("aaa") << "^a" << "r" << 1 << "none";
-    QTest::newRow("regex with a literal run") << latin1 << QByteArray("id 12 name 34") << "name \\d+" << "r" << 0
+        << utf8 << "\xf0\x9f\x98\x80x"_ba << "x" << "r" << 0 << "4-5";
+    QTest::newRow("regex stays in its line") << latin1 << "ab\r\ncd"_ba << "b\\s*" << "r" << 0 << "1-2";
+    QTest::newRow("regex line start") << latin1 << "xa\nab"_ba << "^a" << "r" << 0 << "3-4";
+    QTest::newRow("regex line end before CR LF") << latin1 << "ab\r\nab"_ba << "b$" << "r" << 0 << "1-2";
+    QTest::newRow("regex from the middle of a line") << latin1 << "aaa"_ba << "^a" << "r" << 1 << "none";
+    QTest::newRow("regex with a literal run") << latin1 << "id 12 name 34"_ba << "name \\d+" << "r" << 0
                                               << "6-13";
-    QTest::newRow("regex case folded with a literal run") << latin1 << QByteArray("x NAME 7") << "name \\d" << "r" << 0
+    QTest::newRow("regex case folded with a literal run") << latin1 << "x NAME 7"_ba << "name \\d" << "r" << 0
                                                           << "2-8";
-    QTest::newRow("regex whole word") << latin1 << QByteArray("ab1 b1") << "b\\d" << "rw" << 0 << "4-6";
-    QTest::newRow("empty match") << latin1 << QByteArray("ab") << "x*" << "r" << 1 << "1-1";
+    QTest::newRow("regex whole word") << latin1 << "ab1 b1"_ba << "b\\d" << "rw" << 0 << "4-6";
+    QTest::newRow("empty match") << latin1 << "ab"_ba << "x*" << "r" << 1 << "1-1";
     QTest::newRow("empty text") << latin1 << QByteArray() << "a" << "" << 0 << "none";
-    QTest::newRow("empty search") << latin1 << QByteArray("abc") << "" << "" << 0 << "none";
+    QTest::newRow("empty search") << latin1 << "abc"_ba << "" << "" << 0 << "none";
 }
 
 // Whatever part of the text lies before the gap, the result is the same.
@@ -164,13 +166,13 @@ void TestTextSearch::backward_data()
     QTest::addColumn<int>("to");
     QTest::addColumn<QString>("found");
 
-    QTest::newRow("last before") << latin1 << QByteArray("ab ab ab") << "ab" << "" << 7 << "3-5";
-    QTest::newRow("overlapping") << latin1 << QByteArray("aaaa") << "aa" << "" << 4 << "2-4";
-    QTest::newRow("escape") << records << QByteArray("<10>x<10>") << "<10>" << "" << 8 << "0-4";
-    QTest::newRow("none") << records << QByteArray("<60>10>") << "<10>" << "" << 7 << "none";
-    QTest::newRow("regex overlapping") << latin1 << QByteArray("aaa") << "aa" << "r" << 3 << "1-3";
-    QTest::newRow("regex on an earlier line") << latin1 << QByteArray("a1\nb\nc") << "\\d" << "r" << 6 << "1-2";
-    QTest::newRow("regex whole word") << latin1 << QByteArray("x1 xx1") << "x\\d" << "rw" << 6 << "0-2";
+    QTest::newRow("last before") << latin1 << "ab ab ab"_ba << "ab" << "" << 7 << "3-5";
+    QTest::newRow("overlapping") << latin1 << "aaaa"_ba << "aa" << "" << 4 << "2-4";
+    QTest::newRow("escape") << records << "<10>x<10>"_ba << "<10>" << "" << 8 << "0-4";
+    QTest::newRow("none") << records << "<60>10>"_ba << "<10>" << "" << 7 << "none";
+    QTest::newRow("regex overlapping") << latin1 << "aaa"_ba << "aa" << "r" << 3 << "1-3";
+    QTest::newRow("regex on an earlier line") << latin1 << "a1\nb\nc"_ba << "\\d" << "r" << 6 << "1-2";
+    QTest::newRow("regex whole word") << latin1 << "x1 xx1"_ba << "x\\d" << "rw" << 6 << "0-2";
 }
 
 void TestTextSearch::backward()
@@ -195,14 +197,14 @@ void TestTextSearch::allMatchesInTurn_data()
     QTest::addColumn<QString>("options");
     QTest::addColumn<QStringList>("spans");
 
-    QTest::newRow("not overlapping") << latin1 << QByteArray("aaaaa") << "aa" << "" << QStringList{"0-2", "2-4"};
-    QTest::newRow("empty matches once each") << latin1 << QByteArray("xa") << "x*" << "r"
+    QTest::newRow("not overlapping") << latin1 << "aaaaa"_ba << "aa" << "" << QStringList{"0-2", "2-4"};
+    QTest::newRow("empty matches once each") << latin1 << "xa"_ba << "x*" << "r"
                                              << QStringList{"0-1", "1-1", "2-2"};
-    QTest::newRow("each line start") << latin1 << QByteArray("a\r\nb\nc") << "^" << "r"
+    QTest::newRow("each line start") << latin1 << "a\r\nb\nc"_ba << "^" << "r"
                                      << QStringList{"0-0", "3-3", "5-5"};
-    QTest::newRow("no line after the last line break") << latin1 << QByteArray("a\n") << "^" << "r"
+    QTest::newRow("no line after the last line break") << latin1 << "a\n"_ba << "^" << "r"
                                                        << QStringList{"0-0"};
-    QTest::newRow("escapes") << records << QByteArray("<10><60>10><13>") << "<1[0-3]>" << "r"
+    QTest::newRow("escapes") << records << "<10><60>10><13>"_ba << "<1[0-3]>" << "r"
                              << QStringList{"0-4", "11-15"};
 }
 
@@ -224,7 +226,7 @@ void TestTextSearch::regularExpressionErrors()
     const TextSearch broken(QStringLiteral("a(b"), optionsOf(QStringLiteral("r")), TextFormat::PlainText,
                             TextEncoding::EightBit);
     QVERIFY(!broken.error().isEmpty());
-    const QByteArray text("a(b");
+    const QByteArray text = "a(b"_ba;
     QCOMPARE(spanOf(broken.findForward(split(text, 0), 0, text.size())), QStringLiteral("none"));
     const TextSearch plain(QStringLiteral("a(b"), optionsOf(QString()), TextFormat::PlainText, TextEncoding::EightBit);
     QCOMPARE(plain.error(), QString());
@@ -235,7 +237,7 @@ void TestTextSearch::regularExpressionErrors()
 // read again by the next search.
 void TestTextSearch::regularExpressionSeesTheTextAsItIsNow()
 {
-    QByteArray text("ab ab");
+    QByteArray text("ab ab"); // bytes of its own, which the search reads where they lie
     const SplitText parts = split(text, 2);
     const TextSearch search(QStringLiteral("a."), optionsOf(QStringLiteral("r")), TextFormat::PlainText,
                             TextEncoding::EightBit);
@@ -254,16 +256,16 @@ void TestTextSearch::replacement_data()
     QTest::addColumn<QString>("with");
     QTest::addColumn<QByteArray>("replaced");
 
-    QTest::newRow("record Tab") << records << QByteArray("a b") << " " << "" << "\t" << QByteArray("<9>");
-    QTest::newRow("record e acute") << records << QByteArray("cafe") << "e" << "" << QString::fromUtf8("é")
-                                    << QByteArray("<233>");
-    QTest::newRow("8-bit") << latin1 << QByteArray("cafe") << "e" << "" << QString::fromUtf8("é")
-                           << QByteArray("\xe9");
-    QTest::newRow("utf-8") << utf8 << QByteArray("cafe") << "e" << "" << QString::fromUtf8("é")
-                           << QByteArray("\xc3\xa9");
-    QTest::newRow("groups") << latin1 << QByteArray("x=12") << "(\\w)=(\\d+)" << "r" << "\\2\\\\\\1\\0"
-                            << QByteArray("12\\xx=12");
-    QTest::newRow("no groups without regex") << latin1 << QByteArray("x") << "x" << "" << "\\1" << QByteArray("\\1");
+    QTest::newRow("record Tab") << records << "a b"_ba << " " << "" << "\t" << "<9>"_ba;
+    QTest::newRow("record e acute") << records << "cafe"_ba << "e" << "" << QString::fromUtf8("é")
+                                    << "<233>"_ba;
+    QTest::newRow("8-bit") << latin1 << "cafe"_ba << "e" << "" << QString::fromUtf8("é")
+                           << "\xe9"_ba;
+    QTest::newRow("utf-8") << utf8 << "cafe"_ba << "e" << "" << QString::fromUtf8("é")
+                           << "\xc3\xa9"_ba;
+    QTest::newRow("groups") << latin1 << "x=12"_ba << "(\\w)=(\\d+)" << "r" << "\\2\\\\\\1\\0"
+                            << "12\\xx=12"_ba;
+    QTest::newRow("no groups without regex") << latin1 << "x"_ba << "x" << "" << "\\1" << "\\1"_ba;
 }
 
 void TestTextSearch::replacement()

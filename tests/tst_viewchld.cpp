@@ -18,6 +18,8 @@
 
 #include <sys/stat.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 // Another program writes the file: another size, so that the change shows
@@ -136,9 +138,9 @@ void TestViewWindow::recordFileByName()
     QDir().mkpath(folder);
     const QString name = path.section(QLatin1Char('/'), -1);
     const QString real = folder + QLatin1Char('/') + name;
-    writeContent(real, QByteArray("A\0B\0\0", 5));
+    writeContent(real, "A\0B\0\0"_ba);
     TfrmViewForm *view = openView(real);
-    QCOMPARE(editorText(view), record ? QByteArray("A\r\nB\r\n") : QByteArray("A\0B\0\0", 5));
+    QCOMPARE(editorText(view), record ? "A\r\nB\r\n"_ba : "A\0B\0\0"_ba);
 }
 
 void TestViewWindow::storedSettings()
@@ -159,7 +161,7 @@ void TestViewWindow::storedSettings()
 
 void TestViewWindow::recordFileThroughView()
 {
-    const QByteArray original("Gorm\0<10>\x0a\xff\0\0\0", 14);
+    const QByteArray original = "Gorm\0<10>\x0a\xff\0\0\0"_ba;
     const QString path = file(QStringLiteral("bio.dat"), original);
     TfrmViewForm *view = openView(path);
     QCOMPARE(view->FileName(), path);
@@ -174,7 +176,7 @@ void TestViewWindow::recordFileThroughView()
     const QByteArray longLine(10000, 'L');
     view->Memo1()->append(QString::fromLatin1("\r\n" + longLine));
     view->SaveFile();
-    QCOMPARE(contentOf(path), QByteArray("Gorm\0<10>\x0a\xff\0\0\x09x\0", 16) + longLine + QByteArray(2, '\0'));
+    QCOMPARE(contentOf(path), "Gorm\0<10>\x0a\xff\0\0\x09x\0"_ba + longLine + QByteArray(2, '\0'));
     // Saved, and still edited since it was loaded.
     QVERIFY(!view->HasUnsavedChanges());
     QVERIFY(view->Modified());
@@ -207,15 +209,15 @@ void TestViewWindow::plainText_data()
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QByteArrayList>("lines");
 
-    QTest::newRow("LF") << QByteArray("one\ntwo\n") << QByteArrayList{"one", "two"};
-    QTest::newRow("CR") << QByteArray("one\rtwo\r") << QByteArrayList{"one", "two"};
-    QTest::newRow("CR LF") << QByteArray("one\r\ntwo\r\n") << QByteArrayList{"one", "two"};
-    QTest::newRow("mixed") << QByteArray("a\n\rb\r\r\nc") << QByteArrayList{"a", "", "b", "", "c"};
-    QTest::newRow("no final break") << QByteArray("last") << QByteArrayList{"last"};
+    QTest::newRow("LF") << "one\ntwo\n"_ba << QByteArrayList{"one", "two"};
+    QTest::newRow("CR") << "one\rtwo\r"_ba << QByteArrayList{"one", "two"};
+    QTest::newRow("CR LF") << "one\r\ntwo\r\n"_ba << QByteArrayList{"one", "two"};
+    QTest::newRow("mixed") << "a\n\rb\r\r\nc"_ba << QByteArrayList{"a", "", "b", "", "c"};
+    QTest::newRow("no final break") << "last"_ba << QByteArrayList{"last"};
     QTest::newRow("empty") << QByteArray() << QByteArrayList();
     QTest::newRow("0 and 8-bit bytes")
-        << QByteArray("a\0b\x80\xff\n\0", 7) << QByteArrayList{QByteArray("a\0b\x80\xff", 5), QByteArray(1, '\0')};
-    QTest::newRow("UTF-8") << QByteArray("Caf\xc3\xa9\r\n\xe2\x9c\x93")
+        << "a\0b\x80\xff\n\0"_ba << QByteArrayList{"a\0b\x80\xff"_ba, QByteArray(1, '\0')};
+    QTest::newRow("UTF-8") << "Caf\xc3\xa9\r\n\xe2\x9c\x93"_ba
                            << QByteArrayList{"Caf\xc3\xa9", "\xe2\x9c\x93"};
 }
 
@@ -238,11 +240,11 @@ void TestViewWindow::typedBytes_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QByteArray>("bytes");
     // An empty file is UTF-8, a file with a byte that UTF-8 has not 8-bit.
-    QTest::newRow("ASCII") << QByteArray() << QStringLiteral("Ab<") << QByteArray("Ab<");
-    QTest::newRow("Latin-1 into UTF-8") << QByteArray() << QStringLiteral("é") << QByteArray("\xc3\xa9");
-    QTest::newRow("euro into UTF-8") << QByteArray() << QStringLiteral("€") << QByteArray("\xe2\x82\xac");
-    QTest::newRow("Latin-1 into 8-bit") << QByteArray("\xff") << QStringLiteral("é") << QByteArray("\xff\xe9");
-    QTest::newRow("euro into 8-bit") << QByteArray("\xff") << QStringLiteral("a€b") << QByteArray("\xff" "ab");
+    QTest::newRow("ASCII") << QByteArray() << QStringLiteral("Ab<") << "Ab<"_ba;
+    QTest::newRow("Latin-1 into UTF-8") << QByteArray() << QStringLiteral("é") << "\xc3\xa9"_ba;
+    QTest::newRow("euro into UTF-8") << QByteArray() << QStringLiteral("€") << "\xe2\x82\xac"_ba;
+    QTest::newRow("Latin-1 into 8-bit") << "\xff"_ba << QStringLiteral("é") << "\xff\xe9"_ba;
+    QTest::newRow("euro into 8-bit") << "\xff"_ba << QStringLiteral("a€b") << "\xff" "ab"_ba;
 }
 
 // A character that an 8-bit file has no byte for is not stored at all.
@@ -264,7 +266,7 @@ void TestViewWindow::tabIsNotTyped()
     typeAtEnd(view, QString());
     QTest::keyClick(view->Memo1(), Qt::Key_Tab);
     QTest::keyClick(view->Memo1(), Qt::Key_Backtab, Qt::ShiftModifier);
-    QCOMPARE(editorText(view), QByteArray("x"));
+    QCOMPARE(editorText(view), "x"_ba);
 }
 
 void TestViewWindow::closeQuestion_data()
@@ -280,7 +282,7 @@ void TestViewWindow::closeQuestion()
 {
     QFETCH(int, answer);
     QFETCH(bool, saved);
-    const QString path = file(QStringLiteral("bio.dat"), QByteArray("old\0\0", 5));
+    const QString path = file(QStringLiteral("bio.dat"), "old\0\0"_ba);
     QPointer<TfrmViewForm> view = openView(path);
     QPointer<TfrmViewForm> other = openView(file(QStringLiteral("other.txt"), "x"));
     typeAtEnd(view, QStringLiteral("!"));
@@ -306,7 +308,7 @@ void TestViewWindow::closeQuestion()
     QCOMPARE(seen.text, QStringLiteral("'%1' has been changed.\r\nDo you wish to save it?").arg(path));
     QCOMPARE(seen.icon, QMessageBox::Question);
     QVERIFY(askedInFront);
-    QCOMPARE(contentOf(path), saved ? QByteArray("old\0!\0\0", 7) : QByteArray("old\0\0", 5));
+    QCOMPARE(contentOf(path), saved ? "old\0!\0\0"_ba : "old\0\0"_ba);
     QVERIFY(!other.isNull());
 }
 
@@ -353,7 +355,7 @@ void TestViewWindow::failedSaveAfterYesKeepsWindow()
     QCOMPARE(error.text, QStringLiteral("Cannot create file %1.").arg(path));
     QVERIFY(!view.isNull());
     QVERIFY(view->isVisible());
-    QCOMPARE(editorText(view), QByteArray("text!"));
+    QCOMPARE(editorText(view), "text!"_ba);
     QVERIFY(view->Memo1()->isModified());
 }
 
@@ -382,7 +384,7 @@ void TestViewWindow::createFailure()
         const QString folder = dir.filePath(QStringLiteral("vanishing"));
         QVERIFY(QDir().mkdir(folder));
         const QString path = folder + QLatin1Char('/') + name;
-        writeContent(path, QByteArray("x\0\0", 3));
+        writeContent(path, "x\0\0"_ba);
         TfrmViewForm *view = openView(path);
         QVERIFY(QDir(folder).removeRecursively());
         QCOMPARE(errorOf([&] { view->SaveFile(); }), QStringLiteral("Cannot create file ") + path);
@@ -414,11 +416,11 @@ void TestViewWindow::capacity()
 
 void TestViewWindow::windowsAreIndependent()
 {
-    const QString path = file(QStringLiteral("bio.dat"), QByteArray("same\0\0", 6));
+    const QString path = file(QStringLiteral("bio.dat"), "same\0\0"_ba);
     TfrmViewForm *first = openView(path);
     TfrmViewForm *second = openView(path);
     typeAtEnd(first, QStringLiteral("1"));
-    QCOMPARE(editorText(second), QByteArray("same\r\n"));
+    QCOMPARE(editorText(second), "same\r\n"_ba);
     QVERIFY(!second->Memo1()->isModified());
 
     QFont font(QStringLiteral("DejaVu Serif"));
@@ -446,7 +448,7 @@ void TestViewWindow::clipboardCommands()
     target->Paste();
     target->Paste();
     // From an 8-bit file into an empty one, which is UTF-8.
-    QCOMPARE(editorText(target), QByteArray("copied\xc3\xa9" "copied\xc3\xa9"));
+    QCOMPARE(editorText(target), "copied\xc3\xa9" "copied\xc3\xa9"_ba);
     target->SelectAll();
     target->Cut();
     QCOMPARE(editorText(target), QByteArray());
@@ -507,7 +509,7 @@ void TestViewWindow::missingFileIsCreated()
     QVERIFY(view->IsLoaded());
     typeAtEnd(view, QStringLiteral("begun"));
     QVERIFY(view->SaveFile());
-    QCOMPARE(contentOf(path), QByteArray("begun"));
+    QCOMPARE(contentOf(path), "begun"_ba);
 }
 
 void TestViewWindow::changedOnDisk_data()
@@ -525,7 +527,7 @@ void TestViewWindow::changedOnDisk()
 {
     QFETCH(int, key);
     QFETCH(bool, overwritten);
-    const QString path = file(QStringLiteral("bio.dat"), QByteArray("mine\0\0", 6));
+    const QString path = file(QStringLiteral("bio.dat"), "mine\0\0"_ba);
     TfrmViewForm *view = openView(path);
     typeAtEnd(view, QStringLiteral("!"));
     changeOnDisk(path);
@@ -541,10 +543,10 @@ void TestViewWindow::changedOnDisk()
              QStringLiteral("'%1' has been changed on disk since it was opened.\r\nDo you wish to overwrite it?").arg(path));
     QCOMPARE(seen.icon, QMessageBox::Question);
     QCOMPARE(seen.buttons, (QStringList{"&Yes", "&No"}));
-    QCOMPARE(contentOf(path), overwritten ? QByteArray("mine\0!\0\0", 8) : theirs);
+    QCOMPARE(contentOf(path), overwritten ? "mine\0!\0\0"_ba : theirs);
     QVERIFY(view->Modified());
     QCOMPARE(view->HasUnsavedChanges(), !overwritten);
-    QCOMPARE(editorText(view), QByteArray("mine\r\n!"));
+    QCOMPARE(editorText(view), "mine\r\n!"_ba);
 }
 
 void TestViewWindow::ownSaveIsNoChange()
@@ -557,7 +559,7 @@ void TestViewWindow::ownSaveIsNoChange()
         QVERIFY(view->SaveFile());
     }
     QVERIFY(!question.shown());
-    QCOMPARE(contentOf(path), QByteArray("own12"));
+    QCOMPARE(contentOf(path), "own12"_ba);
 }
 
 void TestViewWindow::deletedFileIsWrittenAgain()
@@ -568,7 +570,7 @@ void TestViewWindow::deletedFileIsWrittenAgain()
     const UnexpectedMessageBox question;
     QVERIFY(view->SaveFile());
     QVERIFY(!question.shown());
-    QCOMPARE(contentOf(path), QByteArray("text"));
+    QCOMPARE(contentOf(path), "text"_ba);
 }
 
 // Yes to saving, then No to overwriting another program's change: the
@@ -590,7 +592,7 @@ void TestViewWindow::declinedOverwriteKeepsWindowOpen()
     QVERIFY(save.shown && overwrite.shown);
     QVERIFY(!view.isNull());
     QCOMPARE(contentOf(path), theirs);
-    QCOMPARE(editorText(view), QByteArray("kept!"));
+    QCOMPARE(editorText(view), "kept!"_ba);
 }
 
 void TestViewWindow::cancelledLoad_data()
@@ -650,8 +652,8 @@ void TestViewWindow::saveTellsProgressOfFixedText_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("line");
     QTest::addColumn<QByteArray>("savedLine");
-    QTest::newRow("record file") << "progress/bio.dat" << QByteArray("a record <9>") << QByteArray("a record \t") + '\0';
-    QTest::newRow("plain text") << "progress.txt" << QByteArray("a line <9>") << QByteArray("a line <9>\r\n");
+    QTest::newRow("record file") << "progress/bio.dat" << "a record <9>"_ba << "a record \t"_ba + '\0';
+    QTest::newRow("plain text") << "progress.txt" << "a line <9>"_ba << "a line <9>\r\n"_ba;
 }
 
 // A save tells its progress from the pieces it writes, to 100; while it

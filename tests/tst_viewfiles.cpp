@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+using namespace Qt::Literals::StringLiterals;
+
 // What a view window makes of its file, as the system has it: whether it is
 // there or may be made, whether the user may write it, its exact name, a
 // crash copy of its old content, and the memory left to hold it.
@@ -102,7 +104,7 @@ void TestViewFiles::onlyAMissingNameIsNew()
     QDir(folder).removeRecursively();
     QVERIFY(QDir().mkpath(folder + QStringLiteral("/locked")));
     writeContent(folder + QStringLiteral("/file.txt"), "file");
-    writeContent(folder + QStringLiteral("/locked/bio.dat"), QByteArray("theirs\0\0", 8));
+    writeContent(folder + QStringLiteral("/locked/bio.dat"), "theirs\0\0"_ba);
     QVERIFY(QFile::link(QStringLiteral("target.txt"), folder + QStringLiteral("/dangling.txt")));
     const QString locked = folder + QStringLiteral("/locked");
     QVERIFY(handToOrdinaryUser(folder) && handToOrdinaryUser(locked) && handToOrdinaryUser(locked + QStringLiteral("/bio.dat")));
@@ -122,16 +124,16 @@ void TestViewFiles::onlyAMissingNameIsNew()
     QVERIFY(QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
 
     typeAtEnd(view, QStringLiteral("typed"));
-    QCOMPARE(editorText(view), isNew ? QByteArray("typed") : QByteArray());
+    QCOMPARE(editorText(view), isNew ? "typed"_ba : QByteArray());
     QString saved;
     {
         const ActingAsOrdinaryUser ordinary;
         saved = errorOf([&] { view->SaveFile(); });
     }
     QCOMPARE(saved, isNew ? QStringLiteral("<no error>") : QStringLiteral("Cannot save file %1: it was not loaded").arg(path));
-    QCOMPARE(contentOf(locked + QStringLiteral("/bio.dat")), QByteArray("theirs\0\0", 8));
+    QCOMPARE(contentOf(locked + QStringLiteral("/bio.dat")), "theirs\0\0"_ba);
     if (isNew)
-        QCOMPARE(contentOf(path), QByteArray("typed"));
+        QCOMPARE(contentOf(path), "typed"_ba);
     view->Memo1()->setModified(false);
 }
 
@@ -198,20 +200,20 @@ void TestViewFiles::restoredFromCrashCopy()
 
     QCOMPARE(view->FileName(), path);
     QCOMPARE(view->windowTitle(), path);
-    QCOMPARE(editorText(view), QByteArray("old\nlines"));
+    QCOMPARE(editorText(view), "old\nlines"_ba);
     QVERIFY(view->Memo1()->isModified());
     view->Memo1()->undo();
     view->Memo1()->redo();
     view->Memo1()->undo();
-    QCOMPARE(editorText(view), QByteArray("old\nlines"));
+    QCOMPARE(editorText(view), "old\nlines"_ba);
     QVERIFY(view->Memo1()->isModified());
-    QCOMPARE(contentOf(path), QByteArray("half new"));
+    QCOMPARE(contentOf(path), "half new"_ba);
     QVERIFY(QFileInfo::exists(copyPath));
 
     const UnexpectedMessageBox question;
     QVERIFY(view->SaveFile());
     QVERIFY(!question.shown());
-    QCOMPARE(contentOf(path), QByteArray("old\nlines"));
+    QCOMPARE(contentOf(path), "old\nlines"_ba);
     QVERIFY(!QFileInfo::exists(copyPath));
     view->Memo1()->setModified(false);
 }
@@ -222,7 +224,7 @@ void TestViewFiles::crashCopyRemovedOnlyOnceSaved()
     const QString folder = dir.filePath(QStringLiteral("kept-copy"));
     QVERIFY(QDir().mkpath(folder));
     const QString path = folder + QStringLiteral("/bio.dat");
-    writeContent(path, QByteArray("as it is\0\0", 10));
+    writeContent(path, "as it is\0\0"_ba);
     const QString copyPath = file(QStringLiteral("kept.crash-copy-Ab12Cd"), "old");
     TfrmViewForm *view = openView(path);
     view->RemoveWhenSaved(CrashCopy{copyPath, 0});
@@ -233,7 +235,7 @@ void TestViewFiles::crashCopyRemovedOnlyOnceSaved()
     QVERIFY(QDir().mkpath(folder));
     QVERIFY(view->SaveFile());
     QVERIFY(!QFileInfo::exists(copyPath));
-    QCOMPARE(contentOf(path), QByteArray("as it is\0\0", 10));
+    QCOMPARE(contentOf(path), "as it is\0\0"_ba);
 }
 
 // A name that is not UTF-8 is the file that is opened and saved, and the
@@ -247,13 +249,13 @@ void TestViewFiles::nameNotUtf8()
     writeContent(lookAlike, "look-alike");
 
     TfrmViewForm *view = openView(PathFromBytes(exact));
-    QCOMPARE(editorText(view), QByteArray("exact"));
+    QCOMPARE(editorText(view), "exact"_ba);
     QCOMPARE(view->windowTitle(), lookAlike);
     typeAtEnd(view, QStringLiteral("!"));
     QVERIFY(view->SaveFile());
 
-    QCOMPARE(contentAt(exact), QByteArray("exact!"));
-    QCOMPARE(contentOf(lookAlike), QByteArray("look-alike"));
+    QCOMPARE(contentAt(exact), "exact!"_ba);
+    QCOMPARE(contentOf(lookAlike), "look-alike"_ba);
     view->Memo1()->setModified(false);
 }
 
@@ -291,7 +293,7 @@ void TestViewFiles::outOfMemoryAtOpen()
     QVERIFY(!view->IsLoaded());
     QCOMPARE(view->Memo1()->length(), 0);
     QVERIFY(!view->Memo1()->isModified());
-    QCOMPARE(editorText(other), QByteArray("other!"));
+    QCOMPARE(editorText(other), "other!"_ba);
     QVERIFY(other->Memo1()->isModified());
     QFile::remove(path);
 }

@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 QStringList statusTexts(const TfrmMain &window)
@@ -173,7 +175,7 @@ void TestWindowStates::everyWindowState()
     QCOMPARE(statusTexts(*window), shown);
     QCOMPARE(window->windowTitle(), maximized ? maximizedCaption(view) : mainCaption);
 
-    QByteArray typed("xtext");
+    QByteArray typed = "xtext"_ba;
     if (!minimized) {
         QTRY_COMPARE(QApplication::focusWidget(), view->Memo1());
         typeKeys(QStringLiteral("y"));
