@@ -4,12 +4,13 @@
 // editor's bytes written and synced. Also the cost of a keystroke at the end
 // of the 100 MB text, 8-bit and UTF-8, opening record files of 10 MB to
 // 1 GB, and enormous lines: opening them and the CPU they take while the
-// caret blinks.
+// caret blinks; and refusing a file too large to hold.
 #include "benchfiles.h"
 #include "benchmemory.h"
 #include "benchview.h"
 #include "biofile.h"
 #include "escapemarks.h"
+#include "fileaccess.h"
 #include "viewchld.h"
 
 #include <Qsci/qsciscintilla.h>
@@ -245,6 +246,40 @@ void Idle(benchmark::State &state, const QString &path)
     }
 }
 
+// A file larger than an editor holds is refused by its size, without
+// reading it: beside the floor of asking for that size.
+QString tooLargeFile()
+{
+    static const QString path = [] {
+        const QString written = files().dir.filePath(QStringLiteral("large/bio.dat"));
+        QDir(files().dir.path()).mkpath(QStringLiteral("large"));
+        QFile file(written);
+        if (!file.open(QIODevice::WriteOnly) || !file.resize(qint64(1) << 31))
+            qFatal("cannot write %s", qPrintable(written));
+        return written;
+    }();
+    return path;
+}
+
+void RefuseTooLargeFloor(benchmark::State &state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(QFileInfo(tooLargeFile()).size());
+}
+
+void RefuseTooLarge(benchmark::State &state)
+{
+    auto *view = new TfrmViewForm;
+    const std::unique_ptr<QMdiSubWindow> window(benchArea().addSubWindow(view));
+    window->show();
+    for (auto _ : state) {
+        try {
+            view->LoadFile(tooLargeFile());
+        } catch (const FileError &) {
+        }
+    }
+}
+
 void registerBenchmarks()
 {
     const Files &f = files();
@@ -279,6 +314,8 @@ void registerBenchmarks()
             ->Iterations(1);
         add("IdleEnormousLine" + suffix, [path = path](benchmark::State &s) { Idle(s, path); })->Iterations(1);
     }
+    add("RefuseTooLargeFloor", RefuseTooLargeFloor);
+    add("RefuseTooLarge", RefuseTooLarge);
 }
 
 } // namespace

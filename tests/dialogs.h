@@ -1,5 +1,7 @@
 #pragma once
 
+#include "steps.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -11,24 +13,40 @@
 #include <memory>
 
 // Waits, inside the modal loop that the code under test is about to start,
-// for its dialog of type Dialog and hands it to `answer`. The wait ends
-// when its context is destroyed: a test that expects no dialog passes a
-// context of its own, so that the wait does not outlive the test.
+// for its dialog of type Dialog and hands it to `answer`. A dialog that
+// comes too late for the wait is rejected and fails the test, so that no
+// test waits for ever in a modal loop that nothing answers. The wait ends
+// with the test function or row that began it, or when its context is
+// destroyed: a test that expects no dialog passes a context of its own.
 template <typename Dialog>
 void answerNextDialog(std::function<void(Dialog *)> answer, QObject *context = qApp)
 {
     struct Poll
     {
-        QDeadlineTimer deadline{5000};
+        QDeadlineTimer deadline{windowStepTimeout};
+        QByteArray test = testNow();
         std::function<void(Dialog *)> answer;
         QObject *context;
+
+        static QByteArray testNow()
+        {
+            return QByteArray(QTest::currentTestFunction()) + '/' + QTest::currentDataTag();
+        }
         void operator()(std::shared_ptr<Poll> self)
         {
             auto *dialog = qobject_cast<Dialog *>(QApplication::activeModalWidget());
-            if (dialog && dialog->isVisible())
-                answer(dialog);
-            else if (!deadline.hasExpired())
-                QTimer::singleShot(10, context, [self] { (*self)(self); });
+            if (dialog && dialog->isVisible()) {
+                if (!deadline.hasExpired())
+                    return answer(dialog);
+                dialog->reject();
+                static_cast<void>(FAIL_STEP(qPrintable(
+                    QStringLiteral("a %1 came only after %2 s, and was rejected")
+                        .arg(QLatin1String(Dialog::staticMetaObject.className()))
+                        .arg(windowStepTimeout / 1000))));
+                return;
+            }
+            if (testNow() == test)
+                QTimer::singleShot(deadline.hasExpired() ? 100 : 10, context, [self] { (*self)(self); });
         }
     };
     auto poll = std::make_shared<Poll>();
@@ -106,26 +124,31 @@ void answerNextDialogAndClose(std::function<void(Dialog *)> answer)
 // window manager moves the focus, as when a menu or a dialog has closed.
 inline QWindow *keyboardWindow()
 {
-    static_cast<void>(QTest::qWaitFor([] { return QGuiApplication::focusWindow() != nullptr; }));
+    static_cast<void>(
+        QTest::qWaitFor([] { return QGuiApplication::focusWindow() != nullptr; }, windowStepTimeout));
     return QGuiApplication::focusWindow();
 }
 
 // Types text as the keyboard does: to whatever takes the keys now, a popup
 // before the focused widget.
-inline void typeKeys(const QString &text)
+[[nodiscard]] inline bool typeKeys(const QString &text)
 {
     for (QChar character : text) {
         QWindow *window = keyboardWindow();
-        QVERIFY2(window, "no window has the keyboard");
+        if (!window)
+            return FAIL_STEP("no window has the keyboard");
         QTest::keyClick(window, character.toLatin1());
     }
+    return true;
 }
 
-inline void typeKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+[[nodiscard]] inline bool typeKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
     QWindow *window = keyboardWindow();
-    QVERIFY2(window, "no window has the keyboard");
+    if (!window)
+        return FAIL_STEP("no window has the keyboard");
     QTest::keyClick(window, key, modifiers);
+    return true;
 }
 
 // The popups on screen: menus, lists and completions.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "steps.h"
+
 #include <QMainWindow>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -66,11 +68,13 @@ inline void clickAt(QWidget *widget, const QRect &part)
 }
 
 // A close, minimize, maximize or restore button of a window's title bar.
-inline void clickTitleBarButton(QMdiSubWindow *window, QStyle::SubControl button)
+[[nodiscard]] inline bool clickTitleBarButton(QMdiSubWindow *window, QStyle::SubControl button)
 {
     const QRect part = titleBarPart(window, button);
-    QVERIFY2(part.isValid(), "the title bar has no such button");
+    if (!part.isValid())
+        return FAIL_STEP("the title bar has no such button");
     clickAt(window, part);
+    return true;
 }
 
 inline void doubleClickTitleBar(QMdiSubWindow *window)
@@ -84,21 +88,25 @@ inline void doubleClickTitleBar(QMdiSubWindow *window)
 
 // A maximized window's minimize, restore and close buttons sit at the right
 // end of the menu bar.
-inline void clickMaximizedWindowButton(QMainWindow *mainWindow, QStyle::SubControl button)
+[[nodiscard]] inline bool clickMaximizedWindowButton(QMainWindow *mainWindow, QStyle::SubControl button)
 {
     QWidget *buttons = mainWindow->menuBar()->cornerWidget(Qt::TopRightCorner);
-    QVERIFY2(buttons && buttons->isVisible(), "no maximized window's buttons in the menu bar");
+    if (!buttons || !buttons->isVisible())
+        return FAIL_STEP("no maximized window's buttons in the menu bar");
     QStyleOptionComplex controls;
     controls.initFrom(buttons);
     controls.subControls = QStyle::SC_MdiMinButton | QStyle::SC_MdiNormalButton | QStyle::SC_MdiCloseButton;
     clickAt(buttons, buttons->style()->subControlRect(QStyle::CC_MdiControls, &controls, button, buttons));
+    return true;
 }
 
 // Opens a menu of the menu bar and clicks one of its items.
-inline void clickMenuItem(QMainWindow *mainWindow, QMenu *menu, QAction *item)
+[[nodiscard]] inline bool clickMenuItem(QMainWindow *mainWindow, QMenu *menu, QAction *item)
 {
     QMenuBar *bar = mainWindow->menuBar();
     clickAt(bar, bar->actionGeometry(menu->menuAction()));
-    QVERIFY2(QTest::qWaitFor([menu] { return menu->isVisible(); }), "the menu did not open");
+    if (!QTest::qWaitFor([menu] { return menu->isVisible(); }, windowStepTimeout))
+        return FAIL_STEP(qPrintable(QStringLiteral("the menu %1 did not open").arg(menu->title())));
     singleClick(menu->windowHandle(), menu->actionGeometry(item).center());
+    return true;
 }

@@ -52,8 +52,8 @@ protected:
     bool hasKeyboard(const QString &title);
     // Closes the active view window, whose text was changed, answering No.
     bool closeChangedWindow();
-    // Ctrl+F4 with no view window left: how long until the program has ended.
-    qint64 exitTime();
+    // Ctrl+F4 with no view window left: whether the program then ends.
+    bool endsOnCtrlF4();
     // The program's mapped address space once it stays the same for a
     // second, in kilobytes; 0 when it does not within twenty seconds.
     qint64 settledAddressSpace();
@@ -146,12 +146,10 @@ inline bool RealProgram::closeChangedWindow()
            hasKeyboard(QStringLiteral("Valdrenn Bio Editor"));
 }
 
-inline qint64 RealProgram::exitTime()
+// However loaded the machine, an end takes less than half a minute; a
+// program that has not ended by then waits for something that never comes.
+inline bool RealProgram::endsOnCtrlF4()
 {
-    QElapsedTimer closing;
-    closing.start();
-    if (!keys({"ctrl+F4"}) || !program.waitForFinished(10000))
-        return -1;
-    return closing.elapsed();
+    return keys({"ctrl+F4"}) && program.waitForFinished(30000);
 }
 

@@ -1,9 +1,9 @@
 #include "biofile.h"
 #include "fileaccess.h"
+#include "hangbound.h"
 #include "rewritten.h"
 #include "testfiles.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -635,11 +635,18 @@ void TestBioFile::readsOnlyRegularFiles_data()
 void TestBioFile::readsOnlyRegularFiles()
 {
     QFETCH(QString, path);
-    QElapsedTimer timer;
-    timer.start();
-    QCOMPARE(errorOf([&] { ReadBioLines(path); }), QStringLiteral("Cannot open file ") + path);
-    QCOMPARE(errorOf([&] { RegularFileReader reader(path); }), QStringLiteral("Cannot open file ") + path);
-    QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
+    // A FIFO without a writer would hold a blocking open for ever, and a
+    // device's bytes have no end.
+    const std::optional<QString> reading = outcomeWithinHangBound([path] {
+        return errorOf([path] { ReadBioLines(path); });
+    });
+    QVERIFY2(reading, "reading it did not end");
+    QCOMPARE(*reading, QStringLiteral("Cannot open file ") + path);
+    const std::optional<QString> opening = outcomeWithinHangBound([path] {
+        return errorOf([path] { RegularFileReader reader(path); });
+    });
+    QVERIFY2(opening, "opening it did not end");
+    QCOMPARE(*opening, QStringLiteral("Cannot open file ") + path);
 }
 
 void TestBioFile::fileThatGrowsWhileReadFails()

@@ -84,7 +84,7 @@ private:
     QMdiArea *area() const { return window->findChild<QMdiArea *>(); }
     TfrmViewForm *newestView() const;
     // Runs Open with Ctrl+O; `inDialog` gets the dialog once it has the keyboard.
-    void runOpen(const std::function<void(QFileDialog *)> &inDialog);
+    [[nodiscard]] bool runOpen(const std::function<void(QFileDialog *)> &inDialog);
     void save();
 
     QTemporaryDir dir;
@@ -108,7 +108,7 @@ void TestFileOpening::init()
     QVERIFY(QDir().mkpath(valdrenn));
     window = std::make_unique<TfrmMain>();
     window->show();
-    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    QVERIFY(QTest::qWaitForWindowActive(window.get(), windowStepTimeout));
 }
 
 void TestFileOpening::cleanup()
@@ -124,19 +124,24 @@ TfrmViewForm *TestFileOpening::newestView() const
     return windows.isEmpty() ? nullptr : qobject_cast<TfrmViewForm *>(windows.constLast()->widget());
 }
 
-void TestFileOpening::runOpen(const std::function<void(QFileDialog *)> &inDialog)
+bool TestFileOpening::runOpen(const std::function<void(QFileDialog *)> &inDialog)
 {
-    answerNextDialogAndClose<QFileDialog>([inDialog](QFileDialog *dialog) {
-        QVERIFY(QTest::qWaitForWindowActive(dialog));
-        QTRY_COMPARE(QApplication::focusWidget(), fileNameEdit(dialog));
+    // Shared with the wait, which outlives this call when no dialog comes.
+    const auto answered = std::make_shared<bool>(false);
+    answerNextDialogAndClose<QFileDialog>([inDialog, answered](QFileDialog *dialog) {
+        *answered = true;
+        QVERIFY(QTest::qWaitForWindowActive(dialog, windowStepTimeout));
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), fileNameEdit(dialog), windowStepTimeout);
         inDialog(dialog);
     });
-    typeKey(Qt::Key_O, Qt::ControlModifier);
+    if (!typeKey(Qt::Key_O, Qt::ControlModifier))
+        return false;
+    return *answered || FAIL_STEP("no open dialog came");
 }
 
 void TestFileOpening::save()
 {
-    typeKey(Qt::Key_S, Qt::ControlModifier);
+    QVERIFY(typeKey(Qt::Key_S, Qt::ControlModifier));
 }
 
 void TestFileOpening::crashCopyQuestion_data()
@@ -235,13 +240,16 @@ void TestFileOpening::readOnlyInStatusBar()
     const auto *readOnly = window->statusBar()->findChild<QLabel *>(QStringLiteral("readOnlyLabel"));
     QVERIFY(readOnly);
     QCOMPARE(readOnly->text(), QString());
-    typeKey(Qt::Key_F6, Qt::ControlModifier);
-    QTRY_COMPARE(newestView()->parentWidget(), static_cast<QWidget *>(area()->subWindowList().constLast()));
-    QTRY_COMPARE(qobject_cast<TfrmViewForm *>(area()->currentSubWindow()->widget())->FileName(), theirs);
+    QVERIFY(typeKey(Qt::Key_F6, Qt::ControlModifier));
+    const auto inFront = [this] {
+        QMdiSubWindow *front = area()->currentSubWindow();
+        return front ? qobject_cast<TfrmViewForm *>(front->widget()) : nullptr;
+    };
+    QTRY_VERIFY(inFront() && inFront()->FileName() == theirs);
     QCOMPARE(readOnly->text(), QStringLiteral("Read-only"));
     typeText(QStringLiteral("edited "));
-    QCOMPARE(editorText(qobject_cast<TfrmViewForm *>(area()->currentSubWindow()->widget())), "edited theirs"_ba);
-    typeKey(Qt::Key_F6, Qt::ControlModifier);
+    QCOMPARE(editorText(inFront()), "edited theirs"_ba);
+    QVERIFY(typeKey(Qt::Key_F6, Qt::ControlModifier));
     QTRY_COMPARE(readOnly->text(), QString());
 }
 
@@ -278,14 +286,14 @@ void TestFileOpening::dialogRefusesWhatItCannotHold()
 
     SeenBox error;
     bool stayedOpen = false;
-    runOpen([&](QFileDialog *dialog) {
+    const bool answered = runOpen([&](QFileDialog *dialog) {
         if (refused)
             answerNextMessageBox(&error, [](QMessageBox *box) { pressKey(box, Qt::Key_Return); });
         if (byClick) {
             auto *types = dialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
             types->setFocus();
-            QTRY_COMPARE(QApplication::focusWidget(), types);
-            typeKey(Qt::Key_Down);
+            QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), types, windowStepTimeout);
+            QVERIFY(typeKey(Qt::Key_Down));
             QTRY_VERIFY(!rowsNamed(dialog, lookAlikeName).isEmpty());
             auto *list = dialog->findChild<QListView *>(QStringLiteral("listView"));
             const QRect row = list->visualRect(rowsNamed(dialog, lookAlikeName).constFirst());
@@ -293,14 +301,15 @@ void TestFileOpening::dialogRefusesWhatItCannotHold()
             QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
         } else {
             typeText(lookAlikeName);
-            typeKey(Qt::Key_Return);
+            QVERIFY(typeKey(Qt::Key_Return));
         }
         if (refused) {
-            QTRY_VERIFY(error.shown);
+            QTRY_VERIFY_WITH_TIMEOUT(error.shown, windowStepTimeout);
             stayedOpen = dialog->isVisible();
-            typeKey(Qt::Key_Escape);
+            QVERIFY(typeKey(Qt::Key_Escape));
         }
     });
+    QVERIFY(answered);
 
     QCOMPARE(error.shown, refused);
     if (refused) {
@@ -346,10 +355,11 @@ void TestFileOpening::dialogResolvesDots()
     for (const char *name : {"home/valdrenn/notes.txt", "home/outside.txt", "elsewhere/linked.txt", "home/valdrenn/linked.txt"})
         writeContent(canonical + QLatin1Char('/') + QLatin1String(name), name);
 
-    runOpen([&](QFileDialog *) {
+    const bool answered = runOpen([&](QFileDialog *) {
         typeText(typed);
-        typeKey(Qt::Key_Return);
+        QVERIFY(typeKey(Qt::Key_Return));
     });
+    QVERIFY(answered);
 
     TfrmViewForm *view = newestView();
     QVERIFY(view);

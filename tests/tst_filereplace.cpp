@@ -1,10 +1,10 @@
 #include "biofile.h"
 #include "fileaccess.h"
+#include "hangbound.h"
 #include "savecases.h"
 #include "testfiles.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QStorageInfo>
 #include <QTemporaryDir>
@@ -668,13 +668,14 @@ void TestFileReplace::refusesWhatItMustNotReplace()
         QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
     }
     const QStringList before = snapshotOf(folder);
-    QElapsedTimer timer;
-    timer.start();
 
-    const QString outcome = outcomeOfSave(asOrdinaryUser, [&] { ReplaceFileContent(path, "new"_ba); });
+    // Writing to a FIFO that no one reads would wait for ever.
+    const std::optional<QString> outcome = outcomeWithinHangBound([asOrdinaryUser, path] {
+        return outcomeOfSave(asOrdinaryUser, [path] { ReplaceFileContent(path, "new"_ba); });
+    });
 
-    QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed()) + " ms"));
-    QCOMPARE(outcome, QStringLiteral("Cannot create file ") + path);
+    QVERIFY2(outcome, "the save did not end");
+    QCOMPARE(*outcome, QStringLiteral("Cannot create file ") + path);
     QCOMPARE(snapshotOf(folder), before);
     QCOMPARE(crashCopiesInCache(), QStringList());
 }

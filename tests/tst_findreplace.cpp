@@ -4,6 +4,7 @@
 #include "mainbio.h"
 #include "testfiles.h"
 #include "viewchld.h"
+#include "viewwindows.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -122,7 +123,6 @@ private:
     }
     QString message() const { return window->statusBar()->currentMessage(); }
     TfrmViewForm *open(const QString &name, const QByteArray &content);
-    void focusText(TfrmViewForm *view);
     void openBar(const char *key, const QString &search, const QString &options = {});
     void focusBarPart(const char *name);
     void paste(const QString &text);
@@ -144,7 +144,7 @@ void TestFindReplace::init()
     window = std::make_unique<TfrmMain>();
     window->resize(900, 700);
     window->show();
-    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    QVERIFY(QTest::qWaitForWindowActive(window.get(), windowStepTimeout));
 }
 
 void TestFindReplace::cleanup()
@@ -163,15 +163,8 @@ TfrmViewForm *TestFindReplace::open(const QString &name, const QByteArray &conte
     const QString path = folder + QLatin1Char('/') + name;
     writeContent(path, content);
     window->OpenFiles({path});
-    auto *view = static_cast<TfrmViewForm *>(area()->currentSubWindow()->widget());
-    focusText(view);
-    return view;
-}
-
-void TestFindReplace::focusText(TfrmViewForm *view)
-{
-    view->Memo1()->setFocus();
-    QTRY_COMPARE(QApplication::focusWidget(), view->Memo1());
+    TfrmViewForm *view = viewInFront(*window);
+    return view && focusEditor(view) ? view : nullptr;
 }
 
 // Opens the bar with its key from the text, types the search text and sets
@@ -198,7 +191,7 @@ void TestFindReplace::openBar(const char *key, const QString &search, const QStr
 void TestFindReplace::focusBarPart(const char *name)
 {
     barPart<QWidget>(name)->setFocus();
-    QTRY_COMPARE(QApplication::focusWidget(), barPart<QWidget>(name));
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), barPart<QWidget>(name), windowStepTimeout);
 }
 
 // Pastes text into the focused field: a Tab cannot be typed there, Tab
@@ -238,6 +231,7 @@ void TestFindReplace::commandStates()
     }
 
     TfrmViewForm *view = open(QStringLiteral("states.txt"), "text");
+    QVERIFY(view);
     QVERIFY(edit->menuAction()->isEnabled());
     for (const char *name : viewCommands)
         QVERIFY2(action(name)->isEnabled(), name);
@@ -248,13 +242,13 @@ void TestFindReplace::commandStates()
     QTRY_VERIFY(findBar()->isVisible());
     QVERIFY(barPart<QLineEdit>("replaceText")->isVisible());
     pressKeys(QStringLiteral("Escape"));
-    QTRY_COMPARE(QApplication::focusWidget(), view->Memo1());
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), view->Memo1(), windowStepTimeout);
     QVERIFY(!findBar()->isVisible());
     pressKeys(QStringLiteral("Ctrl+F"));
     QTRY_VERIFY(findBar()->isVisible());
     QVERIFY(!barPart<QLineEdit>("replaceText")->isVisible());
     pressKeys(QStringLiteral("Escape"));
-    QTRY_COMPARE(QApplication::focusWidget(), view->Memo1());
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), view->Memo1(), windowStepTimeout);
 
     int dialogs = 0;
     answerNextDialog<GoToDialog>([&](GoToDialog *dialog) {
@@ -330,6 +324,7 @@ void TestFindReplace::find()
     QFETCH(QString, said);
 
     TfrmViewForm *view = open(name, content);
+    QVERIFY(view);
     select(view->Memo1(), caret, caret);
     openBar("Ctrl+F", search, options);
     pressKeys(keys);
@@ -340,10 +335,11 @@ void TestFindReplace::find()
 void TestFindReplace::escapeLeavesMatchSelected()
 {
     TfrmViewForm *view = open(QStringLiteral("escape.txt"), "red green blue");
+    QVERIFY(view);
     openBar("Ctrl+F", QStringLiteral("green"));
     pressKeys(QStringLiteral("Enter Escape"));
     QVERIFY(!findBar()->isVisible());
-    QTRY_COMPARE(QApplication::focusWidget(), view->Memo1());
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), view->Memo1(), windowStepTimeout);
     QCOMPARE(selectionOf(view->Memo1()), (Span{4, 9}));
     typeText(QStringLiteral("grey"));
     QCOMPARE(editorText(view), "red grey blue"_ba);
@@ -352,7 +348,7 @@ void TestFindReplace::escapeLeavesMatchSelected()
     select(view->Memo1(), 0, 0);
     openBar("Ctrl+F", QStringLiteral("blue"));
     pressKeys(QStringLiteral("Escape"));
-    QTRY_COMPARE(QApplication::focusWidget(), view->Memo1());
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), view->Memo1(), windowStepTimeout);
     pressKeys(QStringLiteral("F3"));
     QVERIFY(!findBar()->isVisible());
     QCOMPARE(selectionOf(view->Memo1()), (Span{9, 13}));
@@ -364,6 +360,7 @@ void TestFindReplace::foundMatchIsScrolledIntoView()
     for (int line = 0; line < 3000; ++line)
         content += "line " + QByteArray::number(line) + '\n';
     TfrmViewForm *view = open(QStringLiteral("long.txt"), content + QByteArray(500, ' ') + "needle\n");
+    QVERIFY(view);
     openBar("Ctrl+F", QStringLiteral("needle"));
     pressKeys(QStringLiteral("Enter"));
     QsciScintilla *memo = view->Memo1();
@@ -380,6 +377,7 @@ void TestFindReplace::foundMatchIsScrolledIntoView()
 void TestFindReplace::searchTextFromSelection()
 {
     TfrmViewForm *view = open(QStringLiteral("bio.dat"), recordFile({"a\tb", "x\ty"}));
+    QVERIFY(view);
     select(view->Memo1(), 1, 4);
     pressKeys(QStringLiteral("Ctrl+F"));
     QTRY_VERIFY(findBar()->isVisible());
@@ -392,6 +390,7 @@ void TestFindReplace::searchTextFromSelection()
 void TestFindReplace::invalidRegularExpression()
 {
     TfrmViewForm *view = open(QStringLiteral("regex.txt"), "a(b");
+    QVERIFY(view);
     openBar("Ctrl+F", QStringLiteral("a(b"), QStringLiteral("r"));
     pressKeys(QStringLiteral("Enter"));
     QVERIFY(message().startsWith(QStringLiteral("Invalid regular expression: ")));
@@ -407,6 +406,7 @@ void TestFindReplace::invalidRegularExpression()
 void TestFindReplace::typedTabSearchesForItsEscape()
 {
     TfrmViewForm *view = open(QStringLiteral("bio.dat"), recordFile({"one\ttwo"}));
+    QVERIFY(view);
     openBar("Ctrl+F", QString());
     paste(QStringLiteral("\t"));
     pressKeys(QStringLiteral("Enter"));
@@ -418,6 +418,7 @@ void TestFindReplace::typedTabSearchesForItsEscape()
 void TestFindReplace::utf8SearchesCharacters()
 {
     TfrmViewForm *view = open(QStringLiteral("utf8.txt"), "caf\xc3\xa9 CAF\xc3\x89");
+    QVERIFY(view);
     QsciScintilla *memo = view->Memo1();
     QCOMPARE(long(memo->SendScintilla(Sci::SCI_GETCODEPAGE)), long(Sci::SC_CP_UTF8));
     select(memo, 1, 1);
@@ -505,6 +506,7 @@ void TestFindReplace::replace()
     QFETCH(QString, said);
 
     TfrmViewForm *view = open(name, content);
+    QVERIFY(view);
     select(view->Memo1(), selection.start, selection.end);
     openBar("Ctrl+H", search, options);
     focusBarPart("replaceText");
@@ -526,6 +528,7 @@ void TestFindReplace::replace()
 void TestFindReplace::replaceAllIsOneUndoStep()
 {
     TfrmViewForm *view = open(QStringLiteral("undo.txt"), "one two one two");
+    QVERIFY(view);
     QsciScintilla *memo = view->Memo1();
     typeAtEnd(view, QStringLiteral("!"));
     const QByteArray typed = editorText(view);
@@ -537,7 +540,7 @@ void TestFindReplace::replaceAllIsOneUndoStep()
     QCOMPARE(editorText(view), replaced);
     QVERIFY(memo->isModified());
 
-    focusText(view);
+    QVERIFY(focusEditor(view));
     pressKeys(QStringLiteral("Ctrl+Z"));
     QCOMPARE(editorText(view), typed);
     pressKeys(QStringLiteral("Ctrl+Y"));
@@ -585,6 +588,7 @@ void TestFindReplace::replaceAllOfManyAcrossTheText()
     const QString count = QLocale(QLocale::English).toString(content.count("cat"));
     for (const char *with : {"cheetah", "", "c"}) {
         TfrmViewForm *view = open(QStringLiteral("many.txt"), content);
+        QVERIFY(view);
         QsciScintilla *memo = view->Memo1();
         // The gap in the middle of the text.
         const long middle = long(content.size() / 2);
@@ -597,7 +601,7 @@ void TestFindReplace::replaceAllOfManyAcrossTheText()
         const QByteArray expected = QByteArray(content).replace("cat", with);
         QCOMPARE(editorText(view), expected);
         QCOMPARE(message(), QStringLiteral("Replaced %1 matches").arg(count));
-        focusText(view);
+        QVERIFY(focusEditor(view));
         pressKeys(QStringLiteral("Ctrl+Z"));
         QCOMPARE(editorText(view), content);
         pressKeys(QStringLiteral("Ctrl+Y"));
@@ -653,20 +657,22 @@ void TestFindReplace::goTo()
     QFETCH(QString, refused);
 
     TfrmViewForm *view = open(name, content);
+    QVERIFY(view);
     QsciScintilla *memo = view->Memo1();
     QString prompt;
     QString shownRefusal;
     bool stayedOpen = false;
     answerNextDialogAndClose<GoToDialog>([&](GoToDialog *dialog) {
         prompt = dialog->findChild<QLabel *>(QStringLiteral("prompt"))->text();
-        QTRY_COMPARE(QApplication::focusWidget(), dialog->findChild<QLineEdit *>(QStringLiteral("place")));
-        typeKey(Qt::Key_A, Qt::ControlModifier);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), dialog->findChild<QLineEdit *>(QStringLiteral("place")),
+                                  windowStepTimeout);
+        QVERIFY(typeKey(Qt::Key_A, Qt::ControlModifier));
         typeText(typed);
-        typeKey(Qt::Key_Return);
+        QVERIFY(typeKey(Qt::Key_Return));
         stayedOpen = dialog->isVisible();
         shownRefusal = dialog->findChild<QLabel *>(QStringLiteral("message"))->text();
         if (stayedOpen)
-            typeKey(Qt::Key_Escape);
+            QVERIFY(typeKey(Qt::Key_Escape));
     });
     pressKeys(QStringLiteral("Ctrl+G"));
     QCOMPARE(prompt, name == QLatin1String("bio.dat") ? QStringLiteral("Go to record") : QStringLiteral("Go to line"));
@@ -676,7 +682,7 @@ void TestFindReplace::goTo()
         row == 0 ? 0 : memo->SendScintilla(Sci::SCI_POSITIONFROMLINE, static_cast<unsigned long>(row - 1));
     const long expected = rowStart + offset;
     QCOMPARE(long(memo->SendScintilla(Sci::SCI_GETCURRENTPOS)), expected);
-    QTRY_COMPARE(QApplication::focusWidget(), memo);
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), memo, windowStepTimeout);
 }
 
 // Undo and Redo are on exactly while there is something to undo or redo,
@@ -684,6 +690,7 @@ void TestFindReplace::goTo()
 void TestFindReplace::undoRedoStates()
 {
     TfrmViewForm *first = open(QStringLiteral("first.txt"), "abc");
+    QVERIFY(first);
     QsciScintilla *memo = first->Memo1();
     const auto states = [this] { return std::pair(action("mnuUndo")->isEnabled(), action("mnuRedo")->isEnabled()); };
     QCOMPARE(states(), std::pair(false, false));
@@ -705,6 +712,7 @@ void TestFindReplace::undoRedoStates()
 
     // Another window has a history of its own.
     TfrmViewForm *second = open(QStringLiteral("second.txt"), "x");
+    QVERIFY(second);
     QTRY_COMPARE(states(), std::pair(false, false));
     area()->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(first->parentWidget()));
     QTRY_COMPARE(states(), std::pair(true, false));

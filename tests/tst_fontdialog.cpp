@@ -71,7 +71,7 @@ void TestFontDialog::init()
 {
     window = std::make_unique<TfrmMain>();
     window->show();
-    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    QVERIFY(QTest::qWaitForWindowActive(window.get(), windowStepTimeout));
     const QString path = dir.filePath(QStringLiteral("font.txt"));
     writeContent(path, "text");
     window->OpenFiles({path});
@@ -111,7 +111,7 @@ void TestFontDialog::styleOfChosenFamily()
     const QString chosenFamily = family.isEmpty() ? firstFamily : family;
 
     answerNextDialogAndClose<QFontDialog>([&](QFontDialog *dialog) {
-        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        QVERIFY(QTest::qWaitForWindowActive(dialog, windowStepTimeout));
         QListView *families = listShowing(dialog, QFontDatabase::families());
         QVERIFY(families);
         if (!firstFamily.isEmpty()) {
@@ -122,8 +122,8 @@ void TestFontDialog::styleOfChosenFamily()
         }
         if (!family.isEmpty()) {
             families->setFocus();
-            QTRY_COMPARE(QApplication::focusWidget(), families);
-            typeKeys(family);
+            QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), families, windowStepTimeout);
+            QVERIFY(typeKeys(family));
             QCOMPARE(families->currentIndex().data().toString(), family);
         }
         QTRY_COMPARE(dialog->currentFont().family(), chosenFamily);

@@ -3,6 +3,7 @@
 #include "mainbio.h"
 #include "testfiles.h"
 #include "viewchld.h"
+#include "viewwindows.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -49,7 +50,7 @@ void TestKeys::init()
 {
     window = std::make_unique<TfrmMain>();
     window->show();
-    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    QVERIFY(QTest::qWaitForWindowActive(window.get(), windowStepTimeout));
 }
 
 void TestKeys::cleanup()
@@ -64,10 +65,8 @@ TfrmViewForm *TestKeys::open(const QString &name, const QByteArray &content)
     const QString path = dir.filePath(name);
     writeContent(path, content);
     window->OpenFiles({path});
-    auto *view = qobject_cast<TfrmViewForm *>(area()->currentSubWindow()->widget());
-    view->Memo1()->setFocus();
-    [&] { QTRY_COMPARE(QApplication::focusWidget(), view->Memo1()); }();
-    return view;
+    TfrmViewForm *view = viewInFront(*window);
+    return view && focusEditor(view) ? view : nullptr;
 }
 
 void TestKeys::altKeysInEditor_data()
@@ -91,13 +90,14 @@ void TestKeys::altKeysInEditor()
     QFETCH(Qt::KeyboardModifiers, modifiers);
     QFETCH(QString, opensMenu);
     TfrmViewForm *view = open(QStringLiteral("alt.txt"), "text");
+    QVERIFY(view);
 
-    typeKey(key, modifiers);
+    QVERIFY(typeKey(key, modifiers));
     if (!opensMenu.isEmpty()) {
         auto *menu = window->findChild<QMenu *>(opensMenu);
         QTRY_VERIFY(menu->isVisible());
         QCOMPARE(visiblePopups(), QWidgetList{menu});
-        typeKey(Qt::Key_Escape);
+        QVERIFY(typeKey(Qt::Key_Escape));
         QTRY_VERIFY(!menu->isVisible());
     } else {
         QCOMPARE(visiblePopups(), QWidgetList());
@@ -124,6 +124,7 @@ void TestKeys::closeQuestionKeys()
     QFETCH(Qt::KeyboardModifiers, modifiers);
     QFETCH(bool, saved);
     TfrmViewForm *view = open(QStringLiteral("question.txt"), "text");
+    QVERIFY(view);
     typeAtEnd(view, QStringLiteral("!"));
     const QPointer<TfrmViewForm> closing = view;
 
@@ -131,12 +132,12 @@ void TestKeys::closeQuestionKeys()
     bool answeredByKey = false;
     answerNextMessageBox(&question, [&](QMessageBox *box) {
         static_cast<void>(QTest::qWaitFor([box] { return box->isActiveWindow(); }));
-        typeKey(key, modifiers);
+        QVERIFY(typeKey(key, modifiers));
         answeredByKey = QTest::qWaitFor([box] { return !box->isVisible(); });
         if (!answeredByKey)
             box->reject();
     });
-    typeKey(Qt::Key_F4, Qt::ControlModifier);
+    QVERIFY(typeKey(Qt::Key_F4, Qt::ControlModifier));
     QVERIFY(question.shown);
     QVERIFY(answeredByKey);
     QCOMPARE(question.title, QStringLiteral("Confirm"));

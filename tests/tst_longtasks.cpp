@@ -99,7 +99,7 @@ void TestLongTasks::init()
 {
     window = std::make_unique<TfrmMain>(nullptr, OpeningOptions{LoadOptions{16384}, ProgressTiming{0, 0}});
     window->show();
-    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    QVERIFY(QTest::qWaitForWindowActive(window.get(), windowStepTimeout));
 }
 
 void TestLongTasks::cleanup()
@@ -113,7 +113,7 @@ TfrmViewForm *TestLongTasks::viewAt(int index) const
 {
     const QList<QMdiSubWindow *> windows = area()->subWindowList();
     if (index >= windows.size())
-        qFatal("no view window %d", index);
+        return (FAIL_STEP(qPrintable(QStringLiteral("no view window %1 of %2").arg(index).arg(windows.size()))), nullptr);
     return static_cast<TfrmViewForm *>(windows[index]->widget());
 }
 
@@ -156,11 +156,11 @@ void TestLongTasks::dropCloseAndExitDuringLoad()
     bool menuStayed = false;
     whenProgressReaches(window.get(), 20, [&] {
         dropTaken = dropFiles(window.get(), {dropped});
-        clickTitleBarButton(area()->subWindowList().constFirst(), QStyle::SC_TitleBarCloseButton);
+        QVERIFY(clickTitleBarButton(area()->subWindowList().constFirst(), QStyle::SC_TitleBarCloseButton));
     });
     whenProgressReaches(window.get(), 40, [&] {
         fileMenu->popup(window->menuBar()->mapToGlobal(QPoint(0, window->menuBar()->height())));
-        QVERIFY(QTest::qWaitForWindowExposed(fileMenu));
+        QVERIFY(QTest::qWaitForWindowExposed(fileMenu, windowStepTimeout));
         clickMenuItem(fileMenu, "Exit1");
         menuStayed = fileMenu->isVisible();
         window->findChild<QAction *>(QStringLiteral("Exit1"))->trigger();
@@ -180,6 +180,7 @@ void TestLongTasks::dropCloseAndExitDuringLoad()
     QCOMPARE(windowsDuringLoad, 1);
     QVERIFY(window->isVisible());
     TfrmViewForm *loaded = viewAt(0);
+    QVERIFY(loaded);
     QCOMPARE(loaded->FileName(), path);
     QCOMPARE(loaded->IsLoaded(), !cancelled);
     if (cancelled)
@@ -188,7 +189,9 @@ void TestLongTasks::dropCloseAndExitDuringLoad()
         QCOMPARE(loaded->Lines().size(), 20000);
 
     QTRY_COMPARE(captions(area()), (QStringList{path, dropped}));
-    QCOMPARE(editorText(viewAt(1)), "dropped"_ba);
+    TfrmViewForm *droppedView = viewAt(1);
+    QVERIFY(droppedView);
+    QCOMPARE(editorText(droppedView), "dropped"_ba);
     QVERIFY(!dialog.shown);
     QVERIFY(window->isVisible());
     QCOMPARE(contentOf(path), content);
@@ -202,7 +205,9 @@ void TestLongTasks::sessionCloseWaitsForLoad()
     const QString edited = file(QStringLiteral("session/edited.txt"), "edited");
     const QString path = file(QStringLiteral("session/bio.dat"), recordFile(20000));
     window->OpenFiles({edited});
-    typeAtEnd(viewAt(0), QStringLiteral("!"));
+    TfrmViewForm *editedView = viewAt(0);
+    QVERIFY(editedView);
+    typeAtEnd(editedView, QStringLiteral("!"));
 
     bool closedAtOnce = true;
     bool askedDuringLoad = false;
@@ -214,13 +219,15 @@ void TestLongTasks::sessionCloseWaitsForLoad()
     window->OpenFiles({path});
     QVERIFY(!closedAtOnce);
     QVERIFY(!askedDuringLoad);
-    QVERIFY(viewAt(1)->IsLoaded());
+    TfrmViewForm *loaded = viewAt(1);
+    QVERIFY(loaded);
+    QVERIFY(loaded->IsLoaded());
 
     SeenBox question;
     answerNextMessageBox(&question, [](QMessageBox *box) { pressKey(box, Qt::Key_Escape); });
-    QTRY_VERIFY(question.shown);
+    QTRY_VERIFY_WITH_TIMEOUT(question.shown, windowStepTimeout);
     QCOMPARE(question.text, QStringLiteral("'%1' has been changed.\r\nDo you wish to save it?").arg(edited));
-    QTRY_VERIFY(area()->subWindowList().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(area()->subWindowList().isEmpty(), windowStepTimeout);
     QCOMPARE(contentOf(edited), "edited"_ba);
 }
 
@@ -234,6 +241,7 @@ void TestLongTasks::longSaveShowsProgressAndTakesNoInput()
     const QString path = file(QStringLiteral("save/bio.dat"), records);
     window->OpenFiles({path});
     TfrmViewForm *view = viewAt(0);
+    QVERIFY(view);
     typeAtEnd(view, QStringLiteral("last"));
     const QString dropped = dir.filePath(QStringLiteral("dropped.txt"));
     writeContent(dropped, "dropped");

@@ -80,8 +80,8 @@ private:
     QMdiArea *area() const { return window->findChild<QMdiArea *>(); }
     QString file(const QString &name, const QByteArray &content);
     TfrmViewForm *open(const QString &path);
-    void edit(TfrmViewForm *view, const QString &text);
-    void activate(TfrmViewForm *view);
+    [[nodiscard]] bool edit(TfrmViewForm *view, const QString &text);
+    [[nodiscard]] bool activate(TfrmViewForm *view);
 
     QTemporaryDir dir;
     std::unique_ptr<TfrmMain> window;
@@ -101,7 +101,7 @@ void TestMainWindow::init()
 {
     window = std::make_unique<TfrmMain>();
     window->show();
-    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    QVERIFY(QTest::qWaitForWindowActive(window.get(), windowStepTimeout));
 }
 
 void TestMainWindow::cleanup()
@@ -121,40 +121,44 @@ QString TestMainWindow::file(const QString &name, const QByteArray &content)
 }
 
 // Opens a file as the user does: Ctrl+O, the name typed over the one the
-// dialog offers, Enter.
+// dialog offers, Enter. Gives its window, or fails the test, saying what
+// did not come.
 TfrmViewForm *TestMainWindow::open(const QString &path)
 {
     const int before = area()->subWindowList().size();
     answerNextDialogAndClose<QFileDialog>([path](QFileDialog *dialog) {
-        QVERIFY(QTest::qWaitForWindowActive(dialog));
-        QTRY_COMPARE(QApplication::focusWidget(), dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")));
-        typeKey(Qt::Key_A, Qt::ControlModifier);
-        typeKeys(path);
-        typeKey(Qt::Key_Return);
+        QVERIFY2(QTest::qWaitForWindowActive(dialog, windowStepTimeout), "the open dialog did not activate");
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(),
+                                  dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")), windowStepTimeout);
+        QVERIFY(typeKey(Qt::Key_A, Qt::ControlModifier));
+        QVERIFY(typeKeys(path));
+        QVERIFY(typeKey(Qt::Key_Return));
     });
     // The window manager gives the keyboard back a moment after a dialog
     // closes; keys typed before that go nowhere.
-    if (!QTest::qWaitForWindowActive(window.get()))
-        return nullptr;
+    if (!QTest::qWaitForWindowActive(window.get(), windowStepTimeout))
+        return (FAIL_STEP("the main window did not get the keyboard back"), nullptr);
     QTest::keyClick(window.get(), Qt::Key_O, Qt::ControlModifier);
     if (area()->subWindowList().size() != before + 1)
-        return nullptr;
+        return (FAIL_STEP(qPrintable(QStringLiteral("no window opened for %1").arg(path))), nullptr);
     return viewOf(area()->subWindowList().constLast());
 }
 
-void TestMainWindow::edit(TfrmViewForm *view, const QString &text)
+bool TestMainWindow::edit(TfrmViewForm *view, const QString &text)
 {
-    QVERIFY2(view, "no window to edit");
-    activate(view);
+    if (!activate(view))
+        return false;
     typeAtEnd(view, text);
+    return true;
 }
 
-void TestMainWindow::activate(TfrmViewForm *view)
+bool TestMainWindow::activate(TfrmViewForm *view)
 {
-    QVERIFY2(view, "no window to activate");
     area()->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(view->parentWidget()));
     view->Memo1()->setFocus();
-    QTRY_COMPARE(QApplication::focusWidget(), view->Memo1());
+    if (!QTest::qWaitFor([view] { return QApplication::focusWidget() == view->Memo1(); }, windowStepTimeout))
+        return FAIL_STEP(qPrintable(QStringLiteral("the editor of %1 did not get the keyboard").arg(view->FileName())));
+    return true;
 }
 
 void TestMainWindow::applicationTitle_data()
@@ -332,6 +336,7 @@ void TestMainWindow::sameFileTwice()
 {
     const QString path = file(QStringLiteral("twice/bio.dat"), "same\0\0"_ba);
     TfrmViewForm *first = open(path);
+    QVERIFY(first);
     TfrmViewForm *second = open(path);
     QVERIFY(first && second && first != second);
     QCOMPARE(captions(area()->subWindowList()), (QStringList{path, path}));
@@ -361,6 +366,7 @@ void TestMainWindow::failedLoad()
     SeenBox error;
     answerNextMessageBox(&error, [](QMessageBox *box) { pressKey(box, Qt::Key_Return); });
     TfrmViewForm *view = open(path);
+    QVERIFY(view);
 
     QVERIFY(error.shown);
     QCOMPARE(error.title, ApplicationTitle());
@@ -378,10 +384,12 @@ void TestMainWindow::saveActiveWindow()
     const QString first = file(QStringLiteral("save/first.txt"), "first");
     const QString second = file(QStringLiteral("save/second.txt"), "second");
     TfrmViewForm *firstView = open(first);
+    QVERIFY(firstView);
     TfrmViewForm *secondView = open(second);
-    edit(firstView, QStringLiteral("!"));
-    edit(secondView, QStringLiteral("?"));
-    activate(firstView);
+    QVERIFY(secondView);
+    QVERIFY(edit(firstView, QStringLiteral("!")));
+    QVERIFY(edit(secondView, QStringLiteral("?")));
+    QVERIFY(activate(firstView));
     QTest::keyClick(firstView->Memo1(), Qt::Key_S, Qt::ControlModifier);
     QCOMPARE(contentOf(first), "first!"_ba);
     QCOMPARE(contentOf(second), "second"_ba);
@@ -393,11 +401,14 @@ void TestMainWindow::saveAllInOrderStoppingAtFailure()
     const QString b = file(QStringLiteral("all/gone/b.txt"), "b");
     const QString c = file(QStringLiteral("all/c.txt"), "c");
     TfrmViewForm *viewA = open(a);
+    QVERIFY(viewA);
     TfrmViewForm *viewB = open(b);
+    QVERIFY(viewB);
     TfrmViewForm *viewC = open(c);
-    edit(viewA, QStringLiteral("1"));
-    edit(viewB, QStringLiteral("2"));
-    edit(viewC, QStringLiteral("3"));
+    QVERIFY(viewC);
+    QVERIFY(edit(viewA, QStringLiteral("1")));
+    QVERIFY(edit(viewB, QStringLiteral("2")));
+    QVERIFY(edit(viewC, QStringLiteral("3")));
     QVERIFY(QDir(dir.filePath(QStringLiteral("all/gone"))).removeRecursively());
 
     SeenBox error;
@@ -421,16 +432,18 @@ void TestMainWindow::saveAllLeavesOutWindowsNotLoaded()
     sparse.close();
     const QString after = file(QStringLiteral("notloaded/after.txt"), "after");
     TfrmViewForm *first = open(before);
+    QVERIFY(first);
     SeenBox loadError;
     answerNextMessageBox(&loadError, [](QMessageBox *box) { pressKey(box, Qt::Key_Return); });
     TfrmViewForm *notLoaded = open(large);
     QVERIFY(notLoaded);
     QCOMPARE(loadError.text, QStringLiteral("Text exceeds memo capacity."));
     TfrmViewForm *last = open(after);
+    QVERIFY(last);
     // Saved most recently active first: the window not loaded comes between.
-    edit(first, QStringLiteral("1"));
-    activate(notLoaded);
-    edit(last, QStringLiteral("2"));
+    QVERIFY(edit(first, QStringLiteral("1")));
+    QVERIFY(activate(notLoaded));
+    QVERIFY(edit(last, QStringLiteral("2")));
 
     const UnexpectedMessageBox noError;
     action("mnuSaveAll")->trigger();
@@ -445,11 +458,12 @@ void TestMainWindow::exitAsksEveryWindow()
     QList<TfrmViewForm *> views;
     for (const char *name : {"exit/a.txt", "exit/b.txt", "exit/c.txt"}) {
         views.append(open(file(QLatin1String(name), "x")));
-        edit(views.last(), QStringLiteral("y"));
+        QVERIFY(views.last());
+        QVERIFY(edit(views.last(), QStringLiteral("y")));
     }
-    activate(views[0]);
-    activate(views[2]);
-    activate(views[1]);
+    QVERIFY(activate(views[0]));
+    QVERIFY(activate(views[2]));
+    QVERIFY(activate(views[1]));
 
     QStringList asked, frontmost;
     std::function<void(QMessageBox *)> answerNo = [&](QMessageBox *box) {
@@ -472,10 +486,13 @@ void TestMainWindow::exitAsksEveryWindow()
 void TestMainWindow::exitKeepsRunningWhenSaveFails()
 {
     TfrmViewForm *kept = open(file(QStringLiteral("fail/kept.txt"), "k"));
+    QVERIFY(kept);
     TfrmViewForm *failing = open(file(QStringLiteral("fail/gone/failing.txt"), "f"));
+    QVERIFY(failing);
     QPointer<TfrmViewForm> closed = open(file(QStringLiteral("fail/closed.txt"), "c"));
+    QVERIFY(closed);
     for (TfrmViewForm *view : {kept, failing, closed.data()})
-        edit(view, QStringLiteral("!"));
+        QVERIFY(edit(view, QStringLiteral("!")));
     QVERIFY(QDir(dir.filePath(QStringLiteral("fail/gone"))).removeRecursively());
 
     SeenBox error;
@@ -498,19 +515,21 @@ void TestMainWindow::exitKeepsRunningWhenSaveFails()
 void TestMainWindow::ctrlF4ClosesViewThenExits()
 {
     QPointer<TfrmViewForm> first = open(file(QStringLiteral("f4/first.txt"), "1"));
+    QVERIFY(first);
     QPointer<TfrmViewForm> second = open(file(QStringLiteral("f4/second.txt"), "2"));
-    activate(second);
+    QVERIFY(second);
+    QVERIFY(activate(second));
     QTest::keyClick(second->Memo1(), Qt::Key_F4, Qt::ControlModifier);
     QTRY_VERIFY(second.isNull());
     QVERIFY(!first.isNull());
     QVERIFY(window->isVisible());
 
-    activate(first);
+    QVERIFY(activate(first));
     QTest::keyClick(first->Memo1(), Qt::Key_F4, Qt::ControlModifier);
     QTRY_VERIFY(first.isNull());
     QVERIFY(window->isVisible());
 
-    QTRY_VERIFY(window->isActiveWindow());
+    QTRY_VERIFY_WITH_TIMEOUT(window->isActiveWindow(), windowStepTimeout);
     QTest::keyClick(window.get(), Qt::Key_F4, Qt::ControlModifier);
     QTRY_VERIFY(!window->isVisible());
 }
@@ -518,7 +537,8 @@ void TestMainWindow::ctrlF4ClosesViewThenExits()
 void TestMainWindow::editShortcutsRunOnce()
 {
     TfrmViewForm *view = open(file(QStringLiteral("keys/text.txt"), "word"));
-    activate(view);
+    QVERIFY(view);
+    QVERIFY(activate(view));
     QsciScintilla *memo = view->Memo1();
     QTest::keyClick(memo, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(memo, Qt::Key_C, Qt::ControlModifier);
@@ -544,7 +564,9 @@ void TestMainWindow::editShortcutsRunOnce()
 void TestMainWindow::changeFont()
 {
     TfrmViewForm *first = open(file(QStringLiteral("font/first.txt"), "1"));
+    QVERIFY(first);
     TfrmViewForm *second = open(file(QStringLiteral("font/second.txt"), "2"));
+    QVERIFY(second);
     const QFont before = second->font();
     const QColor colourBefore = second->TextColor();
     const QPalette scrollBarsBefore = second->Memo1()->verticalScrollBar()->palette();
@@ -582,7 +604,7 @@ void TestMainWindow::changeFont()
     QCOMPARE(first->TextColor(), colourBefore);
     QCOMPARE(first->Memo1()->color(), colourBefore);
 
-    activate(first);
+    QVERIFY(activate(first));
     answerNextDialog<QFontDialog>([&](QFontDialog *dialog) {
         offered = dialog->currentFont();
         dialog->reject();
@@ -613,8 +635,10 @@ void TestMainWindow::about()
 void TestMainWindow::arrangement()
 {
     QList<TfrmViewForm *> views;
-    for (const char *name : {"arrange/a.txt", "arrange/b.txt", "arrange/c.txt"})
+    for (const char *name : {"arrange/a.txt", "arrange/b.txt", "arrange/c.txt"}) {
         views.append(open(file(QLatin1String(name), "x")));
+        QVERIFY(views.last());
+    }
     const QList<QMdiSubWindow *> windows = area()->subWindowList();
     const QRect client = area()->viewport()->rect();
 

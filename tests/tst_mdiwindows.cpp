@@ -45,8 +45,11 @@ private slots:
 
 private:
     QMdiArea *area() const { return window->findChild<QMdiArea *>(); }
-    QList<QMdiSubWindow *> openWindows(int count);
-    void clickWindowsMenu(const char *item) { clickMenuItem(window.get(), windowsMenu(), action(item)); }
+    [[nodiscard]] bool openWindows(int count, QList<QMdiSubWindow *> &windows);
+    [[nodiscard]] bool clickWindowsMenu(const char *item)
+    {
+        return clickMenuItem(window.get(), windowsMenu(), action(item));
+    }
     QMenu *windowsMenu() const { return window->findChild<QMenu *>(QStringLiteral("mnuWindows")); }
     QAction *action(const char *name) const { return window->findChild<QAction *>(QLatin1String(name)); }
 
@@ -64,7 +67,7 @@ void TestMdiWindows::init()
 {
     window = std::make_unique<TfrmMain>();
     window->show();
-    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    QVERIFY(QTest::qWaitForWindowActive(window.get(), windowStepTimeout));
 }
 
 void TestMdiWindows::cleanup()
@@ -74,12 +77,13 @@ void TestMdiWindows::cleanup()
 
 // Opens files named after their order in a folder whose long name would
 // fill an icon's title.
-QList<QMdiSubWindow *> TestMdiWindows::openWindows(int count)
+bool TestMdiWindows::openWindows(int count, QList<QMdiSubWindow *> &windows)
 {
     QStringList names;
     for (int i = 0; i < count; ++i)
         names.append(QStringLiteral("file %1.txt").arg(i));
-    return openFilesIn(*window, dir.filePath(QStringLiteral("a folder with a name too long for any icon")), names);
+    const QString folder = dir.filePath(QStringLiteral("a folder with a name too long for any icon"));
+    return openFilesIn(*window, folder, names, windows);
 }
 
 // The view commands are stored as on; they are off before the window is
@@ -104,24 +108,28 @@ void TestMdiWindows::viewCommandsFollowEveryClose()
 {
     QFETCH(QString, way);
     const auto close = [&](QMdiSubWindow *subWindow) {
-        activateView(subWindow);
-        if (way == QLatin1String("Close"))
+        if (!activateView(subWindow))
+            return false;
+        if (way == QLatin1String("Close")) {
             window->findChild<QAction *>(QStringLiteral("mnuClose"))->trigger();
-        else if (way == QLatin1String("Ctrl+F4"))
-            typeKey(Qt::Key_F4, Qt::ControlModifier);
-        else if (way == QLatin1String("close box"))
-            clickTitleBarButton(subWindow, QStyle::SC_TitleBarCloseButton);
-        else
-            typeKey(Qt::Key_W, Qt::ControlModifier);
+            return true;
+        }
+        if (way == QLatin1String("Ctrl+F4"))
+            return typeKey(Qt::Key_F4, Qt::ControlModifier);
+        if (way == QLatin1String("close box"))
+            return clickTitleBarButton(subWindow, QStyle::SC_TitleBarCloseButton);
+        return typeKey(Qt::Key_W, Qt::ControlModifier);
     };
 
-    const QList<QMdiSubWindow *> windows = openWindows(2);
+    QList<QMdiSubWindow *> windows;
+
+    QVERIFY(openWindows(2, windows));
     const QPointer<QMdiSubWindow> first = windows[0], second = windows[1];
     QCOMPARE(viewCommandStates(*window), allViewCommandsOn);
-    close(second);
+    QVERIFY(close(second));
     QTRY_VERIFY(second.isNull());
     QCOMPARE(viewCommandStates(*window), allViewCommandsOn);
-    close(first);
+    QVERIFY(close(first));
     QTRY_VERIFY(first.isNull());
     QCOMPARE(viewCommandStates(*window), allViewCommandsOff);
     QVERIFY(window->isVisible());
@@ -131,7 +139,8 @@ void TestMdiWindows::viewCommandsFollowEveryClose()
 // large enough to work in.
 void TestMdiWindows::newWindowsCascade()
 {
-    const QList<QMdiSubWindow *> windows = openWindows(3);
+    QList<QMdiSubWindow *> windows;
+    QVERIFY(openWindows(3, windows));
     const QSize client = area()->viewport()->size();
     for (QMdiSubWindow *subWindow : windows) {
         QVERIFY(qAbs(subWindow->width() - client.width() * 2 / 3) <= 1);
@@ -150,15 +159,16 @@ void TestMdiWindows::newWindowsCascade()
 // one, the window in front last, also one that was maximized.
 void TestMdiWindows::cascadeKeepsUsableSize()
 {
-    const QList<QMdiSubWindow *> windows = openWindows(3);
-    clickWindowsMenu("TileHorizontally1");
+    QList<QMdiSubWindow *> windows;
+    QVERIFY(openWindows(3, windows));
+    QVERIFY(clickWindowsMenu("TileHorizontally1"));
     QTRY_VERIFY(windows[0]->width() > windows[0]->height() * 3);
     doubleClickTitleBar(windows[1]);
     QTRY_VERIFY(windows[1]->isMaximized());
     const QList<QMdiSubWindow *> stacked = area()->subWindowList(QMdiArea::StackingOrder);
     QCOMPARE(stacked.constLast(), windows[1]);
 
-    clickWindowsMenu("Cascade1");
+    QVERIFY(clickWindowsMenu("Cascade1"));
     QTRY_VERIFY(!windows[1]->isMaximized());
     verifyCascade(stacked);
     QCOMPARE(area()->subWindowList(QMdiArea::StackingOrder), stacked);
@@ -195,8 +205,8 @@ void TestMdiWindows::titlesKeepFileNames()
 {
     const QString longName = QStringLiteral("a folder whose name alone takes up much of the width of a title bar");
     const QString folder = dir.filePath(QStringList(3, longName).join(QLatin1Char('/')) + QStringLiteral("/valdrenn"));
-    const QList<QMdiSubWindow *> windows =
-        openFilesIn(*window, folder, {QStringLiteral("bio.dat"), QStringLiteral("notes.txt")});
+    QList<QMdiSubWindow *> windows;
+    QVERIFY(openFilesIn(*window, folder, {QStringLiteral("bio.dat"), QStringLiteral("notes.txt")}, windows));
     const auto checkTitles = [&] {
         for (QMdiSubWindow *subWindow : windows) {
             const QString path = viewOf(subWindow)->FileName();
@@ -208,15 +218,15 @@ void TestMdiWindows::titlesKeepFileNames()
         }
     };
     checkTitles();
-    clickWindowsMenu("Cascade1");
+    QVERIFY(clickWindowsMenu("Cascade1"));
     checkTitles();
-    clickWindowsMenu("TileHorizontally1");
+    QVERIFY(clickWindowsMenu("TileHorizontally1"));
     checkTitles();
 
     doubleClickTitleBar(windows[1]);
     QTRY_VERIFY(windows[1]->isMaximized());
     QCOMPARE(window->windowTitle(), maximizedCaption(viewOf(windows[1])));
-    clickMaximizedWindowButton(window.get(), QStyle::SC_MdiNormalButton);
+    QVERIFY(clickMaximizedWindowButton(window.get(), QStyle::SC_MdiNormalButton));
     QTRY_VERIFY(!windows[1]->isMaximized());
     QCOMPARE(window->windowTitle(), mainCaption);
     checkTitles();
@@ -224,7 +234,8 @@ void TestMdiWindows::titlesKeepFileNames()
 
 void TestMdiWindows::cascadeStartsAgainWhenFull()
 {
-    const QList<QMdiSubWindow *> first = openWindows(2);
+    QList<QMdiSubWindow *> first;
+    QVERIFY(openWindows(2, first));
     const QPoint step = first[1]->pos() - first[0]->pos();
     const QRect client = area()->viewport()->rect();
     QMdiSubWindow *last = first[1];
@@ -241,7 +252,8 @@ void TestMdiWindows::cascadeStartsAgainWhenFull()
 // The tiled windows share the area above the row of icons.
 void TestMdiWindows::tileLeavesIconsVisible()
 {
-    const QList<QMdiSubWindow *> windows = openWindows(3);
+    QList<QMdiSubWindow *> windows;
+    QVERIFY(openWindows(3, windows));
     windows[1]->showMinimized();
     window->findChild<QAction *>(QStringLiteral("TileHorizontally1"))->trigger();
 
@@ -260,10 +272,13 @@ void TestMdiWindows::tileLeavesIconsVisible()
 // Icons that do not fit in one row go on in a row above it.
 void TestMdiWindows::iconsWrapIntoRows()
 {
-    QMdiSubWindow *first = openWindows(1).constFirst();
+    QList<QMdiSubWindow *> opened;
+    QVERIFY(openWindows(1, opened));
+    QMdiSubWindow *first = opened.constFirst();
     first->showMinimized();
     const int perRow = area()->viewport()->width() / first->width();
-    const QList<QMdiSubWindow *> icons = openWindows(perRow);
+    QList<QMdiSubWindow *> icons;
+    QVERIFY(openWindows(perRow, icons));
     for (QMdiSubWindow *icon : icons)
         icon->showMinimized();
     window->findChild<QAction *>(QStringLiteral("ArrangeIcons1"))->trigger();
@@ -279,7 +294,8 @@ void TestMdiWindows::iconsWrapIntoRows()
 // Files in one folder all begin alike: an icon shows the end of its path.
 void TestMdiWindows::iconShowsFileName()
 {
-    const QList<QMdiSubWindow *> windows = openWindows(2);
+    QList<QMdiSubWindow *> windows;
+    QVERIFY(openWindows(2, windows));
     const QString path = windows[0]->widget()->windowTitle();
     windows[0]->showMinimized();
     QCOMPARE(windows[0]->windowTitle(), QStringLiteral("file 0.txt"));
@@ -315,11 +331,12 @@ void TestMdiWindows::windowKeys()
     QFETCH(Qt::Key, key);
     QFETCH(Qt::KeyboardModifiers, modifiers);
     QFETCH(int, activated);
-    const QList<QMdiSubWindow *> windows = openWindows(3);
-    activateView(windows[0]);
-    typeKey(key, modifiers);
+    QList<QMdiSubWindow *> windows;
+    QVERIFY(openWindows(3, windows));
+    QVERIFY(activateView(windows[0]));
+    QVERIFY(typeKey(key, modifiers));
     QTRY_COMPARE(area()->currentSubWindow(), windows[activated]);
-    typeKey(key, modifiers);
+    QVERIFY(typeKey(key, modifiers));
     QTRY_COMPARE(area()->currentSubWindow(), windows[3 - activated]);
     QCOMPARE(QApplication::focusWidget(), viewOf(windows[3 - activated])->Memo1());
     for (QMdiSubWindow *subWindow : windows)

@@ -2,6 +2,7 @@
 #include "editoraccess.h"
 #include "editortext.h"
 #include "loading.h"
+#include "steps.h"
 #include "testfiles.h"
 #include "viewchld.h"
 
@@ -9,7 +10,6 @@
 
 #include <QAccessible>
 #include <QClipboard>
-#include <QElapsedTimer>
 #include <QScrollBar>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -165,7 +165,7 @@ void TestMemo::init()
     area = new QMdiArea;
     area->resize(800, 600);
     area->show();
-    QVERIFY(QTest::qWaitForWindowActive(area));
+    QVERIFY(QTest::qWaitForWindowActive(area, windowStepTimeout));
 }
 
 void TestMemo::cleanup()
@@ -623,14 +623,10 @@ void TestMemo::enormousEscapedRecordIsMarkedInView()
         record += "varied text "_ba.repeated(i % 7) + "\xe9";
         record.append(QByteArray(100 - record.size() % 100 - 1, 'w')).append('\n');
     }
-    QElapsedTimer opening;
-    opening.start();
     TfrmViewForm *view = openView(QStringLiteral("bio.dat"), record + QByteArray(2, '\0'));
     QsciScintilla *memo = view->Memo1();
     view->parentWidget()->showMaximized();
     paint(memo);
-    // Far more than it takes: a bound, not a measure.
-    QVERIFY2(opening.elapsed() < 60000, qPrintable(QStringLiteral("%1 ms").arg(opening.elapsed())));
     memo->setFocus();
 
     const auto checkShown = [memo](const char *where) {

@@ -76,7 +76,7 @@ private:
     QMdiArea *area() const { return window->findChild<QMdiArea *>(); }
     TfrmViewForm *newestView() const;
     // Runs Open with Ctrl+O; `inDialog` gets the dialog once it lists its folder.
-    void runOpen(const std::function<void(QFileDialog *)> &inDialog);
+    [[nodiscard]] bool runOpen(const std::function<void(QFileDialog *)> &inDialog);
 
     QTemporaryDir dir;
     QDir folder;
@@ -112,7 +112,7 @@ void TestOpenDialog::init()
 {
     window = std::make_unique<TfrmMain>();
     window->show();
-    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    QVERIFY(QTest::qWaitForWindowActive(window.get(), windowStepTimeout));
 }
 
 void TestOpenDialog::cleanup()
@@ -126,18 +126,24 @@ TfrmViewForm *TestOpenDialog::newestView() const
     return windows.isEmpty() ? nullptr : qobject_cast<TfrmViewForm *>(windows.constLast()->widget());
 }
 
-void TestOpenDialog::runOpen(const std::function<void(QFileDialog *)> &inDialog)
+bool TestOpenDialog::runOpen(const std::function<void(QFileDialog *)> &inDialog)
 {
-    answerNextDialogAndClose<QFileDialog>([inDialog](QFileDialog *dialog) {
-        QVERIFY(QTest::qWaitForWindowActive(dialog));
+    // Shared with the wait, which outlives this call when no dialog comes.
+    const auto answered = std::make_shared<bool>(false);
+    answerNextDialogAndClose<QFileDialog>([inDialog, answered](QFileDialog *dialog) {
+        *answered = true;
+        QVERIFY(QTest::qWaitForWindowActive(dialog, windowStepTimeout));
         QTRY_COMPARE(listed(dialog), bioFilesListing);
-        QTRY_COMPARE(QApplication::focusWidget(), fileNameEdit(dialog));
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), fileNameEdit(dialog), windowStepTimeout);
         inDialog(dialog);
     });
     // The window manager gives the keyboard back a moment after a dialog
     // closes; keys typed before that go nowhere.
-    QVERIFY(QTest::qWaitForWindowActive(window.get()));
-    typeKey(Qt::Key_O, Qt::ControlModifier);
+    if (!QTest::qWaitForWindowActive(window.get(), windowStepTimeout))
+        return FAIL_STEP("the main window did not get the keyboard back");
+    if (!typeKey(Qt::Key_O, Qt::ControlModifier))
+        return false;
+    return *answered || FAIL_STEP("no open dialog came");
 }
 
 // A path typed in full walks through folders that the dialog has not loaded;
@@ -147,25 +153,26 @@ void TestOpenDialog::typedPathLeavesNoPopup()
     const QString typedFolder = folder.filePath(QStringLiteral("deep/er"));
     const QString path = typedFolder + QStringLiteral("/bio.dat");
     std::unique_ptr<QSignalSpy> loaded;
-    runOpen([&](QFileDialog *dialog) {
+    const bool answered = runOpen([&](QFileDialog *dialog) {
         loaded = std::make_unique<QSignalSpy>(dialog->findChild<QFileSystemModel *>(),
                                               &QFileSystemModel::directoryLoaded);
-        typeKeys(path);
-        typeKey(Qt::Key_Return);
+        QVERIFY(typeKeys(path));
+        QVERIFY(typeKey(Qt::Key_Return));
     });
+    QVERIFY(answered);
     TfrmViewForm *view = newestView();
     QVERIFY(view);
     QCOMPARE(view->FileName(), path);
 
     static_cast<void>(QTest::qWaitFor([&] { return loaded->contains(QVariantList{typedFolder}); }, 1000));
     QCOMPARE(visiblePopups(), QWidgetList());
-    QVERIFY(QTest::qWaitForWindowActive(window.get()));
-    typeKeys(QStringLiteral("x"));
+    QVERIFY(QTest::qWaitForWindowActive(window.get(), windowStepTimeout));
+    QVERIFY(typeKeys(QStringLiteral("x")));
     QVERIFY2(editorText(view).startsWith("xdeeper"), editorText(view).constData());
 
     int dialogs = 0;
     answerNextDialogAndClose<QFileDialog>([&](QFileDialog *) { ++dialogs; });
-    typeKey(Qt::Key_O, Qt::ControlModifier);
+    QVERIFY(typeKey(Qt::Key_O, Qt::ControlModifier));
     QCOMPARE(dialogs, 1);
 }
 
@@ -202,10 +209,11 @@ void TestOpenDialog::typedName()
     SeenBox error;
     if (missing)
         answerNextMessageBox(&error, [](QMessageBox *box) { pressKey(box, Qt::Key_Return); });
-    runOpen([&](QFileDialog *) {
-        typeKeys(typed);
-        typeKey(Qt::Key_Return);
+    const bool answered = runOpen([&](QFileDialog *) {
+        QVERIFY(typeKeys(typed));
+        QVERIFY(typeKey(Qt::Key_Return));
     });
+    QVERIFY(answered);
 
     TfrmViewForm *view = newestView();
     QVERIFY(view);
@@ -241,15 +249,16 @@ void TestOpenDialog::typedFolder()
         typed = folder.filePath(typed.mid(absolute.size()));
 
     const UnexpectedMessageBox noError;
-    runOpen([&](QFileDialog *dialog) {
-        typeKeys(typed);
-        typeKey(Qt::Key_Return);
+    const bool answered = runOpen([&](QFileDialog *dialog) {
+        QVERIFY(typeKeys(typed));
+        QVERIFY(typeKey(Qt::Key_Return));
         QVERIFY(dialog->isVisible());
         QCOMPARE(dialog->directory().absolutePath(), folder.filePath(inFolder));
         QTRY_COMPARE(listed(dialog), names);
         QCOMPARE(fileNameEdit(dialog)->text(), QString());
-        typeKey(Qt::Key_Escape);
+        QVERIFY(typeKey(Qt::Key_Escape));
     });
+    QVERIFY(answered);
     QVERIFY(!noError.shown());
     QCOMPARE(area()->subWindowList().size(), 0);
 }
@@ -265,16 +274,17 @@ void TestOpenDialog::startFolderOnceItExists()
     qputenv("HOME", QFile::encodeName(newHome.path()));
     window = std::make_unique<TfrmMain>();
     window->show();
-    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    QVERIFY(QTest::qWaitForWindowActive(window.get(), windowStepTimeout));
 
     const auto startedIn = [&] {
         QString folder;
         answerNextDialogAndClose<QFileDialog>([&](QFileDialog *dialog) {
             folder = dialog->directory().absolutePath();
-            typeKey(Qt::Key_Escape);
+            QVERIFY(typeKey(Qt::Key_Escape));
         });
-        static_cast<void>(QTest::qWaitForWindowActive(window.get()));
-        typeKey(Qt::Key_O, Qt::ControlModifier);
+        static_cast<void>(QTest::qWaitForWindowActive(window.get(), windowStepTimeout));
+        if (!typeKey(Qt::Key_O, Qt::ControlModifier))
+            return QStringLiteral("<not opened>");
         return folder;
     };
     QCOMPARE(startedIn(), newHome.path());
@@ -300,15 +310,16 @@ void TestOpenDialog::filterListing()
     QFETCH(QString, filter);
     QFETCH(QStringList, names);
 
-    runOpen([&](QFileDialog *dialog) {
+    const bool answered = runOpen([&](QFileDialog *dialog) {
         auto *types = dialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
         types->setFocus();
-        QTRY_COMPARE(QApplication::focusWidget(), types);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), types, windowStepTimeout);
         for (int down = 0; down < index; ++down)
-            typeKey(Qt::Key_Down);
+            QVERIFY(typeKey(Qt::Key_Down));
         QCOMPARE(types->currentText(), filter);
         QTRY_COMPARE(listed(dialog), names);
     });
+    QVERIFY(answered);
     QCOMPARE(area()->subWindowList().size(), 0);
 }
 
@@ -334,15 +345,16 @@ void TestOpenDialog::typedPattern()
     QFETCH(QString, inFolder);
     QFETCH(QStringList, names);
 
-    runOpen([&](QFileDialog *dialog) {
-        typeKeys(typed);
-        typeKey(Qt::Key_Return);
+    const bool answered = runOpen([&](QFileDialog *dialog) {
+        QVERIFY(typeKeys(typed));
+        QVERIFY(typeKey(Qt::Key_Return));
         QVERIFY(dialog->isVisible());
         QCOMPARE(dialog->directory().absolutePath(), QDir::cleanPath(folder.absoluteFilePath(inFolder)));
         QTRY_COMPARE(listed(dialog), names);
         QCOMPARE(fileNameEdit(dialog)->text(), QFileInfo(typed).fileName());
-        typeKey(Qt::Key_Escape);
+        QVERIFY(typeKey(Qt::Key_Escape));
     });
+    QVERIFY(answered);
     QCOMPARE(area()->subWindowList().size(), 0);
     QCOMPARE(visiblePopups(), QWidgetList());
 }
@@ -350,13 +362,14 @@ void TestOpenDialog::typedPattern()
 // The pattern is left selected, so that the name typed next replaces it.
 void TestOpenDialog::nameAfterPattern()
 {
-    runOpen([&](QFileDialog *dialog) {
-        typeKeys(QStringLiteral("sub/*.dat"));
-        typeKey(Qt::Key_Return);
+    const bool answered = runOpen([&](QFileDialog *dialog) {
+        QVERIFY(typeKeys(QStringLiteral("sub/*.dat")));
+        QVERIFY(typeKey(Qt::Key_Return));
         QTRY_COMPARE(listed(dialog), QStringList{"c.dat"});
-        typeKeys(QStringLiteral("c.dat"));
-        typeKey(Qt::Key_Return);
+        QVERIFY(typeKeys(QStringLiteral("c.dat")));
+        QVERIFY(typeKey(Qt::Key_Return));
     });
+    QVERIFY(answered);
     TfrmViewForm *view = newestView();
     QVERIFY(view);
     QCOMPARE(view->FileName(), folder.filePath(QStringLiteral("sub/c.dat")));

@@ -94,7 +94,7 @@ void TestOpenFiles::init()
 {
     window = std::make_unique<TfrmMain>();
     window->show();
-    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    QVERIFY(QTest::qWaitForWindowActive(window.get(), windowStepTimeout));
 }
 
 void TestOpenFiles::cleanup()
@@ -214,12 +214,13 @@ void TestOpenFiles::placedInFinalClientArea()
     QTRY_VERIFY2(window->size() != stored, "the window manager left the main window at its stored size");
 
     answerNextDialogAndClose<QFileDialog>([&](QFileDialog *dialog) {
-        QVERIFY(QTest::qWaitForWindowActive(dialog));
-        QTRY_COMPARE(QApplication::focusWidget(), dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")));
-        typeKeys(third);
-        typeKey(Qt::Key_Return);
+        QVERIFY(QTest::qWaitForWindowActive(dialog, windowStepTimeout));
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(),
+                                  dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")), windowStepTimeout);
+        QVERIFY(typeKeys(third));
+        QVERIFY(typeKey(Qt::Key_Return));
     });
-    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    QVERIFY(QTest::qWaitForWindowActive(window.get(), windowStepTimeout));
     QTest::keyClick(window.get(), Qt::Key_O, Qt::ControlModifier);
     QCOMPARE(captions(area()), (QStringList{first, second, third}));
     verifyCascade(area()->subWindowList());

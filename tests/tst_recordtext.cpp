@@ -1,7 +1,9 @@
 #include "editortext.h"
 #include "mainbio.h"
+#include "steps.h"
 #include "testfiles.h"
 #include "viewchld.h"
+#include "viewwindows.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -105,7 +107,7 @@ void TestRecordText::init()
 {
     window = std::make_unique<TfrmMain>();
     window->show();
-    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    QVERIFY(QTest::qWaitForWindowActive(window.get(), windowStepTimeout));
 }
 
 void TestRecordText::cleanup()
@@ -124,8 +126,9 @@ TfrmViewForm *TestRecordText::open(const QString &name, const QByteArray &conten
     const QString path = folder + QLatin1Char('/') + name;
     writeContent(path, content);
     window->OpenFiles({path});
-    auto *view = static_cast<TfrmViewForm *>(area()->currentSubWindow()->widget());
-    view->Memo1()->setFocus();
+    TfrmViewForm *view = viewInFront(*window);
+    if (view)
+        view->Memo1()->setFocus();
     return view;
 }
 
@@ -164,6 +167,7 @@ void TestRecordText::endings()
     QFETCH(Edit, edit);
     QFETCH(QByteArray, saved);
     TfrmViewForm *view = open(QStringLiteral("bio.dat"), file);
+    QVERIFY(view);
     QsciScintilla *memo = view->Memo1();
     switch (edit) {
     case Edit::None:
@@ -222,6 +226,7 @@ void TestRecordText::typedAndPasted()
     QFETCH(QByteArray, saved);
     QFETCH(QString, message);
     TfrmViewForm *view = open(QStringLiteral("bio.dat"), "A\0\0"_ba);
+    QVERIFY(view);
     QsciScintilla *memo = view->Memo1();
     pressKeys(memo, {Qt::CTRL | Qt::Key_Home, QKeyCombination(Qt::Key_End)});
     if (pasted) {
@@ -260,6 +265,7 @@ void TestRecordText::caretSteps()
     QFETCH(QByteArray, file);
     QFETCH(QList<long>, stops);
     TfrmViewForm *view = open(QStringLiteral("bio.dat"), file);
+    QVERIFY(view);
     QsciScintilla *memo = view->Memo1();
     QList<long> right{caretOf(memo)};
     for (qsizetype i = 1; i < stops.size(); ++i) {
@@ -278,6 +284,7 @@ void TestRecordText::caretSteps()
 void TestRecordText::shiftSelectsWholeEscapes()
 {
     TfrmViewForm *view = open(QStringLiteral("bio.dat"), "a\n\tb\0\0"_ba);
+    QVERIFY(view);
     QsciScintilla *memo = view->Memo1();
     pressKeys(memo, {QKeyCombination(Qt::Key_Right), Qt::SHIFT | Qt::Key_Right, Qt::SHIFT | Qt::Key_Right});
     QCOMPARE(selectedText(view), "<10><9>"_ba);
@@ -325,6 +332,7 @@ void TestRecordText::removingEscapes()
     QFETCH(int, key);
     QFETCH(QByteArray, shown);
     TfrmViewForm *view = open(QStringLiteral("bio.dat"), file);
+    QVERIFY(view);
     QsciScintilla *memo = view->Memo1();
     const QByteArray before = editorText(view);
     memo->SendScintilla(Sci::SCI_GOTOPOS, caret);
@@ -341,6 +349,7 @@ void TestRecordText::removingEscapes()
 void TestRecordText::clickInsideAnEscape()
 {
     TfrmViewForm *view = open(QStringLiteral("bio.dat"), "a\nb\0\0"_ba);
+    QVERIFY(view);
     QsciScintilla *memo = view->Memo1();
     const long x = memo->SendScintilla(Sci::SCI_POINTXFROMPOSITION, 0, 3);
     const long y =
@@ -381,6 +390,7 @@ void TestRecordText::doubleClick()
     QFETCH(long, position);
     QFETCH(QByteArray, selected);
     TfrmViewForm *view = open(name, file);
+    QVERIFY(view);
     QsciScintilla *memo = view->Memo1();
     doubleClickAt(memo->viewport(), pointOnCharacter(memo, position));
     QCOMPARE(selectedText(view), selected);

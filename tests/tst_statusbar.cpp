@@ -6,6 +6,7 @@
 #include "taskevents.h"
 #include "testfiles.h"
 #include "viewchld.h"
+#include "viewwindows.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -94,7 +95,6 @@ private:
     QStringList shownTexts() const;
     QList<int> partPlaces() const;
     TfrmViewForm *open(const QString &name, const QByteArray &content);
-    TfrmViewForm *activeView() const;
     void openWindow(const OpeningOptions &options);
     QMdiArea *area() const { return window->findChild<QMdiArea *>(); }
 
@@ -117,7 +117,7 @@ void TestStatusBar::openWindow(const OpeningOptions &options)
 {
     window = std::make_unique<TfrmMain>(nullptr, options);
     window->show();
-    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    QVERIFY(QTest::qWaitForWindowActive(window.get(), windowStepTimeout));
 }
 
 void TestStatusBar::cleanup()
@@ -150,17 +150,10 @@ TfrmViewForm *TestStatusBar::open(const QString &name, const QByteArray &content
     QDir().mkpath(QFileInfo(path).path());
     writeContent(path, content);
     window->OpenFiles({path});
-    TfrmViewForm *view = activeView();
-    view->Memo1()->setFocus();
+    TfrmViewForm *view = viewInFront(*window);
+    if (view)
+        view->Memo1()->setFocus();
     return view;
-}
-
-TfrmViewForm *TestStatusBar::activeView() const
-{
-    QMdiSubWindow *subWindow = area()->currentSubWindow();
-    if (!subWindow)
-        qFatal("no active view window");
-    return static_cast<TfrmViewForm *>(subWindow->widget());
 }
 
 void TestStatusBar::texts_data()
@@ -220,6 +213,7 @@ void TestStatusBar::texts()
     QFETCH(QStringList, keys);
     QFETCH(QStringList, shown);
     TfrmViewForm *view = open(name, content);
+    QVERIFY(view);
     pressKeys(view->Memo1(), keys);
     QTRY_COMPARE(shownTexts(), shown);
 }
@@ -229,6 +223,7 @@ void TestStatusBar::emptyWithoutWindows()
     const QStringList empty(5, QString());
     QCOMPARE(shownTexts(), empty);
     TfrmViewForm *view = open(QStringLiteral("closed/bio.dat"), "x\0\0"_ba);
+    QVERIFY(view);
     QTRY_COMPARE(shownTexts().first(), QStringLiteral("Record 1 of 1"));
     QTest::keyClick(view->Memo1(), Qt::Key_F4, Qt::ControlModifier);
     QTRY_COMPARE(shownTexts(), empty);
@@ -236,8 +231,9 @@ void TestStatusBar::emptyWithoutWindows()
 
 void TestStatusBar::followsWindowSwitches()
 {
-    open(QStringLiteral("switch/bio.dat"), "a\0b\0\0"_ba);
+    QVERIFY(open(QStringLiteral("switch/bio.dat"), "a\0b\0\0"_ba));
     TfrmViewForm *plain = open(QStringLiteral("switch/notes.txt"), "one\ntwo\nthree");
+    QVERIFY(plain);
     QTRY_COMPARE(shownTexts().first(), QStringLiteral("Line 1 of 3"));
     QTest::keyClick(plain->Memo1(), Qt::Key_F6, Qt::ControlModifier);
     QTRY_COMPARE(shownTexts().first(), QStringLiteral("Record 1 of 2"));
@@ -253,6 +249,7 @@ void TestStatusBar::partsKeepTheirPlaces()
     for (int i = 1; i <= 12; ++i)
         records += "record " + QByteArray::number(i) + (i == 10 ? "\x0a\xe9" : "") + '\0';
     TfrmViewForm *view = open(QStringLiteral("places/bio.dat"), records + '\0');
+    QVERIFY(view);
     QTRY_COMPARE(shownTexts().first(), QStringLiteral("Record 1 of 12"));
     QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     const QList<int> places = partPlaces();
@@ -283,6 +280,7 @@ void TestStatusBar::partsKeepTheirPlaces()
 void TestStatusBar::modifiedMeansUnsavedChanges()
 {
     TfrmViewForm *view = open(QStringLiteral("modified.txt"), "text");
+    QVERIFY(view);
     QTRY_COMPARE(shownTexts()[4], QString());
     typeAtEnd(view, QStringLiteral("!"));
     QTRY_COMPARE(shownTexts()[4], QStringLiteral("Modified"));
@@ -312,6 +310,7 @@ void TestStatusBar::longLoadShowsProgressAndCancels()
 {
     openWindow({LoadOptions{4096}, ProgressTiming{0, 0}});
     TfrmViewForm *other = open(QStringLiteral("long/other.txt"), "other");
+    QVERIFY(other);
     QByteArray records;
     for (int i = 0; i < 100000; ++i)
         records += "record " + QByteArray::number(i) + '\0';
@@ -340,7 +339,7 @@ void TestStatusBar::longLoadShowsProgressAndCancels()
     QVERIFY(progressPainted.seen && progressPainted.whole);
     QVERIFY(cancelPainted.seen && cancelPainted.whole);
     QVERIFY(!progress->isVisible() && !cancel->isVisible());
-    TfrmViewForm *view = activeView();
+    TfrmViewForm *view = viewInFront(*window);
     QCOMPARE(view->FileName(), path);
     QVERIFY(!view->IsLoaded());
     QCOMPARE(view->Memo1()->length(), 0);
@@ -374,6 +373,7 @@ void TestStatusBar::notLoadedSaysWhy()
     // Events run at every piece, where the file changes.
     openWindow({LoadOptions{4096}, ProgressTiming{0, 0}});
     TfrmViewForm *other = open(QStringLiteral("other.txt"), "other");
+    QVERIFY(other);
     const QString path = dir.filePath(name);
     QDir().mkpath(QFileInfo(path).path());
     if (name == QLatin1String("large/bio.dat")) {
@@ -398,8 +398,10 @@ void TestStatusBar::notLoadedSaysWhy()
     QVERIFY(error.shown);
     QCOMPARE(shownTexts()[0], shown);
     QCOMPARE(shownTexts()[1], QString());
-    QTest::keyClick(activeView()->Memo1(), Qt::Key_F6, Qt::ControlModifier);
-    QTRY_COMPARE(activeView(), other);
+    TfrmViewForm *failed = viewInFront(*window);
+    QVERIFY(failed);
+    QTest::keyClick(failed->Memo1(), Qt::Key_F6, Qt::ControlModifier);
+    QTRY_COMPARE(area()->currentSubWindow(), other->parentWidget());
     QTRY_COMPARE(shownTexts()[0], QStringLiteral("Line 1 of 1"));
     QFile::remove(path);
 }

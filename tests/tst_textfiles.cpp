@@ -3,6 +3,7 @@
 #include "mainbio.h"
 #include "testfiles.h"
 #include "viewchld.h"
+#include "viewwindows.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -102,7 +103,7 @@ void TestTextFiles::init()
 {
     window = std::make_unique<TfrmMain>();
     window->show();
-    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    QVERIFY(QTest::qWaitForWindowActive(window.get(), windowStepTimeout));
 }
 
 void TestTextFiles::cleanup()
@@ -119,8 +120,9 @@ TfrmViewForm *TestTextFiles::open(const QString &name, const QByteArray &content
     if (!content.isNull())
         writeContent(path, content);
     window->OpenFiles({path});
-    auto *view = static_cast<TfrmViewForm *>(area()->currentSubWindow()->widget());
-    view->Memo1()->setFocus();
+    TfrmViewForm *view = viewInFront(*window);
+    if (view)
+        view->Memo1()->setFocus();
     return view;
 }
 
@@ -192,6 +194,7 @@ void TestTextFiles::plainFiles()
     QFETCH(QByteArray, saved);
     QFETCH(QString, kind);
     TfrmViewForm *view = open(QStringLiteral("plain.txt"), content);
+    QVERIFY(view);
     QsciScintilla *memo = view->Memo1();
     QTRY_COMPARE(kindShown(), kind);
     QCOMPARE(editorText(view), content);
@@ -239,6 +242,7 @@ void TestTextFiles::typedCharacters()
     QFETCH(QByteArray, added);
     QFETCH(QString, message);
     TfrmViewForm *view = open(QStringLiteral("typed.txt"), content);
+    QVERIFY(view);
     QsciScintilla *memo = view->Memo1();
     QTest::keyClick(memo, Qt::Key_End, Qt::ControlModifier);
     typeText(memo, typed);
@@ -253,6 +257,7 @@ void TestTextFiles::refusedPasteLeavesTheText()
 {
     const QByteArray content = "Caf\xe9 text"_ba;
     TfrmViewForm *view = open(QStringLiteral("refused.txt"), content);
+    QVERIFY(view);
     QsciScintilla *memo = view->Memo1();
     QGuiApplication::clipboard()->setText(QStringLiteral("tick ✓ here"));
     pressKeys(memo, {Qt::CTRL | Qt::Key_A, Qt::CTRL | Qt::Key_V});
@@ -291,7 +296,9 @@ void TestTextFiles::clipboardBetweenEncodings()
     QFETCH(QByteArray, pasted);
     QFETCH(QString, clipboard);
     TfrmViewForm *from = open(QStringLiteral("source.txt"), source);
+    QVERIFY(from);
     TfrmViewForm *to = open(QStringLiteral("target.txt"), target);
+    QVERIFY(to);
     activate(from);
     pressKeys(from->Memo1(), {Qt::CTRL | Qt::Key_A, Qt::CTRL | Qt::Key_C});
     QCOMPARE(QGuiApplication::clipboard()->text(), clipboard);
@@ -321,6 +328,7 @@ void TestTextFiles::newFiles()
     SeenBox error;
     answerNextMessageBox(&error, [](QMessageBox *box) { pressKey(box, Qt::Key_Return); });
     TfrmViewForm *view = open(name, QByteArray());
+    QVERIFY(view);
     QVERIFY(error.shown);
     QTRY_COMPARE(kindShown(), kind);
     typeText(view->Memo1(), QStringLiteral("café"));
@@ -345,6 +353,7 @@ void TestTextFiles::columnCountsCharacters()
     QFETCH(QByteArray, content);
     QFETCH(QString, column);
     TfrmViewForm *view = open(QStringLiteral("columns.txt"), content);
+    QVERIFY(view);
     QTest::keyClick(view->Memo1(), Qt::Key_End);
     QTRY_COMPARE(window->statusBar()->findChild<QLabel *>(QStringLiteral("columnLabel"))->text(), column);
 }

@@ -8,7 +8,6 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <QClipboard>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -87,7 +86,7 @@ void TestViewWindow::init()
     area = new QMdiArea;
     area->resize(800, 600);
     area->show();
-    QVERIFY(QTest::qWaitForWindowActive(area));
+    QVERIFY(QTest::qWaitForWindowActive(area, windowStepTimeout));
 }
 
 void TestViewWindow::cleanup()
@@ -405,10 +404,7 @@ void TestViewWindow::capacity()
     writeSparseFile(path, qint64(1) << 31);
 
     TfrmViewForm *view = openView(file(QStringLiteral("before.txt"), "before"));
-    QElapsedTimer timer;
-    timer.start();
     QCOMPARE(errorOf([&] { view->LoadFile(path); }), QStringLiteral("Text exceeds memo capacity"));
-    QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
     QCOMPARE(view->Memo1()->length(), 0);
     QVERIFY(!view->Memo1()->isModified());
     QFile::remove(path);

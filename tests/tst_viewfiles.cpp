@@ -53,7 +53,7 @@ void TestViewFiles::init()
     area = new QMdiArea;
     area->resize(800, 600);
     area->show();
-    QVERIFY(QTest::qWaitForWindowActive(area));
+    QVERIFY(QTest::qWaitForWindowActive(area, windowStepTimeout));
 }
 
 void TestViewFiles::cleanup()
@@ -327,7 +327,7 @@ void TestViewFiles::outOfMemoryInEdits()
         view->Paste();
     }
 
-    QTRY_VERIFY(refusals[0].shown && refusals[1].shown);
+    QTRY_VERIFY_WITH_TIMEOUT(refusals[0].shown && refusals[1].shown, windowStepTimeout);
     for (const SeenBox &refusal : std::as_const(refusals)) {
         QCOMPARE(refusal.text, QStringLiteral("Not enough memory to change the text."));
         QCOMPARE(refusal.icon, QMessageBox::Critical);

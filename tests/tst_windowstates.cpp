@@ -49,8 +49,9 @@ private slots:
 
 private:
     QMdiArea *area() const { return window->findChild<QMdiArea *>(); }
-    QList<QMdiSubWindow *> openWindows(int count);
-    void putInState(QMdiSubWindow *subWindow, const QString &state);
+    [[nodiscard]] bool openWindows(int count, QList<QMdiSubWindow *> &windows);
+    [[nodiscard]] bool putInState(QMdiSubWindow *subWindow, const QString &state);
+    [[nodiscard]] bool firstStepTo(QMdiSubWindow *subWindow, const QString &state);
 
     QTemporaryDir dir;
     std::unique_ptr<TfrmMain> window;
@@ -66,7 +67,7 @@ void TestWindowStates::init()
 {
     window = std::make_unique<TfrmMain>();
     window->show();
-    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    QVERIFY(QTest::qWaitForWindowActive(window.get(), windowStepTimeout));
 }
 
 void TestWindowStates::cleanup()
@@ -76,12 +77,12 @@ void TestWindowStates::cleanup()
     window.reset();
 }
 
-QList<QMdiSubWindow *> TestWindowStates::openWindows(int count)
+bool TestWindowStates::openWindows(int count, QList<QMdiSubWindow *> &windows)
 {
     QStringList names;
     for (int i = 0; i < count; ++i)
         names.append(QStringLiteral("file %1.txt").arg(i));
-    return openFilesIn(*window, dir.filePath(QStringLiteral("states")), names);
+    return openFilesIn(*window, dir.filePath(QStringLiteral("states")), names, windows);
 }
 
 namespace {
@@ -126,28 +127,40 @@ void TestWindowStates::everyWindowState_data()
 }
 
 // Puts a window in a state as the user does, with the mouse.
-void TestWindowStates::putInState(QMdiSubWindow *subWindow, const QString &state)
+bool TestWindowStates::putInState(QMdiSubWindow *subWindow, const QString &state)
+{
+    if (!firstStepTo(subWindow, state))
+        return false;
+    if (state.startsWith(QLatin1String("maximized")) &&
+        !QTest::qWaitFor([subWindow] { return subWindow->isMaximized(); }, windowStepTimeout))
+        return FAIL_STEP("the window was not maximized");
+    if (state.startsWith(QLatin1String("minimized")) &&
+        !QTest::qWaitFor([subWindow] { return subWindow->isMinimized(); }, windowStepTimeout))
+        return FAIL_STEP("the window was not minimized");
+    if (state == QLatin1String("maximized, then restored"))
+        return clickMaximizedWindowButton(window.get(), QStyle::SC_MdiNormalButton);
+    if (state == QLatin1String("maximized, then minimized"))
+        return clickMaximizedWindowButton(window.get(), QStyle::SC_MdiMinButton);
+    if (state == QLatin1String("minimized, then restored"))
+        return clickTitleBarButton(subWindow, QStyle::SC_TitleBarNormalButton);
+    return true;
+}
+
+bool TestWindowStates::firstStepTo(QMdiSubWindow *subWindow, const QString &state)
 {
     if (state.startsWith(QLatin1String("maximized by its button")))
-        clickTitleBarButton(subWindow, QStyle::SC_TitleBarMaxButton);
-    else if (state.startsWith(QLatin1String("maximized")))
+        return clickTitleBarButton(subWindow, QStyle::SC_TitleBarMaxButton);
+    if (state.startsWith(QLatin1String("maximized"))) {
         doubleClickTitleBar(subWindow);
-    else if (state.startsWith(QLatin1String("minimized")))
-        clickTitleBarButton(subWindow, QStyle::SC_TitleBarMinButton);
-    else if (state == QLatin1String("cascaded"))
-        clickWindowsMenu(*window, "Cascade1");
-    else if (state == QLatin1String("tiled"))
-        clickWindowsMenu(*window, "TileHorizontally1");
-    if (state.startsWith(QLatin1String("maximized")))
-        QTRY_VERIFY(subWindow->isMaximized());
+        return true;
+    }
     if (state.startsWith(QLatin1String("minimized")))
-        QTRY_VERIFY(subWindow->isMinimized());
-    if (state == QLatin1String("maximized, then restored"))
-        clickMaximizedWindowButton(window.get(), QStyle::SC_MdiNormalButton);
-    else if (state == QLatin1String("maximized, then minimized"))
-        clickMaximizedWindowButton(window.get(), QStyle::SC_MdiMinButton);
-    else if (state == QLatin1String("minimized, then restored"))
-        clickTitleBarButton(subWindow, QStyle::SC_TitleBarNormalButton);
+        return clickTitleBarButton(subWindow, QStyle::SC_TitleBarMinButton);
+    if (state == QLatin1String("cascaded"))
+        return clickWindowsMenu(*window, "Cascade1");
+    if (state == QLatin1String("tiled"))
+        return clickWindowsMenu(*window, "TileHorizontally1");
+    return true;
 }
 
 // Whatever its state, the active window is the one that the commands, the
@@ -159,15 +172,16 @@ void TestWindowStates::everyWindowState()
     QFETCH(int, windows);
     QFETCH(bool, maximized);
     QFETCH(bool, minimized);
-    const QList<QMdiSubWindow *> subWindows = openWindows(windows);
+    QList<QMdiSubWindow *> subWindows;
+    QVERIFY(openWindows(windows, subWindows));
     QMdiSubWindow *subWindow = subWindows.constLast();
     TfrmViewForm *view = viewOf(subWindow);
-    activateView(subWindow);
-    typeKeys(QStringLiteral("x"));
+    QVERIFY(activateView(subWindow));
+    QVERIFY(typeKeys(QStringLiteral("x")));
     QTRY_VERIFY(statusTexts(*window).contains(QStringLiteral("Column 2")));
     const QStringList shown = statusTexts(*window);
 
-    putInState(subWindow, state);
+    QVERIFY(putInState(subWindow, state));
     QTRY_COMPARE(subWindow->isMaximized(), maximized);
     QTRY_COMPARE(subWindow->isMinimized(), minimized);
     QCOMPARE(area()->currentSubWindow(), subWindow);
@@ -177,19 +191,19 @@ void TestWindowStates::everyWindowState()
 
     QByteArray typed = "xtext"_ba;
     if (!minimized) {
-        QTRY_COMPARE(QApplication::focusWidget(), view->Memo1());
-        typeKeys(QStringLiteral("y"));
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), view->Memo1(), windowStepTimeout);
+        QVERIFY(typeKeys(QStringLiteral("y")));
         typed = "xytext";
     }
-    typeKey(Qt::Key_S, Qt::ControlModifier);
+    QVERIFY(typeKey(Qt::Key_S, Qt::ControlModifier));
     QCOMPARE(contentOf(view->FileName()), typed);
-    typeKey(Qt::Key_A, Qt::ControlModifier);
-    typeKey(Qt::Key_C, Qt::ControlModifier);
+    QVERIFY(typeKey(Qt::Key_A, Qt::ControlModifier));
+    QVERIFY(typeKey(Qt::Key_C, Qt::ControlModifier));
     QCOMPARE(QGuiApplication::clipboard()->text(), QString::fromLatin1(typed));
 
     const QPointer<QMdiSubWindow> closing = subWindow;
     answerNextMessageBox(new SeenBox, [](QMessageBox *box) { QTest::keyClick(box, Qt::Key_N); });
-    typeKey(Qt::Key_F4, Qt::ControlModifier);
+    QVERIFY(typeKey(Qt::Key_F4, Qt::ControlModifier));
     QTRY_VERIFY(closing.isNull());
     QCOMPARE(viewCommandStates(*window), windows == 1 ? allViewCommandsOff : allViewCommandsOn);
     QTRY_COMPARE(window->windowTitle(), maximized && windows > 1 ? maximizedCaption(viewOf(subWindows[0])) : mainCaption);
@@ -212,14 +226,15 @@ void TestWindowStates::escapesMarkedInEveryState()
     const QString folder = dir.filePath(QStringLiteral("escapes"));
     QDir().mkpath(folder);
     writeContent(QDir(folder).filePath(QStringLiteral("bio.dat")), records + '\0');
+    QList<QMdiSubWindow *> others;
     if (windows > 1)
-        openWindows(windows - 1);
+        QVERIFY(openWindows(windows - 1, others));
     window->OpenFiles({QDir(folder).filePath(QStringLiteral("bio.dat"))});
     QMdiSubWindow *subWindow = area()->subWindowList().constLast();
     QsciScintilla *memo = viewOf(subWindow)->Memo1();
-    activateView(subWindow);
+    QVERIFY(activateView(subWindow));
 
-    putInState(subWindow, state);
+    QVERIFY(putInState(subWindow, state));
     QTRY_VERIFY(!subWindow->isMaximized() || memo->height() > area()->viewport()->height() / 2);
     const auto lastRowMarked = [memo] {
         const long last = memo->SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE) +

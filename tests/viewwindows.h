@@ -44,8 +44,10 @@ inline QString maximizedCaption(const TfrmViewForm *view)
 }
 
 // Opens files of the given names, each holding "text", in a folder that is
-// made for them; gives every window of the main window, in order.
-inline QList<QMdiSubWindow *> openFilesIn(TfrmMain &window, const QString &folder, const QStringList &names)
+// made for them; gives every window of the main window, in order, a window
+// for each name.
+[[nodiscard]] inline bool openFilesIn(TfrmMain &window, const QString &folder, const QStringList &names,
+                                      QList<QMdiSubWindow *> &windows)
 {
     QDir().mkpath(folder);
     QStringList paths;
@@ -53,23 +55,45 @@ inline QList<QMdiSubWindow *> openFilesIn(TfrmMain &window, const QString &folde
         paths.append(QDir(folder).filePath(name));
         writeContent(paths.last(), "text");
     }
+    const qsizetype before = window.findChild<QMdiArea *>()->subWindowList().size();
     window.OpenFiles(paths);
-    return window.findChild<QMdiArea *>()->subWindowList();
+    windows = window.findChild<QMdiArea *>()->subWindowList();
+    if (windows.size() != before + names.size())
+        return FAIL_STEP(qPrintable(
+            QStringLiteral("%1 windows for %2 files opened").arg(windows.size() - before).arg(names.size())));
+    return true;
+}
+
+// The window in front, as once files have opened; or a failed test.
+inline TfrmViewForm *viewInFront(const TfrmMain &window)
+{
+    QMdiSubWindow *front = window.findChild<QMdiArea *>()->currentSubWindow();
+    if (!front)
+        return (FAIL_STEP("no view window is in front"), nullptr);
+    return viewOf(front);
+}
+
+// Gives a view's editor the keyboard, once the window manager lets it have it.
+[[nodiscard]] inline bool focusEditor(TfrmViewForm *view)
+{
+    QsciScintilla *memo = view->Memo1();
+    memo->setFocus();
+    if (!QTest::qWaitFor([memo] { return QApplication::focusWidget() == memo; }, windowStepTimeout))
+        return FAIL_STEP(qPrintable(QStringLiteral("the editor of %1 did not get the keyboard").arg(view->FileName())));
+    return true;
 }
 
 // Makes a window the active one, its editor with the keyboard.
-inline void activateView(QMdiSubWindow *subWindow)
+[[nodiscard]] inline bool activateView(QMdiSubWindow *subWindow)
 {
     subWindow->mdiArea()->setActiveSubWindow(subWindow);
-    QsciScintilla *memo = viewOf(subWindow)->Memo1();
-    memo->setFocus();
-    QTRY_COMPARE(QApplication::focusWidget(), memo);
+    return focusEditor(viewOf(subWindow));
 }
 
-inline void clickWindowsMenu(TfrmMain &window, const char *item)
+[[nodiscard]] inline bool clickWindowsMenu(TfrmMain &window, const char *item)
 {
-    clickMenuItem(&window, window.findChild<QMenu *>(QStringLiteral("mnuWindows")),
-                  window.findChild<QAction *>(QLatin1String(item)));
+    return clickMenuItem(&window, window.findChild<QMenu *>(QStringLiteral("mnuWindows")),
+                         window.findChild<QAction *>(QLatin1String(item)));
 }
 
 // The windows as a cascade from the top left corner: each at two thirds of
