@@ -131,7 +131,9 @@ void TestFontDialog::styleOfChosenFamily()
     });
     window->findChild<QAction *>(QStringLiteral("mnuFont"))->trigger();
 
-    auto *view = qobject_cast<TfrmViewForm *>(window->findChild<QMdiArea *>()->currentSubWindow()->widget());
+    const QMdiSubWindow *front = window->findChild<QMdiArea *>()->currentSubWindow();
+    QVERIFY(front);
+    auto *view = qobject_cast<TfrmViewForm *>(front->widget());
     const QFontInfo shown(view->font());
     QCOMPARE(shown.family(), chosenFamily);
     QCOMPARE(shown.italic(), italic);

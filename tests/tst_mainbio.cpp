@@ -468,7 +468,8 @@ void TestMainWindow::exitAsksEveryWindow()
     QStringList asked, frontmost;
     std::function<void(QMessageBox *)> answerNo = [&](QMessageBox *box) {
         asked.append(box->text().section(QLatin1Char('\''), 1, 1));
-        frontmost.append(area()->currentSubWindow()->windowTitle());
+        const QMdiSubWindow *front = area()->currentSubWindow();
+        frontmost.append(front ? front->windowTitle() : QStringLiteral("<none in front>"));
         if (asked.size() < 3)
             answerNextMessageBox(new SeenBox, answerNo);
         clickButton(box, QStringLiteral("&No"));

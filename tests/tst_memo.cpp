@@ -170,8 +170,8 @@ void TestMemo::init()
 
 void TestMemo::cleanup()
 {
-    for (QMdiSubWindow *subWindow : area->subWindowList())
-        subWindow->findChild<TfrmViewForm *>()->Memo1()->setModified(false);
+    for (TfrmViewForm *view : area->findChildren<TfrmViewForm *>())
+        view->Memo1()->setModified(false);
     delete area;
 }
 

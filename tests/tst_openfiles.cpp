@@ -235,6 +235,7 @@ void TestOpenFiles::dropOpensFiles()
     const QString first = file(QStringLiteral("drop/first.txt"), "first");
     const QString second = file(QStringLiteral("drop/second.txt"), "second");
     window->OpenFiles({open});
+    QCOMPARE(area()->subWindowList().size(), 1);
     auto *openView = qobject_cast<TfrmViewForm *>(area()->subWindowList().constFirst()->widget());
     QWidget *target = onto == QLatin1String("editor")        ? openView->Memo1()->viewport()
                       : onto == QLatin1String("client area") ? area()->viewport()

@@ -91,8 +91,8 @@ void TestViewWindow::init()
 
 void TestViewWindow::cleanup()
 {
-    for (QMdiSubWindow *subWindow : area->subWindowList())
-        subWindow->findChild<TfrmViewForm *>()->Memo1()->setModified(false);
+    for (TfrmViewForm *view : area->findChildren<TfrmViewForm *>())
+        view->Memo1()->setModified(false);
     delete area;
 }
 
@@ -286,7 +286,7 @@ void TestViewWindow::closeQuestion()
     QPointer<TfrmViewForm> other = openView(file(QStringLiteral("other.txt"), "x"));
     typeAtEnd(view, QStringLiteral("!"));
     area->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(other->parentWidget()));
-    QCOMPARE(area->activeSubWindow()->widget(), other.data());
+    QCOMPARE(area->activeSubWindow(), other->parentWidget());
 
     SeenBox seen;
     // The window is gone once the question is answered: which one was in

@@ -58,8 +58,8 @@ void TestViewFiles::init()
 
 void TestViewFiles::cleanup()
 {
-    for (QMdiSubWindow *subWindow : area->subWindowList())
-        subWindow->findChild<TfrmViewForm *>()->Memo1()->setModified(false);
+    for (TfrmViewForm *view : area->findChildren<TfrmViewForm *>())
+        view->Memo1()->setModified(false);
     delete area;
 }
 
