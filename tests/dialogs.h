@@ -34,6 +34,8 @@ void answerNextDialog(std::function<void(Dialog *)> answer, QObject *context = q
         }
         void operator()(std::shared_ptr<Poll> self)
         {
+            if (testNow() != test)
+                return;
             auto *dialog = qobject_cast<Dialog *>(QApplication::activeModalWidget());
             if (dialog && dialog->isVisible()) {
                 if (!deadline.hasExpired())
@@ -45,8 +47,7 @@ void answerNextDialog(std::function<void(Dialog *)> answer, QObject *context = q
                         .arg(windowStepTimeout / 1000))));
                 return;
             }
-            if (testNow() == test)
-                QTimer::singleShot(deadline.hasExpired() ? 100 : 10, context, [self] { (*self)(self); });
+            QTimer::singleShot(deadline.hasExpired() ? 100 : 10, context, [self] { (*self)(self); });
         }
     };
     auto poll = std::make_shared<Poll>();
