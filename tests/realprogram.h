@@ -4,6 +4,7 @@
 // (xdotool types them through the X server), in a folder of its own with a
 // home folder and a working folder.
 
+#include "steps.h"
 #include "testfiles.h"
 
 #include <QElapsedTimer>
@@ -45,7 +46,7 @@ protected:
     void setUp();
     void tearDown();
 
-    void start(const QStringList &arguments);
+    [[nodiscard]] bool start(const QStringList &arguments);
     // Waits until the window of that title has the keyboard, as the window
     // manager gives it to a window that comes up: on a loaded machine, that
     // may take seconds.
@@ -123,11 +124,13 @@ inline bool RealProgram::limitAddressSpace(qint64 headroom, qint64 atLeast, qint
     return within(mapped) && prlimit(pid_t(program.processId()), RLIMIT_AS, &limits, nullptr) == 0;
 }
 
-inline void RealProgram::start(const QStringList &arguments)
+inline bool RealProgram::start(const QStringList &arguments)
 {
     program.setArguments(arguments);
     program.start();
-    QVERIFY(program.waitForStarted());
+    if (!program.waitForStarted(windowStepTimeout))
+        return FAIL_STEP(qPrintable(QStringLiteral("the program did not start: ") + program.errorString()));
+    return true;
 }
 
 inline bool RealProgram::hasKeyboard(const QString &title)

@@ -42,7 +42,7 @@ void TestProgram::cleanup()
 
 void TestProgram::helpNamesFiles()
 {
-    start({"--help"});
+    QVERIFY(start({"--help"}));
     QVERIFY(program.waitForFinished());
     QCOMPARE(program.exitCode(), 0);
     QVERIFY(program.readAllStandardOutput().contains("[FILE...]"));
@@ -55,14 +55,15 @@ void TestProgram::opensFilesNamedOnCommandLine()
     const QDir work(program.workingDirectory());
     writeContent(work.filePath(QStringLiteral("first.txt")), "first");
     writeContent(work.filePath(QStringLiteral("sub/second.txt")), "second");
-    start({"first.txt", "sub/second.txt"});
+    QVERIFY(start({"first.txt", "sub/second.txt"}));
     QVERIFY(hasKeyboard(QStringLiteral("Valdrenn Bio Editor")));
 
     QVERIFY(type(QStringLiteral("2")) && keys({"ctrl+s"}));
-    QTRY_COMPARE(contentOf(work.filePath(QStringLiteral("sub/second.txt"))), "2second"_ba);
+    QTRY_COMPARE_WITH_TIMEOUT(contentOf(work.filePath(QStringLiteral("sub/second.txt"))), "2second"_ba,
+                              windowStepTimeout);
     QVERIFY(closeChangedWindow());
     QVERIFY(type(QStringLiteral("1")) && keys({"ctrl+s"}));
-    QTRY_COMPARE(contentOf(work.filePath(QStringLiteral("first.txt"))), "1first"_ba);
+    QTRY_COMPARE_WITH_TIMEOUT(contentOf(work.filePath(QStringLiteral("first.txt"))), "1first"_ba, windowStepTimeout);
     QVERIFY(closeChangedWindow());
 
     QVERIFY(endsOnCtrlF4());
@@ -75,13 +76,14 @@ void TestProgram::missingFileGivesErrorBox()
 {
     const QDir work(program.workingDirectory());
     writeContent(work.filePath(QStringLiteral("present.txt")), "present");
-    start({"missing.txt", "present.txt"});
+    QVERIFY(start({"missing.txt", "present.txt"}));
     QVERIFY(hasKeyboard(QStringLiteral("bioedit")));
     QVERIFY(keys({"Return"}));
     QVERIFY(hasKeyboard(QStringLiteral("Valdrenn Bio Editor")));
 
     QVERIFY(type(QStringLiteral("+")) && keys({"ctrl+s"}));
-    QTRY_COMPARE(contentOf(work.filePath(QStringLiteral("present.txt"))), "+present"_ba);
+    QTRY_COMPARE_WITH_TIMEOUT(contentOf(work.filePath(QStringLiteral("present.txt"))), "+present"_ba,
+                              windowStepTimeout);
     QVERIFY(closeChangedWindow());
     QVERIFY(keys({"ctrl+F4"}));
     QVERIFY(endsOnCtrlF4());
@@ -95,13 +97,13 @@ void TestProgram::altKeys()
     const QDir work(program.workingDirectory());
     writeContent(work.filePath(QStringLiteral("yes.txt")), "yes");
     writeContent(work.filePath(QStringLiteral("no.txt")), "no");
-    start({"no.txt", "yes.txt"});
+    QVERIFY(start({"no.txt", "yes.txt"}));
     QVERIFY(hasKeyboard(QStringLiteral("Valdrenn Bio Editor")));
 
     QVERIFY(keys({"alt+q", "alt+w", "alt+n"}) && type(QStringLiteral("+")) && keys({"ctrl+F4"}));
     QVERIFY(hasKeyboard(QStringLiteral("Confirm")) && keys({"alt+y"}));
     QVERIFY(hasKeyboard(QStringLiteral("Valdrenn Bio Editor")));
-    QTRY_COMPARE(contentOf(work.filePath(QStringLiteral("yes.txt"))), "+yes"_ba);
+    QTRY_COMPARE_WITH_TIMEOUT(contentOf(work.filePath(QStringLiteral("yes.txt"))), "+yes"_ba, windowStepTimeout);
 
     QVERIFY(type(QStringLiteral("-")) && keys({"ctrl+F4"}));
     QVERIFY(hasKeyboard(QStringLiteral("Confirm")) && keys({"alt+n"}));
@@ -117,7 +119,7 @@ void TestProgram::endsWithNothingKeepingIt()
 {
     const QDir work(program.workingDirectory());
     writeContent(work.filePath(QStringLiteral("sub/bio.dat")), "record\0\0"_ba);
-    start({});
+    QVERIFY(start({}));
     QVERIFY(hasKeyboard(QStringLiteral("Valdrenn Bio Editor")));
     QVERIFY(keys({"ctrl+o"}));
     QVERIFY(hasKeyboard(QStringLiteral("Load Bio.dat file")));
@@ -181,10 +183,10 @@ void TestProgram::argumentsAfterDashesAreFiles()
     const QDir work(program.workingDirectory());
     for (const QString &name : arguments.mid(1))
         writeContent(work.filePath(name), "file");
-    start(arguments);
+    QVERIFY(start(arguments));
     QVERIFY(hasKeyboard(QStringLiteral("Valdrenn Bio Editor")));
     QVERIFY(type(QStringLiteral("x")) && keys({"ctrl+s"}));
-    QTRY_COMPARE(contentOf(work.filePath(active)), "xfile"_ba);
+    QTRY_COMPARE_WITH_TIMEOUT(contentOf(work.filePath(active)), "xfile"_ba, windowStepTimeout);
     for (const QString &name : arguments.mid(1))
         QFile::remove(work.filePath(name));
 }
@@ -198,10 +200,11 @@ void TestProgram::dotsAfterALink()
     QVERIFY(QFile::link(dir.filePath(QStringLiteral("elsewhere/target")), work.filePath(QStringLiteral("link-dir"))));
     writeContent(dir.filePath(QStringLiteral("elsewhere/bio.dat")), "elsewhere\0\0"_ba);
     writeContent(work.filePath(QStringLiteral("bio.dat")), "here\0\0"_ba);
-    start({"link-dir/../bio.dat"});
+    QVERIFY(start({"link-dir/../bio.dat"}));
     QVERIFY(hasKeyboard(QStringLiteral("Valdrenn Bio Editor")));
     QVERIFY(type(QStringLiteral("x")) && keys({"ctrl+s"}));
-    QTRY_COMPARE(contentOf(dir.filePath(QStringLiteral("elsewhere/bio.dat"))), "xelsewhere\0\0"_ba);
+    QTRY_COMPARE_WITH_TIMEOUT(contentOf(dir.filePath(QStringLiteral("elsewhere/bio.dat"))), "xelsewhere\0\0"_ba,
+                              windowStepTimeout);
     QCOMPARE(contentOf(work.filePath(QStringLiteral("bio.dat"))), "here\0\0"_ba);
 }
 
@@ -213,10 +216,10 @@ void TestProgram::nameNotUtf8()
     writeExactly(work + "/\xfe.txt", "exact");
     writeExactly(work + "/\xef\xbf\xbd.txt", "look-alike");
     program.setProgram(QStringLiteral("/bin/sh"));
-    start({"-c", "exec \"$0\" \"$(printf '\\376.txt')\"", BIOEDIT_PROGRAM});
+    QVERIFY(start({"-c", "exec \"$0\" \"$(printf '\\376.txt')\"", BIOEDIT_PROGRAM}));
     QVERIFY(hasKeyboard(QStringLiteral("Valdrenn Bio Editor")));
     QVERIFY(type(QStringLiteral("!")) && keys({"ctrl+s"}));
-    QTRY_COMPARE(contentAt(work + "/\xfe.txt"), "!exact"_ba);
+    QTRY_COMPARE_WITH_TIMEOUT(contentAt(work + "/\xfe.txt"), "!exact"_ba, windowStepTimeout);
     QCOMPARE(contentAt(work + "/\xef\xbf\xbd.txt"), "look-alike"_ba);
     unlink((work + "/\xfe.txt").constData());
     unlink((work + "/\xef\xbf\xbd.txt").constData());

@@ -121,7 +121,9 @@ void TestFileOpening::cleanup()
 TfrmViewForm *TestFileOpening::newestView() const
 {
     const QList<QMdiSubWindow *> windows = area()->subWindowList();
-    return windows.isEmpty() ? nullptr : qobject_cast<TfrmViewForm *>(windows.constLast()->widget());
+    if (windows.isEmpty())
+        return (FAIL_STEP("no view window opened"), nullptr);
+    return qobject_cast<TfrmViewForm *>(windows.constLast()->widget());
 }
 
 bool TestFileOpening::runOpen(const std::function<void(QFileDialog *)> &inDialog)

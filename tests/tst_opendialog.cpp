@@ -123,7 +123,9 @@ void TestOpenDialog::cleanup()
 TfrmViewForm *TestOpenDialog::newestView() const
 {
     const QList<QMdiSubWindow *> windows = area()->subWindowList();
-    return windows.isEmpty() ? nullptr : qobject_cast<TfrmViewForm *>(windows.constLast()->widget());
+    if (windows.isEmpty())
+        return (FAIL_STEP("no view window opened"), nullptr);
+    return qobject_cast<TfrmViewForm *>(windows.constLast()->widget());
 }
 
 bool TestOpenDialog::runOpen(const std::function<void(QFileDialog *)> &inDialog)

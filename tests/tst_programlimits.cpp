@@ -51,7 +51,7 @@ void TestProgramLimits::fileSizeLimitFailsTheSave()
         const rlimit limit{1024 * 1024, 1024 * 1024};
         setrlimit(RLIMIT_FSIZE, &limit);
     });
-    start({"limited/bio.dat"});
+    QVERIFY(start({"limited/bio.dat"}));
     QVERIFY(hasKeyboard(QStringLiteral("Valdrenn Bio Editor")));
 
     QVERIFY(keys({"ctrl+a", "ctrl+c", "ctrl+End", "ctrl+v", "ctrl+s"}));
@@ -80,7 +80,7 @@ void TestProgramLimits::outOfMemoryAtOpen()
     QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(qint64(768) << 20));
     file.close();
     const FileStamp before = StampOf(big);
-    start({"kept.txt"});
+    QVERIFY(start({"kept.txt"}));
     QVERIFY(hasKeyboard(QStringLiteral("Valdrenn Bio Editor")));
     QVERIFY(type(QStringLiteral("+")));
     QVERIFY(limitAddressSpace(qint64(256) << 20));
@@ -97,7 +97,7 @@ void TestProgramLimits::outOfMemoryAtOpen()
     QVERIFY(hasKeyboard(QStringLiteral("Valdrenn Bio Editor")));
 
     QVERIFY(keys({"ctrl+F6", "ctrl+s"}));
-    QTRY_COMPARE(contentOf(work.filePath(QStringLiteral("kept.txt"))), "+kept"_ba);
+    QTRY_COMPARE_WITH_TIMEOUT(contentOf(work.filePath(QStringLiteral("kept.txt"))), "+kept"_ba, windowStepTimeout);
     QCOMPARE(program.state(), QProcess::Running);
     QVERIFY(StampOf(big) == before);
     QFile::remove(big);
@@ -117,7 +117,7 @@ void TestProgramLimits::outOfMemoryInEdits()
     const QString large = work.filePath(QStringLiteral("large.txt"));
     writeContent(large, text);
     writeContent(work.filePath(QStringLiteral("clip.txt")), QByteArray(300 * 1024, 'c'));
-    start({"clip.txt", "large.txt"});
+    QVERIFY(start({"clip.txt", "large.txt"}));
     QVERIFY(hasKeyboard(QStringLiteral("Valdrenn Bio Editor")));
     // Keys that come while a file loads are dropped.
     QVERIFY(settledAddressSpace() > 0);
@@ -138,7 +138,7 @@ void TestProgramLimits::outOfMemoryInEdits()
     QVERIFY(hasKeyboard(QStringLiteral("Valdrenn Bio Editor")));
     QVERIFY(type(QStringLiteral("z")) && keys({"ctrl+s"}));
 
-    QTRY_COMPARE(StampOf(large).size, qint64(text.size() + 1));
+    QTRY_COMPARE_WITH_TIMEOUT(StampOf(large).size, qint64(text.size() + 1), windowStepTimeout);
     QVERIFY(contentOf(large) == text + 'z');
     QCOMPARE(program.state(), QProcess::Running);
     QFile::remove(large);
