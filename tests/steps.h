@@ -11,3 +11,13 @@ constexpr int windowStepTimeout = 20000;
 // saying what did not come, and gives false. Its caller stops there with
 // QVERIFY on what the helper gave.
 #define FAIL_STEP(message) (QTest::qFail(message, __FILE__, __LINE__), false)
+
+// For a helper that checks with QVERIFY or QCOMPARE, which return from the
+// helper only: runs it, and ends the calling test function there once the
+// test has failed.
+#define RUN_STEP(call)                                                                                                 \
+    do {                                                                                                               \
+        call;                                                                                                          \
+        if (QTest::currentTestFailed())                                                                                \
+            return;                                                                                                    \
+    } while (false)

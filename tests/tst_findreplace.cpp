@@ -185,7 +185,7 @@ void TestFindReplace::openBar(const char *key, const QString &search, const QStr
             QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(6, box->height() / 2));
         QCOMPARE(box->isChecked(), options.contains(letter));
     }
-    focusBarPart("findText");
+    RUN_STEP(focusBarPart("findText"));
 }
 
 void TestFindReplace::focusBarPart(const char *name)
@@ -326,7 +326,7 @@ void TestFindReplace::find()
     TfrmViewForm *view = open(name, content);
     QVERIFY(view);
     select(view->Memo1(), caret, caret);
-    openBar("Ctrl+F", search, options);
+    RUN_STEP(openBar("Ctrl+F", search, options));
     pressKeys(keys);
     QCOMPARE(selectionOf(view->Memo1()), selected);
     QCOMPARE(message(), said);
@@ -336,7 +336,7 @@ void TestFindReplace::escapeLeavesMatchSelected()
 {
     TfrmViewForm *view = open(QStringLiteral("escape.txt"), "red green blue");
     QVERIFY(view);
-    openBar("Ctrl+F", QStringLiteral("green"));
+    RUN_STEP(openBar("Ctrl+F", QStringLiteral("green")));
     pressKeys(QStringLiteral("Enter Escape"));
     QVERIFY(!findBar()->isVisible());
     QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), view->Memo1(), windowStepTimeout);
@@ -346,7 +346,7 @@ void TestFindReplace::escapeLeavesMatchSelected()
 
     // F3 from the text repeats the search with the bar closed.
     select(view->Memo1(), 0, 0);
-    openBar("Ctrl+F", QStringLiteral("blue"));
+    RUN_STEP(openBar("Ctrl+F", QStringLiteral("blue")));
     pressKeys(QStringLiteral("Escape"));
     QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), view->Memo1(), windowStepTimeout);
     pressKeys(QStringLiteral("F3"));
@@ -361,7 +361,7 @@ void TestFindReplace::foundMatchIsScrolledIntoView()
         content += "line " + QByteArray::number(line) + '\n';
     TfrmViewForm *view = open(QStringLiteral("long.txt"), content + QByteArray(500, ' ') + "needle\n");
     QVERIFY(view);
-    openBar("Ctrl+F", QStringLiteral("needle"));
+    RUN_STEP(openBar("Ctrl+F", QStringLiteral("needle")));
     pressKeys(QStringLiteral("Enter"));
     QsciScintilla *memo = view->Memo1();
     const long line = memo->SendScintilla(Sci::SCI_LINEFROMPOSITION, memo->SendScintilla(Sci::SCI_GETCURRENTPOS));
@@ -391,13 +391,13 @@ void TestFindReplace::invalidRegularExpression()
 {
     TfrmViewForm *view = open(QStringLiteral("regex.txt"), "a(b");
     QVERIFY(view);
-    openBar("Ctrl+F", QStringLiteral("a(b"), QStringLiteral("r"));
+    RUN_STEP(openBar("Ctrl+F", QStringLiteral("a(b"), QStringLiteral("r")));
     pressKeys(QStringLiteral("Enter"));
     QVERIFY(message().startsWith(QStringLiteral("Invalid regular expression: ")));
     QCOMPARE(selectionOf(view->Memo1()), (Span{0, 0}));
     // The same text as plain text is found.
     click("regularExpression");
-    focusBarPart("findText");
+    RUN_STEP(focusBarPart("findText"));
     pressKeys(QStringLiteral("Enter"));
     QCOMPARE(selectionOf(view->Memo1()), (Span{0, 3}));
 }
@@ -407,7 +407,7 @@ void TestFindReplace::typedTabSearchesForItsEscape()
 {
     TfrmViewForm *view = open(QStringLiteral("bio.dat"), recordFile({"one\ttwo"}));
     QVERIFY(view);
-    openBar("Ctrl+F", QString());
+    RUN_STEP(openBar("Ctrl+F", QString()));
     paste(QStringLiteral("\t"));
     pressKeys(QStringLiteral("Enter"));
     QCOMPARE(barPart<QLineEdit>("findText")->text(), QStringLiteral("\t"));
@@ -422,7 +422,7 @@ void TestFindReplace::utf8SearchesCharacters()
     QsciScintilla *memo = view->Memo1();
     QCOMPARE(long(memo->SendScintilla(Sci::SCI_GETCODEPAGE)), long(Sci::SC_CP_UTF8));
     select(memo, 1, 1);
-    openBar("Ctrl+F", QString::fromUtf8("É"));
+    RUN_STEP(openBar("Ctrl+F", QString::fromUtf8("É")));
     pressKeys(QStringLiteral("Enter"));
     QCOMPARE(selectionOf(memo), (Span{3, 5}));
     pressKeys(QStringLiteral("F3"));
@@ -430,7 +430,7 @@ void TestFindReplace::utf8SearchesCharacters()
 
     pressKeys(QStringLiteral("Escape Ctrl+H"));
     QTRY_VERIFY(barPart<QLineEdit>("replaceText")->isVisible());
-    focusBarPart("replaceText");
+    RUN_STEP(focusBarPart("replaceText"));
     typeText(QString::fromUtf8("ë"));
     click("replaceAllButton");
     QCOMPARE(editorText(view), "caf\xc3\xab CAF\xc3\xab"_ba);
@@ -508,13 +508,13 @@ void TestFindReplace::replace()
     TfrmViewForm *view = open(name, content);
     QVERIFY(view);
     select(view->Memo1(), selection.start, selection.end);
-    openBar("Ctrl+H", search, options);
-    focusBarPart("replaceText");
+    RUN_STEP(openBar("Ctrl+H", search, options));
+    RUN_STEP(focusBarPart("replaceText"));
     paste(replacement);
     QCOMPARE(barPart<QLineEdit>("replaceText")->text(), replacement);
     for (const QString &step : steps.split(QLatin1Char(' '))) {
         if (step == QLatin1String("Enter")) {
-            focusBarPart("replaceText");
+            RUN_STEP(focusBarPart("replaceText"));
             pressKeys(step);
         } else {
             click(step == QLatin1String("All") ? "replaceAllButton" : "replaceButton");
@@ -533,8 +533,8 @@ void TestFindReplace::replaceAllIsOneUndoStep()
     typeAtEnd(view, QStringLiteral("!"));
     const QByteArray typed = editorText(view);
     const QByteArray replaced = "three two three two!";
-    openBar("Ctrl+H", QStringLiteral("one"));
-    focusBarPart("replaceText");
+    RUN_STEP(openBar("Ctrl+H", QStringLiteral("one")));
+    RUN_STEP(focusBarPart("replaceText"));
     typeText(QStringLiteral("three"));
     click("replaceAllButton");
     QCOMPARE(editorText(view), replaced);
@@ -594,8 +594,8 @@ void TestFindReplace::replaceAllOfManyAcrossTheText()
         const long middle = long(content.size() / 2);
         memo->SendScintilla(Sci::SCI_INSERTTEXT, static_cast<unsigned long>(middle), "x");
         memo->SendScintilla(Sci::SCI_DELETERANGE, static_cast<unsigned long>(middle), 1L);
-        openBar("Ctrl+H", QStringLiteral("cat"), QStringLiteral("c"));
-        focusBarPart("replaceText");
+        RUN_STEP(openBar("Ctrl+H", QStringLiteral("cat"), QStringLiteral("c")));
+        RUN_STEP(focusBarPart("replaceText"));
         paste(QLatin1String(with));
         click("replaceAllButton");
         const QByteArray expected = QByteArray(content).replace("cat", with);

@@ -308,7 +308,7 @@ void TestStatusBar::modifiedMeansUnsavedChanges()
 // button ends the load as a load that failed.
 void TestStatusBar::longLoadShowsProgressAndCancels()
 {
-    openWindow({LoadOptions{4096}, ProgressTiming{0, 0}});
+    RUN_STEP(openWindow({LoadOptions{4096}, ProgressTiming{0, 0}}));
     TfrmViewForm *other = open(QStringLiteral("long/other.txt"), "other");
     QVERIFY(other);
     QByteArray records;
@@ -371,7 +371,7 @@ void TestStatusBar::notLoadedSaysWhy()
     QFETCH(QString, name);
     QFETCH(QString, shown);
     // Events run at every piece, where the file changes.
-    openWindow({LoadOptions{4096}, ProgressTiming{0, 0}});
+    RUN_STEP(openWindow({LoadOptions{4096}, ProgressTiming{0, 0}}));
     TfrmViewForm *other = open(QStringLiteral("other.txt"), "other");
     QVERIFY(other);
     const QString path = dir.filePath(name);
