@@ -5,6 +5,7 @@
 #include "pathbytes.h"
 #include "testfiles.h"
 #include "viewchld.h"
+#include "viewwindows.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -82,7 +83,6 @@ private slots:
 
 private:
     QMdiArea *area() const { return window->findChild<QMdiArea *>(); }
-    TfrmViewForm *newestView() const;
     // Runs Open with Ctrl+O; `inDialog` gets the dialog once it has the keyboard.
     [[nodiscard]] bool runOpen(const std::function<void(QFileDialog *)> &inDialog);
     void save();
@@ -116,14 +116,6 @@ void TestFileOpening::cleanup()
     for (QMdiSubWindow *subWindow : area()->subWindowList())
         qobject_cast<TfrmViewForm *>(subWindow->widget())->Memo1()->setModified(false);
     window.reset();
-}
-
-TfrmViewForm *TestFileOpening::newestView() const
-{
-    const QList<QMdiSubWindow *> windows = area()->subWindowList();
-    if (windows.isEmpty())
-        return (FAIL_STEP("no view window opened"), nullptr);
-    return qobject_cast<TfrmViewForm *>(windows.constLast()->widget());
 }
 
 bool TestFileOpening::runOpen(const std::function<void(QFileDialog *)> &inDialog)
@@ -211,7 +203,7 @@ void TestFileOpening::crashCopyQuestion()
     QVERIFY2(question.text.contains(path) && question.text.contains(copy) && question.text.contains(QStringLiteral("2024-03-05 14:30:15")),
              qPrintable(question.text));
     QCOMPARE(question.buttons, (QStringList{"&Restore", "&Keep File", "Re&move Copy"}));
-    TfrmViewForm *view = newestView();
+    TfrmViewForm *view = newestView(*window);
     QVERIFY(view);
     QCOMPARE(view->FileName(), path);
     QCOMPARE(editorText(view), shown);
@@ -319,7 +311,7 @@ void TestFileOpening::dialogRefusesWhatItCannotHold()
         QVERIFY(stayedOpen);
         QCOMPARE(area()->subWindowList().size(), 0);
     } else {
-        TfrmViewForm *view = newestView();
+        TfrmViewForm *view = newestView(*window);
         QVERIFY(view);
         QCOMPARE(view->FileName(), chosen);
         typeText(QStringLiteral("!"));
@@ -363,7 +355,7 @@ void TestFileOpening::dialogResolvesDots()
     });
     QVERIFY(answered);
 
-    TfrmViewForm *view = newestView();
+    TfrmViewForm *view = newestView(*window);
     QVERIFY(view);
     const QString path = canonical + QLatin1Char('/') + opened;
     QCOMPARE(view->FileName(), path);

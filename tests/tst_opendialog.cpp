@@ -4,6 +4,7 @@
 #include "mainbio.h"
 #include "testfiles.h"
 #include "viewchld.h"
+#include "viewwindows.h"
 
 #include <QComboBox>
 #include <QFileDialog>
@@ -74,7 +75,6 @@ private slots:
 
 private:
     QMdiArea *area() const { return window->findChild<QMdiArea *>(); }
-    TfrmViewForm *newestView() const;
     // Runs Open with Ctrl+O; `inDialog` gets the dialog once it lists its folder.
     [[nodiscard]] bool runOpen(const std::function<void(QFileDialog *)> &inDialog);
 
@@ -120,14 +120,6 @@ void TestOpenDialog::cleanup()
     window.reset();
 }
 
-TfrmViewForm *TestOpenDialog::newestView() const
-{
-    const QList<QMdiSubWindow *> windows = area()->subWindowList();
-    if (windows.isEmpty())
-        return (FAIL_STEP("no view window opened"), nullptr);
-    return qobject_cast<TfrmViewForm *>(windows.constLast()->widget());
-}
-
 bool TestOpenDialog::runOpen(const std::function<void(QFileDialog *)> &inDialog)
 {
     // Shared with the wait, which outlives this call when no dialog comes.
@@ -162,7 +154,7 @@ void TestOpenDialog::typedPathLeavesNoPopup()
         QVERIFY(typeKey(Qt::Key_Return));
     });
     QVERIFY(answered);
-    TfrmViewForm *view = newestView();
+    TfrmViewForm *view = newestView(*window);
     QVERIFY(view);
     QCOMPARE(view->FileName(), path);
 
@@ -217,7 +209,7 @@ void TestOpenDialog::typedName()
     });
     QVERIFY(answered);
 
-    TfrmViewForm *view = newestView();
+    TfrmViewForm *view = newestView(*window);
     QVERIFY(view);
     QCOMPARE(view->FileName(), path);
     QVERIFY(editorText(view).startsWith(content));
@@ -372,7 +364,7 @@ void TestOpenDialog::nameAfterPattern()
         QVERIFY(typeKey(Qt::Key_Return));
     });
     QVERIFY(answered);
-    TfrmViewForm *view = newestView();
+    TfrmViewForm *view = newestView(*window);
     QVERIFY(view);
     QCOMPARE(view->FileName(), folder.filePath(QStringLiteral("sub/c.dat")));
 }

@@ -73,6 +73,15 @@ inline TfrmViewForm *viewInFront(const TfrmMain &window)
     return viewOf(front);
 }
 
+// The window opened last; or a failed test when none is open.
+inline TfrmViewForm *newestView(const TfrmMain &window)
+{
+    const QList<QMdiSubWindow *> windows = window.findChild<QMdiArea *>()->subWindowList();
+    if (windows.isEmpty())
+        return (FAIL_STEP("no view window opened"), nullptr);
+    return viewOf(windows.constLast());
+}
+
 // Gives a view's editor the keyboard, once the window manager lets it have it.
 [[nodiscard]] inline bool focusEditor(TfrmViewForm *view)
 {
