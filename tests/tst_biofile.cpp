@@ -139,6 +139,15 @@ QByteArrayList linesOfText(const QByteArray &text)
     return lines;
 }
 
+// The parts with long runs of plain bytes before, between and after them,
+// so that wherever pieces are cut, a part lies at every place of a word and
+// of a vector from a piece's start.
+QByteArray withLongRuns(const QByteArrayList &parts)
+{
+    const QByteArray run(37, 'a');
+    return run + parts.join(run) + run;
+}
+
 } // namespace
 
 class TestBioFile : public QObject
@@ -359,6 +368,10 @@ void TestBioFile::decodingAcrossPieces_data()
     records("no closing 0 alone", QByteArray("A\0", 2));
     records("last record without its 0", QByteArray("A\0BC", 4));
     records("CR and LF in records", QByteArray("\r\n\r\0\n\0\0", 7));
+    records("escapes among long runs",
+            withLongRuns({"\xff", "\x01", "<10>", "<", "<1", "\x7f<", "\xff\xfe\xfd", "~\x7f"}) + QByteArray(2, '\0'));
+    records("record ends among long runs",
+            withLongRuns({QByteArray(1, '\0'), QByteArray(2, '\0'), QByteArray("<\0", 2), QByteArray("\r\0\n", 3)}));
 
     const auto plain = [](const char *name, const QByteArray &file) {
         QTest::newRow(name) << TextFormat::PlainText << file;
@@ -377,6 +390,9 @@ void TestBioFile::decodingAcrossPieces_data()
     plain("UTF-8 of a surrogate", QByteArray("\xed\xa0\x80"));
     plain("beyond U+10FFFF", QByteArray("\xf4\x90\x80\x80"));
     plain("continuation byte alone", QByteArray("a\x80" "b"));
+    plain("line breaks among long runs", withLongRuns({"\r\n", "\r", "\n", "\r\r\n", "\n\r"}));
+    plain("UTF-8 among long runs", withLongRuns({"\xc3\xa9", "\xe2\x9c\x93", "\xf0\x9f\x98\x80", "\xc3\xa9\xc3\xa9"}));
+    plain("UTF-8 cut short among long runs", withLongRuns({"\xc3\xa9", "\xe2\x9c", "\xf0\x9f\x98\x80"}));
 }
 
 // Wherever the pieces of a file are cut, decoding gives the text that the
@@ -501,6 +517,8 @@ void TestBioFile::encodingAcrossPieces_data()
     QTest::newRow("empty last line") << QByteArray("a\r\n\r\n");
     QTest::newRow("one empty line") << QByteArray("\r\n");
     QTest::newRow("empty") << QByteArray();
+    QTest::newRow("escapes and line breaks among long runs")
+        << withLongRuns({"<10>", "<255>", "<60>10>", "<", "<1", "<12", "\r\n", "\r", "\n", "<\r\n", "<9><9>"}) + "\r\n";
 }
 
 // Wherever the editor's text is cut, encoding gives the bytes that its

@@ -15,7 +15,14 @@ struct TextCounter
     const unsigned char *shownRun(const unsigned char *p, const unsigned char *end)
     {
         qint64 length = lineLength;
-        p = forEachUntilStop<recordStops>(p, end, [&length](unsigned char byte) { length += shownBytes[byte].length; });
+        for (;;) {
+            const unsigned char *const stop = bytescan::findStop<bytescan::RecordByteStops>(p, end);
+            length += stop - p;
+            for (p = stop; p != end && !isPrintable(*p) && !recordStops[*p]; ++p)
+                length += shownBytes[*p].length;
+            if (p == end || recordStops[*p])
+                break;
+        }
         lineLength = length;
         return p;
     }
@@ -36,7 +43,7 @@ struct ByteCounter
 
     const unsigned char *bytesRun(const unsigned char *p, const unsigned char *end)
     {
-        const unsigned char *stop = forEachUntilStop<editorTextStops>(p, end, [](unsigned char) {});
+        const unsigned char *const stop = bytescan::findStop<bytescan::EditorTextStops>(p, end);
         size += stop - p;
         return stop;
     }
@@ -47,7 +54,7 @@ template <typename Scan>
 void writeText(QByteArray &text, qsizetype pieceSize, Scan scan)
 {
     const qsizetype start = text.size();
-    text.resize(start + TextDecoder::MaxTextOf(pieceSize) + shownSlack);
+    text.resize(start + TextDecoder::MaxTextOf(pieceSize) + writerSlack);
     TextWriter writer{text.data() + start};
     scan(writer);
     text.resize(writer.out - text.constData());
@@ -57,7 +64,7 @@ template <typename Scan>
 void writeBytes(QByteArray &bytes, qsizetype pieceSize, Scan scan)
 {
     const qsizetype start = bytes.size();
-    bytes.resize(start + RecordEncoder::MaxBytesOf(pieceSize));
+    bytes.resize(start + RecordEncoder::MaxBytesOf(pieceSize) + writerSlack);
     ByteWriter writer{bytes.data() + start};
     scan(writer);
     bytes.resize(writer.out - bytes.constData());

@@ -4,6 +4,7 @@
 // are shown, where escapes start, and how a scan of pieces carries what it
 // cannot decide yet over to the next piece. Internal to the format library.
 
+#include "bytescan.h"
 #include "textcodec.h"
 
 #include <QByteArrayView>
@@ -76,6 +77,8 @@ inline constexpr std::array<Shown, 256> shownBytes = [] {
 
 inline constexpr Shown lessThanEscape = escapeOf('<');
 inline constexpr qsizetype shownSlack = sizeof(Shown::text);
+// The room that the writers below need beyond what they write.
+inline constexpr qsizetype writerSlack = std::max(shownSlack, bytescan::copySlack);
 
 // Where the scan of a record's bytes has to look closer: the end of the
 // record and a "<".
@@ -93,26 +96,12 @@ inline constexpr std::array<bool, 256> editorTextStops = [] {
     return stops;
 }();
 
-// The first line break at or after p, or end. Lines of plain text are long
-// runs: eight bytes are tested at once, and only a word that may hold a
-// line break is looked at byte by byte.
+// The first line break at or after p, or end.
 inline const char *nextLineBreak(const char *p, const char *end)
 {
-    constexpr quint64 eachByte = 0x0101010101010101;
-    constexpr quint64 highBits = 0x8080808080808080;
-    const auto anyZero = [](quint64 word) { return (word - eachByte) & ~word & highBits; };
-    constexpr qsizetype wordSize = sizeof(quint64);
-    for (;;) {
-        quint64 word;
-        while (end - p >= wordSize && (std::memcpy(&word, p, wordSize),
-                                       !(anyZero(word ^ (eachByte * '\r')) | anyZero(word ^ (eachByte * '\n')))))
-            p += wordSize;
-        const char *const wordEnd = std::min(end, p + wordSize);
-        while (p != wordEnd && *p != '\r' && *p != '\n')
-            ++p;
-        if (p != wordEnd || p == end)
-            return p;
-    }
+    const auto *const found = bytescan::findStop<bytescan::LineBreakStops>(reinterpret_cast<const unsigned char *>(p),
+                                                                          reinterpret_cast<const unsigned char *>(end));
+    return reinterpret_cast<const char *>(found);
 }
 
 // What starts at a "<": an escape ("<" 1 to 3 digits without a leading zero
@@ -174,16 +163,6 @@ void scanPiece(PieceScan &state, QByteArrayView piece, bool last, ScanBytes scan
     const qsizetype scanned = scanBytes(piece, last);
     state.carriedSize = piece.size() - scanned;
     copyBytes(state.carried.data(), piece.data() + scanned, state.carriedSize);
-}
-
-// Calls step(byte) for each byte from p up to the next stop, and gives that
-// stop or end.
-template <const std::array<bool, 256> &stops, typename Step>
-const unsigned char *forEachUntilStop(const unsigned char *p, const unsigned char *end, Step step)
-{
-    while (p != end && !stops[*p])
-        step(*p++);
-    return p;
 }
 
 // Record file bytes to the editor's text. Output takes shownRun(p, end),
@@ -487,16 +466,12 @@ inline void checkUtf8(Utf8Scan &state, QByteArrayView piece)
 {
     constexpr quint8 complete = utf8::placeOf(utf8::Complete);
     constexpr quint8 wrong = utf8::placeOf(utf8::Wrong);
-    constexpr quint64 highBits = 0x8080808080808080;
-    constexpr qsizetype wordSize = sizeof(quint64);
     const auto *p = reinterpret_cast<const unsigned char *>(piece.data());
     const auto *const end = p + piece.size();
     quint8 place = state.place;
     while (p != end && place != wrong) {
-        // Runs of ASCII a word at a time.
-        quint64 word;
-        while (place == complete && end - p >= wordSize && (std::memcpy(&word, p, wordSize), !(word & highBits)))
-            p += wordSize;
+        if (place == complete)
+            p = bytescan::findStop<bytescan::NonAsciiStops>(p, end);
         // Then a stretch byte by byte, looking for the next run.
         const auto *const stretchEnd = p + std::min<qsizetype>(end - p, 64);
         for (; p != stretchEnd; ++p)
@@ -505,7 +480,7 @@ inline void checkUtf8(Utf8Scan &state, QByteArrayView piece)
     state.place = place;
 }
 
-// Writes record text into room made beforehand, with shownSlack bytes to
+// Writes record text into room made beforehand, with writerSlack bytes to
 // spare.
 struct TextWriter
 {
@@ -514,7 +489,14 @@ struct TextWriter
     const unsigned char *shownRun(const unsigned char *p, const unsigned char *end)
     {
         char *o = out;
-        p = forEachUntilStop<recordStops>(p, end, [&o](unsigned char byte) { o = write(o, shownBytes[byte]); });
+        for (;;) {
+            p = bytescan::copyUntilStop<bytescan::RecordByteStops>(p, end, o);
+            // Bytes shown escaped tend to come together.
+            while (p != end && !isPrintable(*p) && !recordStops[*p])
+                o = write(o, shownBytes[*p++]);
+            if (p == end || recordStops[*p])
+                break;
+        }
         out = o;
         return p;
     }
@@ -533,17 +515,14 @@ private:
     }
 };
 
-// Writes into room made beforehand.
+// Writes into room made beforehand, with writerSlack bytes to spare.
 struct ByteWriter
 {
     char *out;
 
     const unsigned char *bytesRun(const unsigned char *p, const unsigned char *end)
     {
-        char *o = out;
-        p = forEachUntilStop<editorTextStops>(p, end, [&o](unsigned char byte) { *o++ = char(byte); });
-        out = o;
-        return p;
+        return bytescan::copyUntilStop<bytescan::EditorTextStops>(p, end, out);
     }
     void byte(unsigned char value) { *out++ = char(value); }
 };
