@@ -15,14 +15,7 @@ struct TextCounter
     const unsigned char *shownRun(const unsigned char *p, const unsigned char *end)
     {
         qint64 length = lineLength;
-        for (;;) {
-            const unsigned char *const stop = bytescan::findStop<bytescan::RecordByteStops>(p, end);
-            length += stop - p;
-            for (p = stop; p != end && !isPrintable(*p) && !recordStops[*p]; ++p)
-                length += shownBytes[*p].length;
-            if (p == end || recordStops[*p])
-                break;
-        }
+        p = addShownLength(p, end, length);
         lineLength = length;
         return p;
     }

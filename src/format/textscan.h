@@ -88,6 +88,55 @@ inline constexpr std::array<bool, 256> recordStops = [] {
     return stops;
 }();
 
+// Adds to `length` how long the bytes from p up to the next 0 or "<" are
+// shown, and gives that stop or end. With SSE2, sixteen bytes at a time:
+// the escapes' lengths are summed without a branch, and the scan stops only
+// at the few 0 and "<" bytes.
+inline const unsigned char *addShownLength(const unsigned char *p, const unsigned char *end, qint64 &length)
+{
+#if BIOEDIT_VECTOR_SCAN
+    constexpr qsizetype vectorSize = sizeof(__m128i);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i lanes = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    // What each byte's escape adds to the byte: 2 for 1..9, 3 for 10..31,
+    // 4 for 127..255 (negative as signed bytes).
+    const auto addedBy = [zero](__m128i v) {
+        const __m128i notNegative = _mm_cmpgt_epi8(v, _mm_set1_epi8(-1));
+        const __m128i below32 = _mm_and_si128(notNegative, _mm_cmplt_epi8(v, _mm_set1_epi8(32)));
+        const __m128i below10 = _mm_and_si128(notNegative, _mm_cmplt_epi8(v, _mm_set1_epi8(10)));
+        const __m128i high = _mm_or_si128(_mm_cmplt_epi8(v, zero), _mm_cmpeq_epi8(v, _mm_set1_epi8(127)));
+        const __m128i added = _mm_sub_epi8(_mm_and_si128(below32, _mm_set1_epi8(3)), _mm_and_si128(below10, _mm_set1_epi8(1)));
+        return _mm_add_epi8(added, _mm_and_si128(high, _mm_set1_epi8(4)));
+    };
+    __m128i sums = zero;
+    qint64 counted = 0;
+    bool stopped = false;
+    for (; end - p >= vectorSize; p += vectorSize) {
+        const __m128i v = bytescan::vectors::load(p);
+        const int stops = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, zero), bytescan::vectors::equal(v, '<')));
+        if (stops) {
+            const int run = bytescan::lowestBit(stops);
+            const __m128i before = _mm_cmpgt_epi8(_mm_set1_epi8(char(run)), lanes);
+            sums = _mm_add_epi64(sums, _mm_sad_epu8(_mm_and_si128(addedBy(v), before), zero));
+            counted += run;
+            p += run;
+            stopped = true;
+            break;
+        }
+        sums = _mm_add_epi64(sums, _mm_sad_epu8(addedBy(v), zero));
+        counted += vectorSize;
+    }
+    quint64 halves[2];
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(halves), sums);
+    length += counted + qint64(halves[0] + halves[1]);
+    if (stopped)
+        return p;
+#endif
+    for (; p != end && !recordStops[*p]; ++p)
+        length += shownBytes[*p].length;
+    return p;
+}
+
 // Where the scan of the editor's text has to look closer: a "<" and the
 // line breaks.
 inline constexpr std::array<bool, 256> editorTextStops = [] {
@@ -513,6 +562,7 @@ private:
         std::memcpy(o, shown.text, shownSlack);
         return o + shown.length;
     }
+
 };
 
 // Writes into room made beforehand, with writerSlack bytes to spare.
