@@ -122,6 +122,11 @@ void TextMeasurer::add(QByteArrayView piece)
     size += piece.size();
 }
 
+bool TextMeasurer::mayBeUtf8() const
+{
+    return utf8.place != utf8::placeOf(utf8::Wrong);
+}
+
 TextMeasure TextMeasurer::finish()
 {
     TextCounter counter{measure, lineLength, lineBreaks};

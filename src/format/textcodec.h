@@ -121,6 +121,8 @@ public:
     qint64 lengthSoFar() const { return measure.length + lineLength; }
     // The longest line of those pieces, as far as it is seen.
     qint64 longestLineSoFar() const { return std::max(measure.longestLine, lineLength); }
+    // Whether plain text is UTF-8 as far as it is seen.
+    bool mayBeUtf8() const;
 
 private:
     TextFormat format;

@@ -562,7 +562,6 @@ private:
         std::memcpy(o, shown.text, shownSlack);
         return o + shown.length;
     }
-
 };
 
 // Writes into room made beforehand, with writerSlack bytes to spare.

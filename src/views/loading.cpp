@@ -191,6 +191,14 @@ std::optional<TextKind> fillWithPlainText(QsciScintilla *editor, RegularFileRead
         measurer.add(piece);
         if (needsStyledLayout(measurer.longestLineSoFar()))
             return std::nullopt;
+        // The editor takes 8-bit text faster than UTF-8, but turning text it
+        // holds into UTF-8 costs far more: the first piece tells how the text
+        // goes in, and only a file that turns out otherwise is changed at the
+        // end.
+        if (read == 0)
+            setTextKind(editor, {TextFormat::PlainText,
+                                 measurer.mayBeUtf8() ? TextEncoding::Utf8 : TextEncoding::EightBit, LineBreak::Lf,
+                                 RecordEnding::ClosingZero});
         if (!filler.append(piece))
             changedWhileRead();
         report.decoded(read += piece.size());
