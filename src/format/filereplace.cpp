@@ -52,42 +52,17 @@ bool reserve(int file, qint64 from, qint64 to)
     return result == 0 || errno == EOPNOTSUPP;
 }
 
-// Starts writing back to the disk what was written so far, in stretches,
-// while more is made: the sync that ends a save then waits for little more
-// than the last stretch. Only a hint, which the sync makes good.
-class EarlyWriteBack
-{
-public:
-    explicit EarlyWriteBack(int file) : file(file) {}
-
-    void written(qint64 upTo)
-    {
-        if (upTo - started < stretch)
-            return;
-        sync_file_range(file, off_t(started), off_t(upTo - started), SYNC_FILE_RANGE_WRITE);
-        started = upTo;
-    }
-
-private:
-    static constexpr qint64 stretch = 8 << 20;
-
-    int file;
-    qint64 started = 0;
-};
-
 // Writes what produce hands over from the start of the file. Where its size
 // is known, fails with "Stream write error" when that is not `size` bytes,
 // before writing any byte past them.
 void writeContent(int file, const ContentSize &size, const std::function<void(const ByteSink &)> &produce)
 {
     const qint64 most = size.isKnown() ? size.value() : std::numeric_limits<qint64>::max();
-    EarlyWriteBack writeBack(file);
     qint64 written = 0;
     produce([&](QByteArrayView piece) {
         if (piece.size() > most - written || !writeAt(file, piece, written))
             writeError();
         written += piece.size();
-        writeBack.written(written);
     });
     if (size.isKnown() && written != most)
         writeError();
