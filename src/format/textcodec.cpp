@@ -1,6 +1,7 @@
 #include "textcodec.h"
 
 #include "textscan.h"
+#include "utf8check.h"
 
 using namespace textscan;
 
