@@ -1,5 +1,6 @@
 // Reading and writing a 100 MB record file, each beside its floor: the least
-// any reader or writer of the format must do.
+// any reader or writer of the format must do; and the codec alone, beside
+// copying.
 #include "benchfiles.h"
 #include "biofile.h"
 
@@ -7,12 +8,23 @@
 
 namespace {
 
+QByteArray textOf(const QByteArray &file)
+{
+    QByteArray text;
+    TextDecoder decoder(TextFormat::Records);
+    decoder.decode(file, text);
+    decoder.finish(text);
+    return text;
+}
+
 struct Files
 {
     QTemporaryDir dir;
     QString records = writeBenchFile(dir, QStringLiteral("bio.dat"), generatedRecordFile());
     QByteArrayList lines = ReadBioLines(records);
     QString output = dir.filePath(QStringLiteral("out.dat"));
+    QByteArray file = generatedRecordFile();
+    QByteArray text = textOf(file);
 };
 
 Files &files()
@@ -36,10 +48,12 @@ void Read(benchmark::State &state)
         benchmark::DoNotOptimize(ReadBioLines(files().records));
 }
 
+// The lines joined with 0 bytes, written to a new file and synced, as a
+// safe save must.
 void WriteFloor(benchmark::State &state)
 {
     for (auto _ : state)
-        writeAndSync(files().output, files().lines.join('\0'));
+        replaceBySyncedNewFile(files().output, {files().lines.join('\0')});
 }
 
 void Write(benchmark::State &state)
@@ -48,8 +62,74 @@ void Write(benchmark::State &state)
         WriteBioLines(files().output, files().lines);
 }
 
+// The codec alone, in memory, in the pieces that opening and saving hand
+// it, beside copying the same bytes piece by piece.
+constexpr qsizetype piece = 1 << 20;
+
+template <typename Take>
+void forEachPiece(const QByteArray &bytes, Take take)
+{
+    for (qsizetype at = 0; at < bytes.size(); at += piece)
+        take(QByteArrayView(bytes).sliced(at, std::min(piece, bytes.size() - at)));
+}
+
+void CopyFloor(benchmark::State &state)
+{
+    QByteArray out;
+    for (auto _ : state) {
+        forEachPiece(files().text, [&](QByteArrayView bytes) {
+            out.resize(0);
+            out.append(bytes);
+            benchmark::DoNotOptimize(out.data());
+        });
+    }
+}
+
+void Decode(benchmark::State &state)
+{
+    QByteArray text;
+    text.reserve(TextDecoder::MaxTextOf(piece));
+    for (auto _ : state) {
+        TextDecoder decoder(TextFormat::Records);
+        forEachPiece(files().file, [&](QByteArrayView bytes) {
+            text.resize(0);
+            decoder.decode(bytes, text);
+            benchmark::DoNotOptimize(text.data());
+        });
+        decoder.finish(text);
+    }
+}
+
+void Measure(benchmark::State &state)
+{
+    for (auto _ : state) {
+        TextMeasurer measurer(TextFormat::Records);
+        forEachPiece(files().file, [&](QByteArrayView bytes) { measurer.add(bytes); });
+        benchmark::DoNotOptimize(measurer.finish());
+    }
+}
+
+void Encode(benchmark::State &state)
+{
+    QByteArray bytes;
+    bytes.reserve(RecordEncoder::MaxBytesOf(piece));
+    for (auto _ : state) {
+        RecordEncoder encoder;
+        forEachPiece(files().text, [&](QByteArrayView text) {
+            bytes.resize(0);
+            encoder.encode(text, bytes);
+            benchmark::DoNotOptimize(bytes.data());
+        });
+        encoder.finish(bytes);
+    }
+}
+
 } // namespace
 
+BENCHMARK(CopyFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Decode)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Measure)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Encode)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ReadFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Read)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(WriteFloor)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -1,7 +1,8 @@
 // Opening and saving large files in a shown view window, each beside its
 // floor: for opening, the final text handed to a fresh editor in one call
-// (undo off, room allocated once, modification events off); for saving, the
-// editor's bytes written and synced. Also the cost of a keystroke at the end
+// (undo off, room allocated once, modification events off); for saving
+// after an edit, the editor's bytes written to a new file beside it, synced
+// and renamed. Also the cost of a keystroke at the end
 // of the 100 MB text, 8-bit and UTF-8, opening record files of 10 MB to
 // 1 GB, and enormous lines: opening them and the CPU they take while the
 // caret blinks; and refusing a file too large to hold.
@@ -11,6 +12,8 @@
 #include "biofile.h"
 #include "escapemarks.h"
 #include "fileaccess.h"
+#include "memo.h"
+#include "textlayout.h"
 #include "viewchld.h"
 
 #include <Qsci/qsciscintilla.h>
@@ -63,6 +66,13 @@ QByteArray generatedUtf8File(qsizetype size = 100 * 1000 * 1000)
     return file;
 }
 
+TextMeasure measureOf(const QByteArray &file, TextFormat format)
+{
+    TextMeasurer measurer(format);
+    measurer.add(file);
+    return measurer.finish();
+}
+
 QByteArray shownText(const QByteArray &file, TextFormat format)
 {
     QByteArray text;
@@ -78,12 +88,17 @@ struct BenchFile
     QString path;
     QString shownPath;
     qint64 size = 0;
+    qint64 longestLine = 0;
+    TextKind kind;
 };
 
 BenchFile writeBenchFiles(const QTemporaryDir &dir, const QString &name, const QByteArray &file, TextFormat format)
 {
     BenchFile written;
     written.size = file.size();
+    const TextMeasure measure = measureOf(file, format);
+    written.longestLine = measure.longestLine;
+    written.kind = measure.kind;
     written.path = writeBenchFile(dir, name, file);
     written.shownPath = writeBenchFile(dir, name + QStringLiteral(".shown"), shownText(file, format));
     return written;
@@ -136,27 +151,42 @@ Files &files()
     return instance;
 }
 
+// The caret at the start of the middle line, where an edit leaves the
+// editor's gap.
+void placeCaretInTheMiddle(QsciScintilla *editor)
+{
+    editor->setFocus();
+    const long middle = editor->SendScintilla(Sci::SCI_GETLINECOUNT) / 2;
+    editor->SendScintilla(Sci::SCI_GOTOLINE, middle);
+}
+
 void reportMemory(benchmark::State &state, const PeakMemory &peak, qint64 fileSize)
 {
     state.counters["peak_MB"] = peak.grownMb();
     state.counters["peak_per_file_size"] = peak.grownMb() * 1024 * 1024 / double(fileSize);
 }
 
+// The text that the file shows, read whole and handed in one call to the
+// editor of a view window, in a document made as opening makes it: room for
+// the text, its kind and no style bytes for short lines.
 void OpenFloor(benchmark::State &state, const BenchFile &file)
 {
     for (auto _ : state) {
         PeakMemory peak;
-        auto editor = std::make_unique<QsciScintilla>();
-        editor->resize(1000, 700);
-        editor->show();
+        auto *view = new TfrmViewForm;
+        const std::unique_ptr<QMdiSubWindow> window(benchArea().addSubWindow(view));
+        window->showMaximized();
+        QsciScintilla *editor = view->Memo1();
         QFile shown(file.shownPath);
         shown.open(QIODevice::ReadOnly);
         const QByteArray text = shown.readAll();
+        const ChangeNotificationsOff quiet(editor);
+        replaceDocument(editor, text.size() + 64 * 1024, needsStyledLayout(file.longestLine));
+        setTextKind(editor, file.kind);
         editor->SendScintilla(Sci::SCI_SETUNDOCOLLECTION, 0);
-        editor->SendScintilla(Sci::SCI_SETMODEVENTMASK, 0);
-        editor->SendScintilla(Sci::SCI_ALLOCATE, static_cast<unsigned long>(text.size()));
         editor->SendScintilla(Sci::SCI_APPENDTEXT, static_cast<uintptr_t>(text.size()), text.constData());
-        waitForFirstPaint(editor.get());
+        editor->SendScintilla(Sci::SCI_SETUNDOCOLLECTION, 1);
+        waitForFirstPaint(editor);
         reportMemory(state, peak, file.size);
     }
 }
@@ -170,32 +200,43 @@ void Open(benchmark::State &state, const QString &path, qint64 size)
     }
 }
 
-// The editor's text as it lies on both sides of its gap, written and synced.
+// The safe save's least: the editor's text as it lies on both sides of its
+// gap written to a new file in the file's folder, synced, and renamed over
+// the file that the last round wrote, after the same edit as Save makes.
 void SaveFloor(benchmark::State &state, const BenchFile &file)
 {
     const auto window = openView(file.path);
     QsciScintilla *editor = viewOf(window)->Memo1();
-    const QString output = files().dir.filePath(QStringLiteral("floor.out"));
-    for (auto _ : state) {
-        PeakMemory peak;
+    const QString output = QFileInfo(file.path).absolutePath() + QStringLiteral("/floor.out");
+    placeCaretInTheMiddle(editor);
+    const auto writeNew = [&] {
         const long length = editor->length();
         const long gap = editor->SendScintilla(Sci::SCI_GETGAPPOSITION);
-        QFile out(output);
-        out.open(QIODevice::WriteOnly);
-        for (const auto &[start, size] : {std::pair{0L, gap}, std::pair{gap, length - gap}})
-            out.write(reinterpret_cast<const char *>(editor->SendScintilla(Sci::SCI_GETRANGEPOINTER, start, size)), size);
-        out.flush();
-        fsync(out.handle());
+        const auto part = [&](long start, long size) {
+            return QByteArrayView(reinterpret_cast<const char *>(editor->SendScintilla(Sci::SCI_GETRANGEPOINTER, start, size)), size);
+        };
+        replaceBySyncedNewFile(output, {part(0, gap), part(gap, length - gap)});
+    };
+    writeNew();
+    for (auto _ : state) {
+        PeakMemory peak;
+        QTest::keyClick(editor, Qt::Key_X);
+        writeNew();
         reportMemory(state, peak, file.size);
     }
+    QFile::remove(output);
+    editor->setModified(false);
 }
 
+// One key typed in the middle of the text, and the file saved.
 void Save(benchmark::State &state, const BenchFile &file)
 {
     const auto window = openView(file.path);
     TfrmViewForm *view = viewOf(window);
+    placeCaretInTheMiddle(view->Memo1());
     for (auto _ : state) {
         PeakMemory peak;
+        QTest::keyClick(view->Memo1(), Qt::Key_X);
         view->SaveFile();
         reportMemory(state, peak, file.size);
     }

@@ -2,9 +2,12 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
+#include <initializer_list>
 #include <unistd.h>
 
 // One of the 160 bytes 1..31 and 127..255.
@@ -39,10 +42,26 @@ inline QString writeBenchFile(const QTemporaryDir &dir, const QString &name, con
     return path;
 }
 
-inline void writeAndSync(const QString &path, const QByteArray &content)
+// What a safe save cannot do without: the parts written one after the other
+// to a new file in the folder of path, synced, renamed over path and the
+// folder synced.
+inline void replaceBySyncedNewFile(const QString &path, std::initializer_list<QByteArrayView> parts)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.flush())
-        qFatal("cannot write %s", qPrintable(path));
-    fsync(file.handle());
+    const QByteArray finalName = QFile::encodeName(path);
+    const QByteArray newName = finalName + ".new";
+    const int out = open(newName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (out < 0)
+        qFatal("cannot write %s", newName.constData());
+    for (QByteArrayView part : parts)
+        for (qsizetype written = 0; written < part.size();) {
+            const ssize_t count = write(out, part.data() + written, size_t(part.size() - written));
+            if (count <= 0)
+                qFatal("cannot write %s", newName.constData());
+            written += count;
+        }
+    const int folder = open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
+    if (fsync(out) != 0 || close(out) != 0 || rename(newName.constData(), finalName.constData()) != 0 ||
+        fsync(folder) != 0)
+        qFatal("cannot replace %s", finalName.constData());
+    close(folder);
 }

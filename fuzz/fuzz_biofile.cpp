@@ -3,11 +3,16 @@
 // whole and in pieces. The input as a record file saves with its own ending
 // as itself; as a plain file it is its own text, and its kind (UTF-8 or
 // not, the line break most lines end with) is the same in pieces as whole.
+// The scans that find the bytes needing work, a word and a vector at a time,
+// find what a look at each byte finds, from every start of a vector.
 #include "biofile.h"
+#include "bytescan.h"
 #include "rewritten.h"
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -152,6 +157,41 @@ void checkLines(const QByteArrayList &typed)
     checkFile(written);
 }
 
+template <typename Stops>
+const unsigned char *firstStopByBytes(const unsigned char *p, const unsigned char *end)
+{
+    while (p != end && !Stops::byte(*p))
+        ++p;
+    return p;
+}
+
+template <typename Stops>
+void checkScansOf(const QByteArray &input)
+{
+    const auto *const begin = reinterpret_cast<const unsigned char *>(input.constData());
+    const auto *const end = begin + input.size();
+    std::vector<char> copied(size_t(input.size() + bytescan::copySlack));
+    for (qsizetype start = 0; start <= std::min<qsizetype>(input.size(), 17); ++start) {
+        const unsigned char *const expected = firstStopByBytes<Stops>(begin + start, end);
+        check(bytescan::findStopByWords<Stops>(begin + start, end) == expected);
+#if BIOEDIT_VECTOR_SCAN
+        check(bytescan::findStopByVectors<Stops>(begin + start, end) == expected);
+#endif
+        char *out = copied.data();
+        check(bytescan::copyUntilStop<Stops>(begin + start, end, out) == expected);
+        check(out - copied.data() == expected - (begin + start));
+        check(std::memcmp(begin + start, copied.data(), size_t(expected - (begin + start))) == 0);
+    }
+}
+
+void checkScans(const QByteArray &input)
+{
+    checkScansOf<bytescan::EditorTextStops>(input);
+    checkScansOf<bytescan::LineBreakStops>(input);
+    checkScansOf<bytescan::RecordByteStops>(input);
+    checkScansOf<bytescan::NonAsciiStops>(input);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -161,5 +201,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     checkPlainFile(input);
     checkTyped(input);
     checkLines(linesOf(input));
+    checkScans(input);
     return 0;
 }

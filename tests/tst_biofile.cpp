@@ -141,6 +141,15 @@ QByteArrayList linesOfText(const QByteArray &text)
     return lines;
 }
 
+// The parts with long runs of plain bytes before, between and after them,
+// so that wherever pieces are cut, a part lies at every place of a word and
+// of a vector from a piece's start.
+QByteArray withLongRuns(const QByteArrayList &parts)
+{
+    const QByteArray run(37, 'a');
+    return run + parts.join(run) + run;
+}
+
 } // namespace
 
 class TestBioFile : public QObject
@@ -361,6 +370,10 @@ void TestBioFile::decodingAcrossPieces_data()
     records("no closing 0 alone", "A\0"_ba);
     records("last record without its 0", "A\0BC"_ba);
     records("CR and LF in records", "\r\n\r\0\n\0\0"_ba);
+    records("escapes among long runs",
+            withLongRuns({"\xff", "\x01", "<10>", "<", "<1", "\x7f<", "\xff\xfe\xfd", "~\x7f"}) + QByteArray(2, '\0'));
+    records("record ends among long runs",
+            withLongRuns({QByteArray(1, '\0'), QByteArray(2, '\0'), "<\0"_ba, "\r\0\n"_ba}));
 
     const auto plain = [](const char *name, const QByteArray &file) {
         QTest::newRow(name) << TextFormat::PlainText << file;
@@ -379,6 +392,9 @@ void TestBioFile::decodingAcrossPieces_data()
     plain("UTF-8 of a surrogate", "\xed\xa0\x80"_ba);
     plain("beyond U+10FFFF", "\xf4\x90\x80\x80"_ba);
     plain("continuation byte alone", "a\x80" "b"_ba);
+    plain("line breaks among long runs", withLongRuns({"\r\n", "\r", "\n", "\r\r\n", "\n\r"}));
+    plain("UTF-8 among long runs", withLongRuns({"\xc3\xa9", "\xe2\x9c\x93", "\xf0\x9f\x98\x80", "\xc3\xa9\xc3\xa9"}));
+    plain("UTF-8 cut short among long runs", withLongRuns({"\xc3\xa9", "\xe2\x9c", "\xf0\x9f\x98\x80"}));
 }
 
 // Wherever the pieces of a file are cut, decoding gives the text that the
@@ -502,6 +518,8 @@ void TestBioFile::encodingAcrossPieces_data()
     QTest::newRow("empty last line") << "a\r\n\r\n"_ba;
     QTest::newRow("one empty line") << "\r\n"_ba;
     QTest::newRow("empty") << QByteArray();
+    QTest::newRow("escapes and line breaks among long runs")
+        << withLongRuns({"<10>", "<255>", "<60>10>", "<", "<1", "<12", "\r\n", "\r", "\n", "<\r\n", "<9><9>"}) + "\r\n";
 }
 
 // Wherever the editor's text is cut, encoding gives the bytes that its

@@ -202,7 +202,8 @@ void TestFileOpening::crashCopyQuestion()
     QCOMPARE(question.icon, QMessageBox::Question);
     QVERIFY2(question.text.contains(path) && question.text.contains(copy) && question.text.contains(QStringLiteral("2024-03-05 14:30:15")),
              qPrintable(question.text));
-    QCOMPARE(question.buttons, (QStringList{"&Restore", "&Keep File", "Re&move Copy"}));
+    QCOMPARE(question.buttons,
+             (QStringList{QStringLiteral("&Restore"), QStringLiteral("&Keep File"), QStringLiteral("Re&move Copy")}));
     TfrmViewForm *view = newestView(*window);
     QVERIFY(view);
     QCOMPARE(view->FileName(), path);

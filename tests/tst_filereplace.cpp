@@ -164,6 +164,8 @@ private slots:
     void saves_data();
     void saves();
     void createsAMissingFile();
+    void measuresOnlyToWriteInPlace_data();
+    void measuresOnlyToWriteInPlace();
     void keepsPermissionsAndFollowsSymlinks_data();
     void keepsPermissionsAndFollowsSymlinks();
     void writesHardLinksInPlace_data();
@@ -273,6 +275,65 @@ void TestFileReplace::saves()
     if (fullDisk)
         QCOMPARE(nodeStatusOf(path), before);
     QCOMPARE(filesIn(folder), QStringList{"bio.dat"});
+    QCOMPARE(crashCopiesInCache(), QStringList());
+}
+
+void TestFileReplace::measuresOnlyToWriteInPlace_data()
+{
+    QTest::addColumn<bool>("inPlace");
+    QTest::addColumn<bool>("fullDisk");
+    for (const bool inPlace : {false, true})
+        for (const bool fullDisk : {false, true})
+            QTest::addRow("%s, %s", inPlace ? "in place" : "renamed", fullDisk ? "full disk" : "room")
+                << inPlace << fullDisk;
+}
+
+// A content whose size is measured only if asked is written in one pass
+// where a new file is renamed into place, and measured once before the
+// first byte changes where it is written in place. A full disk fails either
+// way with the old file as it was and nothing left beside it.
+void TestFileReplace::measuresOnlyToWriteInPlace()
+{
+    QFETCH(bool, inPlace);
+    QFETCH(bool, fullDisk);
+    const QString folder = place->filePath(QStringLiteral("folder"));
+    if (fullDisk) {
+        if (!runningAsRoot())
+            QSKIP("mounting a small file system needs root");
+        if (!mountSmallDisk(folder, "256k"))
+            QSKIP("cannot mount a tmpfs here");
+    } else {
+        QVERIFY(QDir().mkdir(folder));
+    }
+    const QString path = folder + QStringLiteral("/bio.dat");
+    const QByteArray old = randomBytes(64 * 1024);
+    writeContent(path, old);
+    QStringList names{"bio.dat"};
+    if (inPlace) {
+        QCOMPARE(link(path8(path).constData(), path8(folder + "/other.dat").constData()), 0);
+        names << "other.dat";
+    }
+    const QString before = nodeStatusOf(path);
+    const QByteArray content = randomBytes(fullDisk ? 1024 * 1024 : 100 * 1000);
+    int measured = 0;
+
+    const QString outcome = errorOf([&] {
+        ReplaceFileContent(path, ContentSize::measuredIfNeeded([&] {
+                               ++measured;
+                               return qint64(content.size());
+                           }),
+                           [&](const ByteSink &sink) {
+                               for (qsizetype at = 0; at < content.size(); at += 4096)
+                                   sink(QByteArrayView(content).sliced(at, std::min<qsizetype>(4096, content.size() - at)));
+                           });
+    });
+
+    QCOMPARE(outcome, fullDisk ? QStringLiteral("Stream write error") : QStringLiteral("<no error>"));
+    QCOMPARE(measured, inPlace ? 1 : 0);
+    QVERIFY(contentOf(path) == (fullDisk ? old : content));
+    if (fullDisk)
+        QCOMPARE(nodeStatusOf(path), before);
+    QCOMPARE(filesIn(folder), names);
     QCOMPARE(crashCopiesInCache(), QStringList());
 }
 

@@ -466,15 +466,16 @@ void TestMainWindow::exitAsksEveryWindow()
     QVERIFY(activate(views[1]));
 
     QStringList asked, frontmost;
+    SeenBox seen;
     std::function<void(QMessageBox *)> answerNo = [&](QMessageBox *box) {
         asked.append(box->text().section(QLatin1Char('\''), 1, 1));
         const QMdiSubWindow *front = area()->currentSubWindow();
         frontmost.append(front ? front->windowTitle() : QStringLiteral("<none in front>"));
         if (asked.size() < 3)
-            answerNextMessageBox(new SeenBox, answerNo);
+            answerNextMessageBox(&seen, answerNo);
         clickButton(box, QStringLiteral("&No"));
     };
-    answerNextMessageBox(new SeenBox, answerNo);
+    answerNextMessageBox(&seen, answerNo);
     action("Exit1")->trigger();
 
     const QStringList expected{views[1]->FileName(), views[2]->FileName(), views[0]->FileName()};
@@ -496,13 +497,13 @@ void TestMainWindow::exitKeepsRunningWhenSaveFails()
         QVERIFY(edit(view, QStringLiteral("!")));
     QVERIFY(QDir(dir.filePath(QStringLiteral("fail/gone"))).removeRecursively());
 
-    SeenBox error;
-    answerNextMessageBox(new SeenBox, [&](QMessageBox *first) {
-        answerNextMessageBox(new SeenBox, [&](QMessageBox *second) {
+    SeenBox first, second, error;
+    answerNextMessageBox(&first, [&](QMessageBox *firstBox) {
+        answerNextMessageBox(&second, [&](QMessageBox *secondBox) {
             answerNextMessageBox(&error, [](QMessageBox *box) { pressKey(box, Qt::Key_Return); });
-            pressKey(second, Qt::Key_Return);
+            pressKey(secondBox, Qt::Key_Return);
         });
-        clickButton(first, QStringLiteral("&No"));
+        clickButton(firstBox, QStringLiteral("&No"));
     });
     action("Exit1")->trigger();
 

@@ -141,10 +141,10 @@ void TestRecordText::endings_data()
     const auto rows = [](const char *name, const QByteArray &file, const QByteArray &typed,
                          const QByteArray &emptyAdded, const QByteArray &allDeleted) {
         const QByteArray row(name);
-        QTest::newRow(row + ", untouched") << file << Edit::None << file;
-        QTest::newRow(row + ", typed into") << file << Edit::TypedInFirstRecord << typed;
-        QTest::newRow(row + ", empty record added") << file << Edit::EmptyRecordAdded << emptyAdded;
-        QTest::newRow(row + ", all deleted") << file << Edit::AllDeleted << allDeleted;
+        QTest::newRow((row + ", untouched").constData()) << file << Edit::None << file;
+        QTest::newRow((row + ", typed into").constData()) << file << Edit::TypedInFirstRecord << typed;
+        QTest::newRow((row + ", empty record added").constData()) << file << Edit::EmptyRecordAdded << emptyAdded;
+        QTest::newRow((row + ", all deleted").constData()) << file << Edit::AllDeleted << allDeleted;
     };
     // An empty last record cannot be told from the closing 0 but by the
     // closing 0: a file that ends with one gets it.

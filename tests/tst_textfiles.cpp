@@ -172,10 +172,10 @@ void TestTextFiles::plainFiles_data()
                                      .arg(encoding.utf8 ? QStringLiteral("UTF-8") : QStringLiteral("8-bit"),
                                           QLatin1String(breaks.shown));
             const QByteArray row = QByteArray(encoding.name) + ", " + breaks.name;
-            QTest::newRow(row + ", untouched") << content << Edit::None << content << kind;
-            QTest::newRow(row + ", typed line")
+            QTest::newRow((row + ", untouched").constData()) << content << Edit::None << content << kind;
+            QTest::newRow((row + ", typed line").constData())
                 << content << Edit::TypedLine << content + breaks.own + bytesOf(typed, encoding.utf8) << kind;
-            QTest::newRow(row + ", pasted lines")
+            QTest::newRow((row + ", pasted lines").constData())
                 << content << Edit::PastedLines
                 << content + bytesOf(QStringLiteral("pasted é"), encoding.utf8) + breaks.own + "next" + breaks.own +
                        "last"

@@ -538,7 +538,7 @@ void TestViewWindow::changedOnDisk()
     QCOMPARE(seen.text,
              QStringLiteral("'%1' has been changed on disk since it was opened.\r\nDo you wish to overwrite it?").arg(path));
     QCOMPARE(seen.icon, QMessageBox::Question);
-    QCOMPARE(seen.buttons, (QStringList{"&Yes", "&No"}));
+    QCOMPARE(seen.buttons, (QStringList{QStringLiteral("&Yes"), QStringLiteral("&No")}));
     QCOMPARE(contentOf(path), overwritten ? "mine\0!\0\0"_ba : theirs);
     QVERIFY(view->Modified());
     QCOMPARE(view->HasUnsavedChanges(), !overwritten);

@@ -202,7 +202,8 @@ void TestWindowStates::everyWindowState()
     QCOMPARE(QGuiApplication::clipboard()->text(), QString::fromLatin1(typed));
 
     const QPointer<QMdiSubWindow> closing = subWindow;
-    answerNextMessageBox(new SeenBox, [](QMessageBox *box) { QTest::keyClick(box, Qt::Key_N); });
+    SeenBox question;
+    answerNextMessageBox(&question, [](QMessageBox *box) { QTest::keyClick(box, Qt::Key_N); });
     QVERIFY(typeKey(Qt::Key_F4, Qt::ControlModifier));
     QTRY_VERIFY(closing.isNull());
     QCOMPARE(viewCommandStates(*window), windows == 1 ? allViewCommandsOff : allViewCommandsOn);

@@ -36,7 +36,7 @@ public:
         constexpr qsizetype stretch = 4096;
         while (p != end && !recordStops[*p]) {
             const unsigned char *stretchEnd = p + std::min<qsizetype>(end - p, stretch);
-            makeRoom(stretch * lessThanEscape.length + shownSlack);
+            makeRoom(stretch * lessThanEscape.length + writerSlack);
             TextWriter writer{line.data() + length};
             p = writer.shownRun(p, stretchEnd);
             length = writer.out - line.constData();
@@ -53,7 +53,7 @@ public:
 private:
     void write(const Shown &shown)
     {
-        makeRoom(shownSlack);
+        makeRoom(writerSlack);
         std::memcpy(line.data() + length, shown.text, shownSlack);
         length += shown.length;
     }
@@ -131,7 +131,7 @@ QByteArray BioBytesFromLines(const QByteArrayList &lines)
 {
     // An escape is never shorter than its byte, so the characters of the
     // lines bound the records' bytes.
-    qsizetype bound = 1;
+    qsizetype bound = 1 + writerSlack;
     for (const QByteArray &line : lines)
         bound += line.size() + 1;
     QByteArray bytes(bound, Qt::Uninitialized);

@@ -80,6 +80,31 @@ bool MayWrite(const QString &path);
 // Receives the new content of a file, piece after piece.
 using ByteSink = std::function<void(QByteArrayView piece)>;
 
+// How long a new content is: known before it is produced, or measured only
+// where writing it in place needs room reserved for it first. Renaming a
+// new file over the old one takes the content as it comes, in one pass.
+class ContentSize
+{
+public:
+    ContentSize(qint64 size) : size(size) {}
+    static ContentSize measuredIfNeeded(std::function<qint64()> measure) { return ContentSize(std::move(measure)); }
+
+    bool isKnown() const { return size.has_value(); }
+    // Measures on the first call.
+    qint64 value() const
+    {
+        if (!size)
+            size = measure();
+        return *size;
+    }
+
+private:
+    explicit ContentSize(std::function<qint64()> measure) : measure(std::move(measure)) {}
+
+    mutable std::optional<qint64> size;
+    std::function<qint64()> measure;
+};
+
 // Replaces the content of the file at path with the `size` bytes that
 // `produce` hands to its sink, in order. Whatever fails, the old file keeps
 // its content, its other names and its owner, mode and attributes: where
@@ -90,9 +115,11 @@ using ByteSink = std::function<void(QByteArrayView piece)>;
 // replaced. Fails with "Cannot create file <path>" (also when another load
 // or save of the file holds it longer than LockWaitMilliseconds), "Stream
 // write error" (a full disk, the process's file size limit: SIGXFSZ is
-// ignored from the first save on) or "Not enough memory to save file
+// ignored from the first save on, or a content of a known size that produce
+// hands over more or fewer bytes of) or "Not enough memory to save file
 // <path>". Gives the stamp of the file as written.
-FileStamp ReplaceFileContent(const QString &path, qint64 size, const std::function<void(const ByteSink &)> &produce);
+FileStamp ReplaceFileContent(const QString &path, const ContentSize &size,
+                             const std::function<void(const ByteSink &)> &produce);
 FileStamp ReplaceFileContent(const QString &path, QByteArrayView content);
 
 // A regular file opened for reading, read piece after piece up to the size

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <limits>
 #include <fcntl.h>
 #include <new>
 #include <optional>
@@ -51,18 +52,19 @@ bool reserve(int file, qint64 from, qint64 to)
     return result == 0 || errno == EOPNOTSUPP;
 }
 
-// Writes what produce hands over from the start of the file. Fails with
-// "Stream write error" when that is not `size` bytes, before writing any
-// byte past them.
-void writeContent(int file, qint64 size, const std::function<void(const ByteSink &)> &produce)
+// Writes what produce hands over from the start of the file. Where its size
+// is known, fails with "Stream write error" when that is not `size` bytes,
+// before writing any byte past them.
+void writeContent(int file, const ContentSize &size, const std::function<void(const ByteSink &)> &produce)
 {
+    const qint64 most = size.isKnown() ? size.value() : std::numeric_limits<qint64>::max();
     qint64 written = 0;
     produce([&](QByteArrayView piece) {
-        if (piece.size() > size - written || !writeAt(file, piece, written))
+        if (piece.size() > most - written || !writeAt(file, piece, written))
             writeError();
         written += piece.size();
     });
-    if (written != size)
+    if (size.isKnown() && written != most)
         writeError();
 }
 
@@ -71,11 +73,12 @@ void writeContent(int file, qint64 size, const std::function<void(const ByteSink
 
 // Writes the content into a new file, gives it what it keeps of the original
 // (after writing, which clears the setuid and setgid bits and file
-// capabilities) and renames it over the target.
-void writeAndRename(TemporaryFile &file, const QByteArray &target, const OriginalFile *original, qint64 size,
-                    const std::function<void(const ByteSink &)> &produce)
+// capabilities) and renames it over the target. Room is reserved only for a
+// content whose size is known: a full disk fails the new file alone.
+void writeAndRename(TemporaryFile &file, const QByteArray &target, const OriginalFile *original,
+                    const ContentSize &size, const std::function<void(const ByteSink &)> &produce)
 {
-    if (!reserve(file.descriptor(), 0, size))
+    if (size.isKnown() && !reserve(file.descriptor(), 0, size.value()))
         writeError();
     writeContent(file.descriptor(), size, produce);
     if ((original && !CarryOver(*original, file.descriptor())) || !file.replace(NameOf(target)))
@@ -103,7 +106,7 @@ bool putBackOldFile(int file, const OriginalFile &original, const TemporaryFile 
 // names, owner, mode and attributes. Room for a longer content is reserved
 // and a crash copy of the old content made before the first byte changes; a
 // failure puts the old file back, and the copy is kept only if that fails.
-void writeInPlace(int file, const QByteArray &target, const OriginalFile &original, qint64 size,
+void writeInPlace(int file, const QByteArray &target, const OriginalFile &original, const ContentSize &size,
                   const std::function<void(const ByteSink &)> &produce)
 {
     const qint64 oldSize = original.status.st_size;
@@ -111,7 +114,7 @@ void writeInPlace(int file, const QByteArray &target, const OriginalFile &origin
     // content back cannot run out of memory.
     std::vector<char> buffer(CopyPieceSize);
     std::optional<TemporaryFile> copy;
-    if (reserve(file, oldSize, size))
+    if (reserve(file, oldSize, size.value()))
         copy = MakeCrashCopy(file, oldSize, target, buffer.data());
     if (!copy) {
         putBackOldFile(file, original, nullptr, buffer.data());
@@ -119,7 +122,7 @@ void writeInPlace(int file, const QByteArray &target, const OriginalFile &origin
     }
     try {
         writeContent(file, size, produce);
-        if (ftruncate(file, off_t(size)) != 0)
+        if (ftruncate(file, off_t(size.value())) != 0)
             writeError();
         PutBackWhatWritingCleared(file, original);
         if (fsync(file) != 0)
@@ -168,7 +171,7 @@ Descriptor openForWriting(const Target &target)
 
 // The file is locked for the whole save, and its status is taken once the
 // lock is held: a save that held it before may have changed it.
-void replaceExisting(const Descriptor &file, const Target &target, qint64 size,
+void replaceExisting(const Descriptor &file, const Target &target, const ContentSize &size,
                      const std::function<void(const ByteSink &)> &produce)
 {
     struct stat status;
@@ -182,7 +185,7 @@ void replaceExisting(const Descriptor &file, const Target &target, qint64 size,
         writeInPlace(file.get(), target.path, original, size, produce);
 }
 
-void createNew(const QString &path, const QByteArray &target, qint64 size,
+void createNew(const QString &path, const QByteArray &target, const ContentSize &size,
                const std::function<void(const ByteSink &)> &produce)
 {
     RemoveStaleFiles(target);
@@ -195,7 +198,7 @@ void createNew(const QString &path, const QByteArray &target, qint64 size,
 // A save that renamed a new file over the target while this one waited for
 // the old file's lock leaves the old file locked and no longer at the path:
 // then the path is followed again to the new one.
-void replaceHoldingTheFile(const QString &path, const QByteArray &bytes, qint64 size,
+void replaceHoldingTheFile(const QString &path, const QByteArray &bytes, const ContentSize &size,
                            const std::function<void(const ByteSink &)> &produce)
 {
     for (int attempt = 0; attempt < 10; ++attempt) {
@@ -215,7 +218,8 @@ void replaceHoldingTheFile(const QString &path, const QByteArray &bytes, qint64 
 
 } // namespace
 
-FileStamp ReplaceFileContent(const QString &path, qint64 size, const std::function<void(const ByteSink &)> &produce)
+FileStamp ReplaceFileContent(const QString &path, const ContentSize &size,
+                             const std::function<void(const ByteSink &)> &produce)
 {
     ignoreFileSizeSignal();
     const std::optional<QByteArray> bytes = BytesOfPath(path);
@@ -231,5 +235,5 @@ FileStamp ReplaceFileContent(const QString &path, qint64 size, const std::functi
 
 FileStamp ReplaceFileContent(const QString &path, QByteArrayView content)
 {
-    return ReplaceFileContent(path, content.size(), [content](const ByteSink &sink) { sink(content); });
+    return ReplaceFileContent(path, qint64(content.size()), [content](const ByteSink &sink) { sink(content); });
 }

@@ -1,6 +1,7 @@
 #include "textcodec.h"
 
 #include "textscan.h"
+#include "utf8check.h"
 
 using namespace textscan;
 
@@ -15,7 +16,7 @@ struct TextCounter
     const unsigned char *shownRun(const unsigned char *p, const unsigned char *end)
     {
         qint64 length = lineLength;
-        p = forEachUntilStop<recordStops>(p, end, [&length](unsigned char byte) { length += shownBytes[byte].length; });
+        p = addShownLength(p, end, length);
         lineLength = length;
         return p;
     }
@@ -36,7 +37,7 @@ struct ByteCounter
 
     const unsigned char *bytesRun(const unsigned char *p, const unsigned char *end)
     {
-        const unsigned char *stop = forEachUntilStop<editorTextStops>(p, end, [](unsigned char) {});
+        const unsigned char *const stop = bytescan::findStop<bytescan::EditorTextStops>(p, end);
         size += stop - p;
         return stop;
     }
@@ -47,7 +48,7 @@ template <typename Scan>
 void writeText(QByteArray &text, qsizetype pieceSize, Scan scan)
 {
     const qsizetype start = text.size();
-    text.resize(start + TextDecoder::MaxTextOf(pieceSize) + shownSlack);
+    text.resize(start + TextDecoder::MaxTextOf(pieceSize) + writerSlack);
     TextWriter writer{text.data() + start};
     scan(writer);
     text.resize(writer.out - text.constData());
@@ -57,7 +58,7 @@ template <typename Scan>
 void writeBytes(QByteArray &bytes, qsizetype pieceSize, Scan scan)
 {
     const qsizetype start = bytes.size();
-    bytes.resize(start + RecordEncoder::MaxBytesOf(pieceSize));
+    bytes.resize(start + RecordEncoder::MaxBytesOf(pieceSize) + writerSlack);
     ByteWriter writer{bytes.data() + start};
     scan(writer);
     bytes.resize(writer.out - bytes.constData());
@@ -120,6 +121,11 @@ void TextMeasurer::add(QByteArrayView piece)
     for (char byte : piece.last(std::min<qsizetype>(piece.size(), 2)))
         lastBytes = {lastBytes[1], byte};
     size += piece.size();
+}
+
+bool TextMeasurer::mayBeUtf8() const
+{
+    return utf8.place != utf8::placeOf(utf8::Wrong);
 }
 
 TextMeasure TextMeasurer::finish()

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 
+#include <algorithm>
 #include <array>
 
 // How a file's bytes become the editor's text.
@@ -118,6 +119,10 @@ public:
     TextMeasure finish();
     // The text of the pieces so far, what is carried over not counted.
     qint64 lengthSoFar() const { return measure.length + lineLength; }
+    // The longest line of those pieces, as far as it is seen.
+    qint64 longestLineSoFar() const { return std::max(measure.longestLine, lineLength); }
+    // Whether plain text is UTF-8 as far as it is seen.
+    bool mayBeUtf8() const;
 
 private:
     TextFormat format;

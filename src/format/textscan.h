@@ -4,6 +4,7 @@
 // are shown, where escapes start, and how a scan of pieces carries what it
 // cannot decide yet over to the next piece. Internal to the format library.
 
+#include "bytescan.h"
 #include "textcodec.h"
 
 #include <QByteArrayView>
@@ -76,6 +77,8 @@ inline constexpr std::array<Shown, 256> shownBytes = [] {
 
 inline constexpr Shown lessThanEscape = escapeOf('<');
 inline constexpr qsizetype shownSlack = sizeof(Shown::text);
+// The room that the writers below need beyond what they write.
+inline constexpr qsizetype writerSlack = std::max(shownSlack, bytescan::copySlack);
 
 // Where the scan of a record's bytes has to look closer: the end of the
 // record and a "<".
@@ -85,6 +88,55 @@ inline constexpr std::array<bool, 256> recordStops = [] {
     return stops;
 }();
 
+// Adds to `length` how long the bytes from p up to the next 0 or "<" are
+// shown, and gives that stop or end. With SSE2, sixteen bytes at a time:
+// the escapes' lengths are summed without a branch, and the scan stops only
+// at the few 0 and "<" bytes.
+inline const unsigned char *addShownLength(const unsigned char *p, const unsigned char *end, qint64 &length)
+{
+#if BIOEDIT_VECTOR_SCAN
+    constexpr qsizetype vectorSize = sizeof(__m128i);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i lanes = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    // What each byte's escape adds to the byte: 2 for 1..9, 3 for 10..31,
+    // 4 for 127..255 (negative as signed bytes).
+    const auto addedBy = [zero](__m128i v) {
+        const __m128i notNegative = _mm_cmpgt_epi8(v, _mm_set1_epi8(-1));
+        const __m128i below32 = _mm_and_si128(notNegative, _mm_cmplt_epi8(v, _mm_set1_epi8(32)));
+        const __m128i below10 = _mm_and_si128(notNegative, _mm_cmplt_epi8(v, _mm_set1_epi8(10)));
+        const __m128i high = _mm_or_si128(_mm_cmplt_epi8(v, zero), _mm_cmpeq_epi8(v, _mm_set1_epi8(127)));
+        const __m128i added = _mm_sub_epi8(_mm_and_si128(below32, _mm_set1_epi8(3)), _mm_and_si128(below10, _mm_set1_epi8(1)));
+        return _mm_add_epi8(added, _mm_and_si128(high, _mm_set1_epi8(4)));
+    };
+    __m128i sums = zero;
+    qint64 counted = 0;
+    bool stopped = false;
+    for (; end - p >= vectorSize; p += vectorSize) {
+        const __m128i v = bytescan::vectors::load(p);
+        const int stops = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, zero), bytescan::vectors::equal(v, '<')));
+        if (stops) {
+            const int run = bytescan::lowestBit(stops);
+            const __m128i before = _mm_cmpgt_epi8(_mm_set1_epi8(char(run)), lanes);
+            sums = _mm_add_epi64(sums, _mm_sad_epu8(_mm_and_si128(addedBy(v), before), zero));
+            counted += run;
+            p += run;
+            stopped = true;
+            break;
+        }
+        sums = _mm_add_epi64(sums, _mm_sad_epu8(addedBy(v), zero));
+        counted += vectorSize;
+    }
+    quint64 halves[2];
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(halves), sums);
+    length += counted + qint64(halves[0] + halves[1]);
+    if (stopped)
+        return p;
+#endif
+    for (; p != end && !recordStops[*p]; ++p)
+        length += shownBytes[*p].length;
+    return p;
+}
+
 // Where the scan of the editor's text has to look closer: a "<" and the
 // line breaks.
 inline constexpr std::array<bool, 256> editorTextStops = [] {
@@ -93,26 +145,12 @@ inline constexpr std::array<bool, 256> editorTextStops = [] {
     return stops;
 }();
 
-// The first line break at or after p, or end. Lines of plain text are long
-// runs: eight bytes are tested at once, and only a word that may hold a
-// line break is looked at byte by byte.
+// The first line break at or after p, or end.
 inline const char *nextLineBreak(const char *p, const char *end)
 {
-    constexpr quint64 eachByte = 0x0101010101010101;
-    constexpr quint64 highBits = 0x8080808080808080;
-    const auto anyZero = [](quint64 word) { return (word - eachByte) & ~word & highBits; };
-    constexpr qsizetype wordSize = sizeof(quint64);
-    for (;;) {
-        quint64 word;
-        while (end - p >= wordSize && (std::memcpy(&word, p, wordSize),
-                                       !(anyZero(word ^ (eachByte * '\r')) | anyZero(word ^ (eachByte * '\n')))))
-            p += wordSize;
-        const char *const wordEnd = std::min(end, p + wordSize);
-        while (p != wordEnd && *p != '\r' && *p != '\n')
-            ++p;
-        if (p != wordEnd || p == end)
-            return p;
-    }
+    const auto *const found = bytescan::findStop<bytescan::LineBreakStops>(reinterpret_cast<const unsigned char *>(p),
+                                                                          reinterpret_cast<const unsigned char *>(end));
+    return reinterpret_cast<const char *>(found);
 }
 
 // What starts at a "<": an escape ("<" 1 to 3 digits without a leading zero
@@ -174,16 +212,6 @@ void scanPiece(PieceScan &state, QByteArrayView piece, bool last, ScanBytes scan
     const qsizetype scanned = scanBytes(piece, last);
     state.carriedSize = piece.size() - scanned;
     copyBytes(state.carried.data(), piece.data() + scanned, state.carriedSize);
-}
-
-// Calls step(byte) for each byte from p up to the next stop, and gives that
-// stop or end.
-template <const std::array<bool, 256> &stops, typename Step>
-const unsigned char *forEachUntilStop(const unsigned char *p, const unsigned char *end, Step step)
-{
-    while (p != end && !stops[*p])
-        step(*p++);
-    return p;
 }
 
 // Record file bytes to the editor's text. Output takes shownRun(p, end),
@@ -380,132 +408,7 @@ void scanEditorText(PieceScan &state, QByteArrayView piece, bool last, RecordEnd
         endRecords(state, ending, out);
 }
 
-// UTF-8 checked as a state machine whose state carries over from one piece
-// to the next. Its states are where a character stands: complete, wrong, or
-// waiting for its continuation bytes, the first of them in a narrower range
-// after E0, ED, F0 and F4 (no overlong forms, surrogates or code points
-// beyond U+10FFFF).
-namespace utf8 {
-
-enum State { Complete, Wrong, NeedsOne, NeedsTwo, NeedsThree, AfterE0, AfterED, AfterF0, AfterF4, States };
-
-// What follows a byte in a state, by the byte's kind.
-enum Kind { Ascii, Cont80, Cont90, ContA0, Never, Lead2, LeadE0, Lead3, LeadED, LeadF0, Lead4, LeadF4 };
-
-constexpr Kind kindOf(int byte)
-{
-    if (byte < 0x80)
-        return Ascii;
-    if (byte < 0x90)
-        return Cont80;
-    if (byte < 0xa0)
-        return Cont90;
-    if (byte < 0xc0)
-        return ContA0;
-    if (byte < 0xc2 || byte > 0xf4)
-        return Never;
-    if (byte < 0xe0)
-        return Lead2;
-    if (byte == 0xe0)
-        return LeadE0;
-    if (byte == 0xed)
-        return LeadED;
-    if (byte < 0xf0)
-        return Lead3;
-    if (byte == 0xf0)
-        return LeadF0;
-    return byte == 0xf4 ? LeadF4 : Lead4;
-}
-
-constexpr State next(State state, Kind kind)
-{
-    const bool continuation = kind == Cont80 || kind == Cont90 || kind == ContA0;
-    switch (state) {
-    case Complete:
-        switch (kind) {
-        case Ascii:
-            return Complete;
-        case Lead2:
-            return NeedsOne;
-        case LeadE0:
-            return AfterE0;
-        case Lead3:
-            return NeedsTwo;
-        case LeadED:
-            return AfterED;
-        case LeadF0:
-            return AfterF0;
-        case Lead4:
-            return NeedsThree;
-        case LeadF4:
-            return AfterF4;
-        default:
-            return Wrong;
-        }
-    case NeedsOne:
-        return continuation ? Complete : Wrong;
-    case NeedsTwo:
-        return continuation ? NeedsOne : Wrong;
-    case NeedsThree:
-        return continuation ? NeedsTwo : Wrong;
-    case AfterE0:
-        return kind == ContA0 ? NeedsOne : Wrong;
-    case AfterED:
-        return kind == Cont80 || kind == Cont90 ? NeedsOne : Wrong;
-    case AfterF0:
-        return kind == Cont90 || kind == ContA0 ? NeedsTwo : Wrong;
-    case AfterF4:
-        return kind == Cont80 ? NeedsTwo : Wrong;
-    default:
-        return Wrong;
-    }
-}
-
-// Each state is kept as the place of its bits in a word that holds, for a
-// byte, the next state of every state: one step is a look-up by the byte
-// and a shift, so that the steps of a run wait on nothing but each other's
-// shift.
-constexpr int stateBits = 6;
-constexpr quint8 placeMask = (1 << stateBits) - 1;
-constexpr quint8 placeOf(State state)
-{
-    return quint8(state * stateBits);
-}
-
-inline constexpr std::array<quint64, 256> steps = [] {
-    std::array<quint64, 256> table{};
-    for (int byte = 0; byte < 256; ++byte)
-        for (int state = 0; state < States; ++state)
-            table[byte] |= quint64(placeOf(next(State(state), kindOf(byte)))) << placeOf(State(state));
-    return table;
-}();
-
-} // namespace utf8
-
-// Checks that the pieces are UTF-8, until one is not.
-inline void checkUtf8(Utf8Scan &state, QByteArrayView piece)
-{
-    constexpr quint8 complete = utf8::placeOf(utf8::Complete);
-    constexpr quint8 wrong = utf8::placeOf(utf8::Wrong);
-    constexpr quint64 highBits = 0x8080808080808080;
-    constexpr qsizetype wordSize = sizeof(quint64);
-    const auto *p = reinterpret_cast<const unsigned char *>(piece.data());
-    const auto *const end = p + piece.size();
-    quint8 place = state.place;
-    while (p != end && place != wrong) {
-        // Runs of ASCII a word at a time.
-        quint64 word;
-        while (place == complete && end - p >= wordSize && (std::memcpy(&word, p, wordSize), !(word & highBits)))
-            p += wordSize;
-        // Then a stretch byte by byte, looking for the next run.
-        const auto *const stretchEnd = p + std::min<qsizetype>(end - p, 64);
-        for (; p != stretchEnd; ++p)
-            place = quint8(utf8::steps[*p] >> place) & utf8::placeMask;
-    }
-    state.place = place;
-}
-
-// Writes record text into room made beforehand, with shownSlack bytes to
+// Writes record text into room made beforehand, with writerSlack bytes to
 // spare.
 struct TextWriter
 {
@@ -514,7 +417,14 @@ struct TextWriter
     const unsigned char *shownRun(const unsigned char *p, const unsigned char *end)
     {
         char *o = out;
-        p = forEachUntilStop<recordStops>(p, end, [&o](unsigned char byte) { o = write(o, shownBytes[byte]); });
+        for (;;) {
+            p = bytescan::copyUntilStop<bytescan::RecordByteStops>(p, end, o);
+            // Bytes shown escaped tend to come together.
+            while (p != end && !isPrintable(*p) && !recordStops[*p])
+                o = write(o, shownBytes[*p++]);
+            if (p == end || recordStops[*p])
+                break;
+        }
         out = o;
         return p;
     }
@@ -533,17 +443,14 @@ private:
     }
 };
 
-// Writes into room made beforehand.
+// Writes into room made beforehand, with writerSlack bytes to spare.
 struct ByteWriter
 {
     char *out;
 
     const unsigned char *bytesRun(const unsigned char *p, const unsigned char *end)
     {
-        char *o = out;
-        p = forEachUntilStop<editorTextStops>(p, end, [&o](unsigned char byte) { *o++ = char(byte); });
-        out = o;
-        return p;
+        return bytescan::copyUntilStop<bytescan::EditorTextStops>(p, end, out);
     }
     void byte(unsigned char value) { *out++ = char(value); }
 };

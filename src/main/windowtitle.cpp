@@ -47,16 +47,16 @@ public:
     {
         window->installEventFilter(this);
         if (window->widget())
-            window->widget()->installEventFilter(this);
+            connect(window->widget(), &QWidget::windowTitleChanged, this, &FileTitle::update);
         connect(window, &QMdiSubWindow::windowStateChanged, this, &FileTitle::update);
     }
 
 protected:
+    // The filter sees the window's events also while it is being destroyed,
+    // when it is a QMdiSubWindow no more: it only compares its address.
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        const bool resized = watched == window && (event->type() == QEvent::Resize || event->type() == QEvent::Show);
-        const bool renamed = watched == window->widget() && event->type() == QEvent::WindowTitleChange;
-        if (resized || renamed)
+        if (watched == window && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
             update();
         return false;
     }

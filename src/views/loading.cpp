@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <new>
+#include <optional>
 
 namespace {
 
@@ -17,18 +18,22 @@ constexpr qint64 documentSlack = 64 * 1024;
 
 const char noMemoryReason[] = "not enough memory";
 
-// Reports the percent of the file read; the measuring pass is the first
-// tenth of the work, decoding the rest.
+// Reports the percent of the file read; where the file is measured before
+// it is decoded, the measuring pass is the first tenth of the work.
 class ProgressReport
 {
 public:
     ProgressReport(const LoadProgress &progress, qint64 size) : progress(progress), size(std::max<qint64>(size, 1)) {}
 
-    void measured(qint64 bytes) { report(bytes * measureShare / size); }
+    void measured(qint64 bytes)
+    {
+        measureShare = measuringShare;
+        report(bytes * measureShare / size);
+    }
     void decoded(qint64 bytes) { report(measureShare + bytes * (100 - measureShare) / size); }
 
 private:
-    static constexpr int measureShare = 10;
+    static constexpr int measuringShare = 10;
 
     void report(qint64 percent)
     {
@@ -38,6 +43,7 @@ private:
 
     const LoadProgress &progress;
     qint64 size;
+    int measureShare = 0;
 };
 
 // A file of less than the editor holds whose text, with its escapes and
@@ -69,14 +75,12 @@ private:
 class EditorFiller
 {
 public:
-    EditorFiller(QsciScintilla *editor, const TextMeasure &measure)
-        : editor(editor), length(measure.length)
+    EditorFiller(QsciScintilla *editor, qint64 length, bool styled) : editor(editor), length(length)
     {
         if (length > memoCapacity)
             failTextTooLarge();
-        if (!replaceDocument(editor, length + documentSlack, needsStyledLayout(measure.longestLine)))
+        if (!replaceDocument(editor, length + documentSlack, styled))
             throw std::bad_alloc();
-        setTextKind(editor, measure.kind);
         editor->SendScintilla(Sci::SCI_SETUNDOCOLLECTION, 0L);
     }
 
@@ -88,7 +92,7 @@ public:
 
     // Both false when the text comes out of another length than measured:
     // the file changed between the two passes.
-    bool append(const QByteArray &text)
+    bool append(QByteArrayView text)
     {
         appended += text.size();
         if (appended > length)
@@ -145,25 +149,20 @@ TextMeasure measureText(RegularFileReader &reader, TextFormat format, char *buff
     return measurer.finish();
 }
 
-LoadedFile fillEditor(QsciScintilla *editor, const QString &path, TextFormat format, const LoadProgress &progress,
-                      const LoadOptions &options)
+// Decodes the file into an editor made for the measured text.
+TextKind decodeMeasured(QsciScintilla *editor, RegularFileReader &reader, TextFormat format, char *buffer,
+                        qsizetype pieceSize, ProgressReport &report, const QString &path)
 {
-    const qsizetype pieceSize = options.pieceSize;
-    emptyEditor(editor);
-    RegularFileReader reader(path);
-    refuseIfTooLarge(reader.size());
-    ProgressReport report(progress, reader.size());
-    const auto buffer = std::make_unique<char[]>(pieceSize);
-    const TextMeasure measure = measureText(reader, format, buffer.get(), pieceSize, report);
-
-    EditorFiller filler(editor, measure);
+    const TextMeasure measure = measureText(reader, format, buffer, pieceSize, report);
+    EditorFiller filler(editor, measure.length, needsStyledLayout(measure.longestLine));
+    setTextKind(editor, measure.kind);
     reader.rewind();
     TextDecoder decoder(format);
     QByteArray text;
     text.reserve(TextDecoder::MaxTextOf(pieceSize));
     const auto changedWhileRead = [&path] { throw OpenError(path, changedWhileReadReason); };
     qint64 read = 0;
-    for (QByteArrayView piece; !(piece = reader.read(buffer.get(), pieceSize)).isEmpty();) {
+    for (QByteArrayView piece; !(piece = reader.read(buffer, pieceSize)).isEmpty();) {
         decoder.decode(piece, text);
         if (!filler.append(text))
             changedWhileRead();
@@ -173,7 +172,62 @@ LoadedFile fillEditor(QsciScintilla *editor, const QString &path, TextFormat for
     decoder.finish(text);
     if (!filler.append(text) || !filler.finish())
         changedWhileRead();
-    return {reader.stamp(), measure.kind};
+    return measure.kind;
+}
+
+// Plain text is its bytes, as long as the file: it goes into the editor as
+// it is read and is measured on the way, in one pass. Its kind is set once
+// it is known. Nothing when a line turns out so long that the text needs a
+// document that keeps styles, which is made before the first byte goes in:
+// then the editor is left empty.
+std::optional<TextKind> fillWithPlainText(QsciScintilla *editor, RegularFileReader &reader, char *buffer,
+                                          qsizetype pieceSize, ProgressReport &report, const QString &path)
+{
+    EditorFiller filler(editor, reader.size(), false);
+    TextMeasurer measurer(TextFormat::PlainText);
+    const auto changedWhileRead = [&path] { throw OpenError(path, changedWhileReadReason); };
+    qint64 read = 0;
+    for (QByteArrayView piece; !(piece = reader.read(buffer, pieceSize)).isEmpty();) {
+        measurer.add(piece);
+        if (needsStyledLayout(measurer.longestLineSoFar()))
+            return std::nullopt;
+        // The editor takes 8-bit text faster than UTF-8, but turning text it
+        // holds into UTF-8 costs far more: the first piece tells how the text
+        // goes in, and only a file that turns out otherwise is changed at the
+        // end.
+        if (read == 0)
+            setTextKind(editor, {TextFormat::PlainText,
+                                 measurer.mayBeUtf8() ? TextEncoding::Utf8 : TextEncoding::EightBit, LineBreak::Lf,
+                                 RecordEnding::ClosingZero});
+        if (!filler.append(piece))
+            changedWhileRead();
+        report.decoded(read += piece.size());
+    }
+    const TextMeasure measure = measurer.finish();
+    if (needsStyledLayout(measure.longestLine))
+        return std::nullopt;
+    setTextKind(editor, measure.kind);
+    if (!filler.finish())
+        changedWhileRead();
+    return measure.kind;
+}
+
+LoadedFile fillEditor(QsciScintilla *editor, const QString &path, TextFormat format, const LoadProgress &progress,
+                      const LoadOptions &options)
+{
+    const qsizetype pieceSize = options.pieceSize;
+    emptyEditor(editor);
+    RegularFileReader reader(path);
+    refuseIfTooLarge(reader.size());
+    ProgressReport report(progress, reader.size());
+    const auto buffer = std::make_unique<char[]>(pieceSize);
+    if (format == TextFormat::PlainText) {
+        if (const std::optional<TextKind> kind = fillWithPlainText(editor, reader, buffer.get(), pieceSize, report, path))
+            return {reader.stamp(), *kind};
+        reader.rewind();
+    }
+    const TextKind kind = decodeMeasured(editor, reader, format, buffer.get(), pieceSize, report, path);
+    return {reader.stamp(), kind};
 }
 
 } // namespace

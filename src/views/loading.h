@@ -30,10 +30,14 @@ struct LoadedFile
     TextKind kind;
 };
 
-// Fills the editor with the text of the file at path, in one pass that
-// measures the text and tells its kind and one that decodes the file piece
-// by piece straight into the editor, whose document then holds it as that
-// kind says. The editor ends unmodified, without undo history. On any
+// Fills the editor with the text of the file at path, whose document then
+// holds it as the kind of its text says. A record file's text is longer
+// than the file by what only reading it tells, and the document is made for
+// the exact length: one pass measures the text and tells its kind, and one
+// decodes the file piece by piece straight into the editor. Plain text is
+// read once, measured as it goes in; only a line so long that the document
+// must keep styles, which is chosen as it is made, has it read again as a
+// record file is. The editor ends unmodified, without undo history. On any
 // failure it is left empty: "Cannot open file <path>", "Text exceeds memo
 // capacity", "Not enough memory to open file <path>", LoadCancelled; a
 // FileError tells its reason.

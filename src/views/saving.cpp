@@ -22,20 +22,23 @@ void forEachPiece(const EditorText &text, Take take)
     }
 }
 
-// Reports the percent of the text saved, measuring taking the first
-// `measureShare` percent of the work.
+// Reports the percent of the text saved; where the text is measured first,
+// measuring takes the first tenth of the work.
 class SaveReport
 {
 public:
-    SaveReport(const SaveProgress &progress, qint64 length, int measureShare)
-        : progress(progress), length(std::max<qint64>(length, 1)), measureShare(measureShare)
-    {
-    }
+    SaveReport(const SaveProgress &progress, qint64 length) : progress(progress), length(std::max<qint64>(length, 1)) {}
 
-    void measured(qint64 characters) { report(characters * measureShare / length); }
+    void measured(qint64 characters)
+    {
+        measureShare = measuringShare;
+        report(characters * measureShare / length);
+    }
     void written(qint64 characters) { report(measureShare + characters * (100 - measureShare) / length); }
 
 private:
+    static constexpr int measuringShare = 10;
+
     void report(qint64 percent) const
     {
         if (progress)
@@ -44,12 +47,12 @@ private:
 
     const SaveProgress &progress;
     const qint64 length;
-    const int measureShare;
+    int measureShare = 0;
 };
 
 FileStamp savePlainText(const QString &path, const EditorText &text, SaveReport report)
 {
-    return ReplaceFileContent(path, text.beforeGap.size() + text.afterGap.size(), [&](const ByteSink &sink) {
+    return ReplaceFileContent(path, qint64(text.beforeGap.size() + text.afterGap.size()), [&](const ByteSink &sink) {
         forEachPiece(text, [&](QByteArrayView piece, qint64 done) {
             sink(piece);
             report.written(done);
@@ -57,14 +60,18 @@ FileStamp savePlainText(const QString &path, const EditorText &text, SaveReport 
     });
 }
 
+// The records are measured only where the file is written in place.
 FileStamp saveRecords(const QString &path, const EditorText &text, RecordEnding ending, SaveReport report)
 {
-    RecordMeasurer measurer(ending);
-    forEachPiece(text, [&](QByteArrayView piece, qint64 done) {
-        measurer.add(piece);
-        report.measured(done);
-    });
-    return ReplaceFileContent(path, measurer.finish(), [&](const ByteSink &sink) {
+    const auto measure = [&] {
+        RecordMeasurer measurer(ending);
+        forEachPiece(text, [&](QByteArrayView piece, qint64 done) {
+            measurer.add(piece);
+            report.measured(done);
+        });
+        return measurer.finish();
+    };
+    return ReplaceFileContent(path, ContentSize::measuredIfNeeded(measure), [&](const ByteSink &sink) {
         RecordEncoder encoder(ending);
         QByteArray bytes;
         bytes.reserve(RecordEncoder::MaxBytesOf(savedPiece));
@@ -87,6 +94,6 @@ FileStamp saveEditorText(QsciScintilla *editor, const QString &path, const TextK
     const EditorText text = editorText(editor);
     const qint64 length = text.beforeGap.size() + text.afterGap.size();
     if (kind.format == TextFormat::PlainText)
-        return savePlainText(path, text, SaveReport(progress, length, 0));
-    return saveRecords(path, text, kind.ending, SaveReport(progress, length, 10));
+        return savePlainText(path, text, SaveReport(progress, length));
+    return saveRecords(path, text, kind.ending, SaveReport(progress, length));
 }

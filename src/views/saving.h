@@ -14,8 +14,10 @@ using SaveProgress = std::function<void(int percent)>;
 // stands for plain text, turned back into records for a record file, which
 // ends as the kind's ending says. The text
 // goes to the file in pieces of about a megabyte, so that a save holds little
-// more than the text, and the progress is told after each; a record file's
-// text is measured first, which is the first tenth of the work. Fails as
+// more than the text, and the progress is told after each. A record file's
+// text is read once where a new file takes the old one's place; where it is
+// written in place, it is measured first, which is the first tenth of the
+// work. Fails as
 // ReplaceFileContent does and gives the stamp of the file as written.
 FileStamp saveEditorText(QsciScintilla *editor, const QString &path, const TextKind &kind,
                          const SaveProgress &progress);
