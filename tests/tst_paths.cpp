@@ -140,12 +140,14 @@ void TestPaths::listedNames_data()
     QTest::addColumn<bool>("exact");
 
     const QString replacement(QChar::ReplacementCharacter);
+    const QString shownName = replacement + QStringLiteral(".txt");
     QTest::newRow("plain name") << QByteArrayList{"a.txt"} << "a.txt" << true;
-    QTest::newRow("U+FFFD in a UTF-8 name") << QByteArrayList{"\xef\xbf\xbd.txt"} << replacement + ".txt" << true;
-    QTest::newRow("a name that is not UTF-8") << QByteArrayList{"\xfe.txt"} << replacement + ".txt" << false;
-    QTest::newRow("both") << QByteArrayList{"\xfe.txt", "\xef\xbf\xbd.txt"} << replacement + ".txt" << false;
-    QTest::newRow("a new name with U+FFFD") << QByteArrayList{} << replacement + ".txt" << true;
-    QTest::newRow("in a folder that is not UTF-8") << QByteArrayList{"\xfe/a.txt"} << replacement + "/a.txt" << false;
+    QTest::newRow("U+FFFD in a UTF-8 name") << QByteArrayList{"\xef\xbf\xbd.txt"} << shownName << true;
+    QTest::newRow("a name that is not UTF-8") << QByteArrayList{"\xfe.txt"} << shownName << false;
+    QTest::newRow("both") << QByteArrayList{"\xfe.txt", "\xef\xbf\xbd.txt"} << shownName << false;
+    QTest::newRow("a new name with U+FFFD") << QByteArrayList{} << shownName << true;
+    QTest::newRow("in a folder that is not UTF-8")
+        << QByteArrayList{"\xfe/a.txt"} << replacement + QStringLiteral("/a.txt") << false;
 }
 
 // A name that a listing shows with U+FFFD is taken only where it cannot
@@ -165,7 +167,7 @@ void TestPaths::listedNames()
         QVERIFY(made >= 0);
         close(made);
     }
-    const QString path = PathFromBytes(folder) + '/' + listed;
+    const QString path = PathFromBytes(folder) + QLatin1Char('/') + listed;
     const std::optional<QString> found = ExactPathOfListed(path);
     QCOMPARE(found.has_value(), exact);
     if (exact)
