@@ -197,15 +197,18 @@ void TestTextSearch::allMatchesInTurn_data()
     QTest::addColumn<QString>("options");
     QTest::addColumn<QStringList>("spans");
 
-    QTest::newRow("not overlapping") << latin1 << "aaaaa"_ba << "aa" << "" << QStringList{"0-2", "2-4"};
+    QTest::newRow("not overlapping") << latin1 << "aaaaa"_ba << "aa" << ""
+                                     << QStringList{QStringLiteral("0-2"), QStringLiteral("2-4")};
     QTest::newRow("empty matches once each") << latin1 << "xa"_ba << "x*" << "r"
-                                             << QStringList{"0-1", "1-1", "2-2"};
+                                             << QStringList{QStringLiteral("0-1"), QStringLiteral("1-1"),
+                                                            QStringLiteral("2-2")};
     QTest::newRow("each line start") << latin1 << "a\r\nb\nc"_ba << "^" << "r"
-                                     << QStringList{"0-0", "3-3", "5-5"};
+                                     << QStringList{QStringLiteral("0-0"), QStringLiteral("3-3"),
+                                                    QStringLiteral("5-5")};
     QTest::newRow("no line after the last line break") << latin1 << "a\n"_ba << "^" << "r"
-                                                       << QStringList{"0-0"};
+                                                       << QStringList{QStringLiteral("0-0")};
     QTest::newRow("escapes") << records << "<10><60>10><13>"_ba << "<1[0-3]>" << "r"
-                             << QStringList{"0-4", "11-15"};
+                             << QStringList{QStringLiteral("0-4"), QStringLiteral("11-15")};
 }
 
 void TestTextSearch::allMatchesInTurn()
@@ -343,7 +346,7 @@ void TestTextSearch::largeTextAcrossTheGap()
     for (const char *options : {"", "c", "r", "rc"}) {
         const TextSearch search(QStringLiteral("RECORD 31415 "), optionsOf(QLatin1String(options)),
                                 TextFormat::Records, TextEncoding::EightBit);
-        const QString expected = QString(options).contains(QLatin1Char('c'))
+        const QString expected = QLatin1String(options).contains(QLatin1Char('c'))
                                      ? QStringLiteral("none")
                                      : QStringLiteral("%1-%2").arg(target).arg(target + 13);
         QCOMPARE(spanOf(search.findForward(parts, 0, text.size())), expected);
