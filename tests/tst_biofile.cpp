@@ -415,7 +415,8 @@ void TestBioFile::decodingAcrossPieces()
         }
         decoder.finish(text);
         const TextMeasure measure = measurer.finish();
-        QVERIFY2(text == expected, qPrintable(describe(cuts) + ": " + text.toHex(' ')));
+        QVERIFY2(text == expected,
+                 qPrintable(describe(cuts) + QStringLiteral(": ") + QString::fromLatin1(text.toHex(' '))));
         QVERIFY2(measure.length == text.size(), qPrintable(describe(cuts)));
         QVERIFY2(measure.longestLine == longestLine(text), qPrintable(describe(cuts)));
         QVERIFY2(measure.kind == kind, qPrintable(describe(cuts)));
@@ -500,7 +501,7 @@ void TestBioFile::utf8AsQtReadsIt()
             for (QByteArrayView piece : cut(sequence, cuts))
                 measurer.add(piece);
             QVERIFY2(measurer.finish().kind.encoding == expected,
-                     qPrintable(sequence.toHex(' ') + ", " + describe(cuts)));
+                     qPrintable(QString::fromLatin1(sequence.toHex(' ')) + QStringLiteral(", ") + describe(cuts)));
         }
     }
 }
@@ -540,7 +541,8 @@ void TestBioFile::encodingAcrossPieces()
             }
             encoder.finish(bytes);
             const QString where = describe(cuts) + QStringLiteral(", ending %1").arg(int(ending));
-            QVERIFY2(bytes == expected, qPrintable(where + ": " + bytes.toHex(' ')));
+            QVERIFY2(bytes == expected,
+                     qPrintable(where + QStringLiteral(": ") + QString::fromLatin1(bytes.toHex(' '))));
             QVERIFY2(measurer.finish() == bytes.size(), qPrintable(where));
         }
     }
