@@ -130,10 +130,10 @@ void TestFileLocks::secondWaitsForFirst()
     const QByteArray old = randomBytes(3 * Megabyte + 1);
     writeContent(path, old);
     QVERIFY(handToOrdinaryUser(path));
-    QStringList names{"bio.dat"};
+    QStringList names{QStringLiteral("bio.dat")};
     if (inPlace) {
         QCOMPARE(link(path8(path).constData(), path8(folder + QStringLiteral("/other.dat")).constData()), 0);
-        names << "other.dat";
+        names << QStringLiteral("other.dat");
     }
     const Signal begun, go;
 
@@ -193,7 +193,8 @@ void TestFileLocks::staleFileRemoved()
     const QString path = folder + QStringLiteral("/bio.dat");
     writeContent(path, firstContent);
     QVERIFY(handToOrdinaryUser(path));
-    const QStringList lookAlikes{".bio.dat.new-ABCDE", ".bio.dat.new-ABCDEFG", ".other.dat.new-ABCDEF", "bio.dat.new-ABCDEF"};
+    const QStringList lookAlikes{QStringLiteral(".bio.dat.new-ABCDE"), QStringLiteral(".bio.dat.new-ABCDEFG"),
+                                 QStringLiteral(".other.dat.new-ABCDEF"), QStringLiteral("bio.dat.new-ABCDEF")};
     for (const QString &name : lookAlikes)
         writeContent(folder + QLatin1Char('/') + name, "not a save's");
     QString stale;
@@ -229,7 +230,7 @@ void TestFileLocks::staleFileRemoved()
 
     QCOMPARE(outcome, QStringLiteral("<no error>"));
     QVERIFY2(!QFileInfo::exists(stale), qPrintable(stale));
-    QStringList expected = lookAlikes + QStringList{"bio.dat"};
+    QStringList expected = lookAlikes + QStringList{QStringLiteral("bio.dat")};
     expected.sort();
     QCOMPARE(filesIn(folder), expected);
 }
@@ -254,7 +255,7 @@ void TestFileLocks::runningSaveKeepsItsFile()
 
     QCOMPARE(firstProcess.outcome(), QStringLiteral("<no error>"));
     QVERIFY(contentOf(path) == firstContent);
-    QCOMPARE(filesIn(folder), QStringList{"new.dat"});
+    QCOMPARE(filesIn(folder), QStringList{QStringLiteral("new.dat")});
 }
 
 // While a save writes in place, its crash copy is no crash copy of an
