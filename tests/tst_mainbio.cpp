@@ -244,22 +244,29 @@ void TestMainWindow::menuOrder()
             result.append(item->menu() ? item->menu()->objectName() : item->objectName());
         return result;
     };
-    QCOMPARE(names(window->menuBar()->actions()), (QStringList{"mnuFile", "mnuEdit", "mnuWindows"}));
+    QCOMPARE(names(window->menuBar()->actions()),
+             (QStringList{QStringLiteral("mnuFile"), QStringLiteral("mnuEdit"), QStringLiteral("mnuWindows")}));
     QCOMPARE(names(menu("mnuFile")->actions()),
-             (QStringList{"mnuLoad", "mnuSave", "mnuSaveAll", "mnuClose", "N1", "mnuFont", "N2", "mnuAbout", "N3",
-                          "Exit1"}));
+             (QStringList{QStringLiteral("mnuLoad"), QStringLiteral("mnuSave"), QStringLiteral("mnuSaveAll"),
+                          QStringLiteral("mnuClose"), QStringLiteral("N1"), QStringLiteral("mnuFont"),
+                          QStringLiteral("N2"), QStringLiteral("mnuAbout"), QStringLiteral("N3"),
+                          QStringLiteral("Exit1")}));
     for (const char *separator : {"N1", "N2", "N3"})
         QVERIFY(action(separator)->isSeparator());
     QCOMPARE(names(menu("mnuEdit")->actions()),
-             (QStringList{"mnuSelectAll", "mnuCut", "mnuCopy", "mnuPaste", "N4", "mnuUndo", "mnuRedo", "N5", "mnuFind",
-                          "mnuFindNext", "mnuFindPrevious", "mnuReplace", "mnuGoTo"}));
+             (QStringList{QStringLiteral("mnuSelectAll"), QStringLiteral("mnuCut"), QStringLiteral("mnuCopy"),
+                          QStringLiteral("mnuPaste"), QStringLiteral("N4"), QStringLiteral("mnuUndo"),
+                          QStringLiteral("mnuRedo"), QStringLiteral("N5"), QStringLiteral("mnuFind"),
+                          QStringLiteral("mnuFindNext"), QStringLiteral("mnuFindPrevious"),
+                          QStringLiteral("mnuReplace"), QStringLiteral("mnuGoTo")}));
     for (const char *separator : {"N4", "N5"})
         QVERIFY(action(separator)->isSeparator());
     const QList<QKeySequence> redoKeys{QKeySequence(QStringLiteral("Ctrl+Y")),
                                        QKeySequence(QStringLiteral("Ctrl+Shift+Z"))};
     QCOMPARE(action("mnuRedo")->shortcuts(), redoKeys);
     QCOMPARE(names(menu("mnuWindows")->actions()),
-             (QStringList{"Cascade1", "TileHorizontally1", "Previous1", "Next1", "ArrangeIcons1"}));
+             (QStringList{QStringLiteral("Cascade1"), QStringLiteral("TileHorizontally1"), QStringLiteral("Previous1"),
+                          QStringLiteral("Next1"), QStringLiteral("ArrangeIcons1")}));
     QCOMPARE(menu("mnuFile")->title(), QStringLiteral("&File"));
     QCOMPARE(menu("mnuEdit")->title(), QStringLiteral("&Edit"));
     QCOMPARE(menu("mnuWindows")->title(), QStringLiteral("Windows"));
@@ -297,7 +304,8 @@ void TestMainWindow::openDialogSettings()
     QFileDialog *dialog = window->OpenDialog1();
     QCOMPARE(dialog->objectName(), QStringLiteral("OpenDialog1"));
     QCOMPARE(dialog->windowTitle(), QStringLiteral("Load Bio.dat file"));
-    QCOMPARE(dialog->nameFilters(), (QStringList{"Bio Files ( bio.dat )", "All Files (*.*)"}));
+    QCOMPARE(dialog->nameFilters(),
+             (QStringList{QStringLiteral("Bio Files ( bio.dat )"), QStringLiteral("All Files (*.*)")}));
     QCOMPARE(dialog->selectedNameFilter(), QStringLiteral("Bio Files ( bio.dat )"));
     QCOMPARE(dialog->defaultSuffix(), QStringLiteral("DAT"));
     QVERIFY(dialog->testOption(QFileDialog::DontUseNativeDialog));
@@ -625,7 +633,7 @@ void TestMainWindow::about()
     QVERIFY(seen.shown);
     QCOMPARE(seen.title, ApplicationTitle());
     QCOMPARE(seen.icon, QMessageBox::NoIcon);
-    QCOMPARE(seen.buttons, QStringList{"OK"});
+    QCOMPARE(seen.buttons, QStringList{QStringLiteral("OK")});
     const QStringList lines = seen.text.split(QStringLiteral("\r\n"));
     QCOMPARE(lines.size(), 4);
     QCOMPARE(lines[0], QStringLiteral("Valdrenn Biography Editor"));
