@@ -43,9 +43,12 @@ QLineEdit *fileNameEdit(QFileDialog *dialog)
     return dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
 }
 
-const QStringList bioFilesListing{"BIO.DAT", "bio.dat", "deep", "sub"};
-const QStringList everyEntry = sorted({"BIO.DAT", "Makefile", "README", "a.txt", "bio.dat", "deep", "mybio.dat",
-                                       "notes", "sub", "what?.txt"});
+const QStringList bioFilesListing{QStringLiteral("BIO.DAT"), QStringLiteral("bio.dat"), QStringLiteral("deep"),
+                                  QStringLiteral("sub")};
+const QStringList everyEntry =
+    sorted({QStringLiteral("BIO.DAT"), QStringLiteral("Makefile"), QStringLiteral("README"), QStringLiteral("a.txt"),
+            QStringLiteral("bio.dat"), QStringLiteral("deep"), QStringLiteral("mybio.dat"), QStringLiteral("notes"),
+            QStringLiteral("sub"), QStringLiteral("what?.txt")});
 
 } // namespace
 
@@ -226,9 +229,9 @@ void TestOpenDialog::typedFolder_data()
     QTest::addColumn<QStringList>("names");
 
     QTest::newRow("relative") << "sub" << "sub" << QStringList();
-    QTest::newRow("relative, two deep") << "deep/er" << "deep/er" << QStringList{"bio.dat"};
-    QTest::newRow("ending in a slash") << "deep/" << "deep" << QStringList{"er"};
-    QTest::newRow("absolute") << "<absolute>deep/er" << "deep/er" << QStringList{"bio.dat"};
+    QTest::newRow("relative, two deep") << "deep/er" << "deep/er" << QStringList{QStringLiteral("bio.dat")};
+    QTest::newRow("ending in a slash") << "deep/" << "deep" << QStringList{QStringLiteral("er")};
+    QTest::newRow("absolute") << "<absolute>deep/er" << "deep/er" << QStringList{QStringLiteral("bio.dat")};
 }
 
 // A typed folder and Enter open that folder in the dialog, with the name
@@ -323,12 +326,18 @@ void TestOpenDialog::typedPattern_data()
     QTest::addColumn<QString>("inFolder");
     QTest::addColumn<QStringList>("names");
 
-    QTest::newRow("extension") << "*.txt" << "." << QStringList{"a.txt", "deep", "sub", "what?.txt"};
+    QTest::newRow("extension") << "*.txt" << "."
+                               << QStringList{QStringLiteral("a.txt"), QStringLiteral("deep"), QStringLiteral("sub"),
+                                              QStringLiteral("what?.txt")};
     QTest::newRow("every file") << "*.*" << "." << everyEntry;
-    QTest::newRow("one character") << "?otes" << "." << QStringList{"deep", "notes", "sub"};
+    QTest::newRow("one character") << "?otes" << "."
+                                   << QStringList{QStringLiteral("deep"), QStringLiteral("notes"), QStringLiteral("sub")};
     QTest::newRow("two patterns") << "*.txt;*.dat" << "."
-                                  << QStringList{"BIO.DAT", "a.txt", "bio.dat", "deep", "mybio.dat", "sub", "what?.txt"};
-    QTest::newRow("in a folder") << "sub/*.dat" << "sub" << QStringList{"c.dat"};
+                                  << QStringList{QStringLiteral("BIO.DAT"), QStringLiteral("a.txt"),
+                                                 QStringLiteral("bio.dat"), QStringLiteral("deep"),
+                                                 QStringLiteral("mybio.dat"), QStringLiteral("sub"),
+                                                 QStringLiteral("what?.txt")};
+    QTest::newRow("in a folder") << "sub/*.dat" << "sub" << QStringList{QStringLiteral("c.dat")};
 }
 
 // A typed pattern lists the matching files and leaves the dialog open, with
@@ -359,7 +368,7 @@ void TestOpenDialog::nameAfterPattern()
     const bool answered = runOpen([&](QFileDialog *dialog) {
         QVERIFY(typeKeys(QStringLiteral("sub/*.dat")));
         QVERIFY(typeKey(Qt::Key_Return));
-        QTRY_COMPARE(listed(dialog), QStringList{"c.dat"});
+        QTRY_COMPARE(listed(dialog), QStringList{QStringLiteral("c.dat")});
         QVERIFY(typeKeys(QStringLiteral("c.dat")));
         QVERIFY(typeKey(Qt::Key_Return));
     });
