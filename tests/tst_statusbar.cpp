@@ -164,46 +164,61 @@ void TestStatusBar::texts_data()
     QTest::addColumn<QStringList>("shown");
 
     const QByteArray records = "Gorm\0A\x0a" "B\xe9\0\0"_ba; // "Gorm", "A<10>B<233>"
+    const QString recordFile = QStringLiteral("Record file");
+    const QString plainText = QStringLiteral("Plain text, UTF-8, LF");
+    const QString empty;
     const auto row = [&](const char *name, const QStringList &keys, const QString &place, const QString &column,
                          const QString &escape) {
         QTest::newRow(name) << "records/bio.dat" << records << keys
-                            << QStringList{place, column, escape, "Record file", ""};
+                            << QStringList{place, column, escape, recordFile, empty};
     };
-    row("start", {}, "Record 1 of 2", "Column 1", "");
-    row("before an escape", {"Down", "Right"}, "Record 2 of 2", "Column 2", "byte 10 = 0x0A, line feed");
+    const QString lineFeed = QStringLiteral("byte 10 = 0x0A, line feed");
+    const QString lastEscape = QStringLiteral("byte 233 = 0xE9");
+    row("start", {}, QStringLiteral("Record 1 of 2"), QStringLiteral("Column 1"), empty);
+    row("before an escape", {QStringLiteral("Down"), QStringLiteral("Right")}, QStringLiteral("Record 2 of 2"),
+        QStringLiteral("Column 2"), lineFeed);
     // Right steps over a whole escape.
-    row("just after an escape", QStringList{"Down"} + repeated("Right", 2), "Record 2 of 2", "Column 6",
-        "byte 10 = 0x0A, line feed");
-    row("on the next escape", QStringList{"Down"} + repeated("Right", 3), "Record 2 of 2", "Column 7",
-        "byte 233 = 0xE9");
-    row("end of the last record", {"Down", "End"}, "Record 2 of 2", "Column 12", "byte 233 = 0xE9");
-    row("row after the last record", {"Ctrl+End"}, "After record 2", "", "");
+    row("just after an escape", QStringList{QStringLiteral("Down")} + repeated(QStringLiteral("Right"), 2),
+        QStringLiteral("Record 2 of 2"), QStringLiteral("Column 6"), lineFeed);
+    row("on the next escape", QStringList{QStringLiteral("Down")} + repeated(QStringLiteral("Right"), 3),
+        QStringLiteral("Record 2 of 2"), QStringLiteral("Column 7"), lastEscape);
+    row("end of the last record", {QStringLiteral("Down"), QStringLiteral("End")}, QStringLiteral("Record 2 of 2"),
+        QStringLiteral("Column 12"), lastEscape);
+    row("row after the last record", {QStringLiteral("Ctrl+End")}, QStringLiteral("After record 2"), empty, empty);
 
     QTest::newRow("look-alikes are no escapes")
-        << "alike/bio.dat" << "<010> <65>\0\0"_ba << repeated("Right", 7)
-        << QStringList{"Record 1 of 1", "Column 8", "", "Record file", ""};
-    QTest::newRow("escape of <") << "less/bio.dat" << "<10>\0\0"_ba << QStringList{"Right"}
-                                 << QStringList{"Record 1 of 1", "Column 5", "byte 60 = 0x3C", "Record file", ""};
+        << "alike/bio.dat" << "<010> <65>\0\0"_ba << repeated(QStringLiteral("Right"), 7)
+        << QStringList{QStringLiteral("Record 1 of 1"), QStringLiteral("Column 8"), empty, recordFile, empty};
+    QTest::newRow("escape of <")
+        << "less/bio.dat" << "<10>\0\0"_ba << QStringList{QStringLiteral("Right")}
+        << QStringList{QStringLiteral("Record 1 of 1"), QStringLiteral("Column 5"), QStringLiteral("byte 60 = 0x3C"),
+                       recordFile, empty};
     QByteArray many;
     for (int i = 0; i < 1234; ++i)
         many += "r\0"_ba;
-    QTest::newRow("counts grouped") << "many/bio.dat" << many + '\0' << QStringList{"Ctrl+End", "Up"}
-                                    << QStringList{"Record 1,234 of 1,234", "Column 1", "", "Record file", ""};
-    QTest::newRow("plain text") << "notes.txt" << "one <10>\ntwo\n"_ba << repeated("Right", 5)
-                                << QStringList{"Line 1 of 2", "Column 6", "", "Plain text, UTF-8, LF", ""};
-    QTest::newRow("row after the last line") << "after.txt" << "one\r\ntwo\n"_ba << QStringList{"Ctrl+End"}
-                                             << QStringList{"After line 2", "", "", "Plain text, UTF-8, LF", ""};
+    QTest::newRow("counts grouped")
+        << "many/bio.dat" << many + '\0' << QStringList{QStringLiteral("Ctrl+End"), QStringLiteral("Up")}
+        << QStringList{QStringLiteral("Record 1,234 of 1,234"), QStringLiteral("Column 1"), empty, recordFile, empty};
+    QTest::newRow("plain text")
+        << "notes.txt" << "one <10>\ntwo\n"_ba << repeated(QStringLiteral("Right"), 5)
+        << QStringList{QStringLiteral("Line 1 of 2"), QStringLiteral("Column 6"), empty, plainText, empty};
+    QTest::newRow("row after the last line")
+        << "after.txt" << "one\r\ntwo\n"_ba << QStringList{QStringLiteral("Ctrl+End")}
+        << QStringList{QStringLiteral("After line 2"), empty, empty, plainText, empty};
     QTest::newRow("end of a last line without break")
-        << "unended.txt" << "one\ntwo"_ba << QStringList{"Ctrl+End"}
-        << QStringList{"Line 2 of 2", "Column 4", "", "Plain text, UTF-8, LF", ""};
+        << "unended.txt" << "one\ntwo"_ba << QStringList{QStringLiteral("Ctrl+End")}
+        << QStringList{QStringLiteral("Line 2 of 2"), QStringLiteral("Column 4"), empty, plainText, empty};
     QTest::newRow("empty plain file") << "empty.txt" << QByteArray() << QStringList()
-                                      << QStringList{"Empty file", "", "", "Plain text, UTF-8, LF", ""};
+                                      << QStringList{QStringLiteral("Empty file"), empty, empty, plainText, empty};
     QTest::newRow("empty record file") << "empty/bio.dat" << QByteArray() << QStringList()
-                                       << QStringList{"Empty file", "", "", "Record file", ""};
-    QTest::newRow("record file without records") << "none/bio.dat" << QByteArray(1, '\0') << QStringList()
-                                                 << QStringList{"Empty file", "", "", "Record file", ""};
-    QTest::newRow("typed into an empty file") << "begun.txt" << QByteArray() << QStringList{"A"}
-                                              << QStringList{"Line 1 of 1", "Column 2", "", "Plain text, UTF-8, LF", "Modified"};
+                                       << QStringList{QStringLiteral("Empty file"), empty, empty, recordFile, empty};
+    QTest::newRow("record file without records")
+        << "none/bio.dat" << QByteArray(1, '\0') << QStringList()
+        << QStringList{QStringLiteral("Empty file"), empty, empty, recordFile, empty};
+    QTest::newRow("typed into an empty file")
+        << "begun.txt" << QByteArray() << QStringList{QStringLiteral("A")}
+        << QStringList{QStringLiteral("Line 1 of 1"), QStringLiteral("Column 2"), empty, plainText,
+                       QStringLiteral("Modified")};
 }
 
 void TestStatusBar::texts()
@@ -254,8 +269,9 @@ void TestStatusBar::partsKeepTheirPlaces()
     QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     const QList<int> places = partPlaces();
 
-    QStringList keys = repeated(QStringLiteral("Down"), 9) + QStringList{"End", "Left", "Left", "Left"};
-    keys += QStringList{"Down", "Down", "Down", "Up", "Ctrl+Home"};
+    QStringList keys = repeated(QStringLiteral("Down"), 9) + QStringList{QStringLiteral("End")} +
+                       repeated(QStringLiteral("Left"), 3);
+    keys += repeated(QStringLiteral("Down"), 3) + QStringList{QStringLiteral("Up"), QStringLiteral("Ctrl+Home")};
     QStringList seen;
     for (const QString &key : std::as_const(keys)) {
         pressKeys(view->Memo1(), {key});
@@ -344,7 +360,8 @@ void TestStatusBar::longLoadShowsProgressAndCancels()
     QVERIFY(!view->IsLoaded());
     QCOMPARE(view->Memo1()->length(), 0);
     QCOMPARE(editorText(other), "other"_ba);
-    QCOMPARE(shownTexts(), (QStringList{"Not loaded: cancelled", "", "", "Record file", ""}));
+    QCOMPARE(shownTexts(), (QStringList{QStringLiteral("Not loaded: cancelled"), QString(), QString(),
+                                        QStringLiteral("Record file"), QString()}));
 
     SeenBox error;
     answerNextMessageBox(&error, [](QMessageBox *box) { QTest::keyClick(box, Qt::Key_Return); });
