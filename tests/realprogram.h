@@ -32,12 +32,12 @@ inline bool xdotool(const QStringList &arguments, QByteArray *output = nullptr)
 
 inline bool keys(const QStringList &keys)
 {
-    return xdotool(QStringList{"key", "--delay", "20"} + keys);
+    return xdotool(QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("20")} + keys);
 }
 
 inline bool type(const QString &text)
 {
-    return xdotool({"type", "--delay", "20", text});
+    return xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text});
 }
 
 class RealProgram
@@ -138,21 +138,22 @@ inline bool RealProgram::hasKeyboard(const QString &title)
     return QTest::qWaitFor(
         [&] {
             QByteArray name;
-            return xdotool({"getwindowfocus", "getwindowname"}, &name) && name.trimmed() == title.toUtf8();
+            return xdotool({QStringLiteral("getwindowfocus"), QStringLiteral("getwindowname")}, &name) &&
+                   name.trimmed() == title.toUtf8();
         },
         20000);
 }
 
 inline bool RealProgram::closeChangedWindow()
 {
-    return keys({"ctrl+F4"}) && hasKeyboard(QStringLiteral("Confirm")) && keys({"Escape"}) &&
-           hasKeyboard(QStringLiteral("Valdrenn Bio Editor"));
+    return keys({QStringLiteral("ctrl+F4")}) && hasKeyboard(QStringLiteral("Confirm")) &&
+           keys({QStringLiteral("Escape")}) && hasKeyboard(QStringLiteral("Valdrenn Bio Editor"));
 }
 
 // However loaded the machine, an end takes less than half a minute; a
 // program that has not ended by then waits for something that never comes.
 inline bool RealProgram::endsOnCtrlF4()
 {
-    return keys({"ctrl+F4"}) && program.waitForFinished(30000);
+    return keys({QStringLiteral("ctrl+F4")}) && program.waitForFinished(30000);
 }
 

@@ -42,7 +42,7 @@ void TestProgram::cleanup()
 
 void TestProgram::helpNamesFiles()
 {
-    QVERIFY(start({"--help"}));
+    QVERIFY(start({QStringLiteral("--help")}));
     QVERIFY(program.waitForFinished());
     QCOMPARE(program.exitCode(), 0);
     QVERIFY(program.readAllStandardOutput().contains("[FILE...]"));
@@ -55,14 +55,14 @@ void TestProgram::opensFilesNamedOnCommandLine()
     const QDir work(program.workingDirectory());
     writeContent(work.filePath(QStringLiteral("first.txt")), "first");
     writeContent(work.filePath(QStringLiteral("sub/second.txt")), "second");
-    QVERIFY(start({"first.txt", "sub/second.txt"}));
+    QVERIFY(start({QStringLiteral("first.txt"), QStringLiteral("sub/second.txt")}));
     QVERIFY(hasKeyboard(QStringLiteral("Valdrenn Bio Editor")));
 
-    QVERIFY(type(QStringLiteral("2")) && keys({"ctrl+s"}));
+    QVERIFY(type(QStringLiteral("2")) && keys({QStringLiteral("ctrl+s")}));
     QTRY_COMPARE_WITH_TIMEOUT(contentOf(work.filePath(QStringLiteral("sub/second.txt"))), "2second"_ba,
                               windowStepTimeout);
     QVERIFY(closeChangedWindow());
-    QVERIFY(type(QStringLiteral("1")) && keys({"ctrl+s"}));
+    QVERIFY(type(QStringLiteral("1")) && keys({QStringLiteral("ctrl+s")}));
     QTRY_COMPARE_WITH_TIMEOUT(contentOf(work.filePath(QStringLiteral("first.txt"))), "1first"_ba, windowStepTimeout);
     QVERIFY(closeChangedWindow());
 
@@ -76,16 +76,16 @@ void TestProgram::missingFileGivesErrorBox()
 {
     const QDir work(program.workingDirectory());
     writeContent(work.filePath(QStringLiteral("present.txt")), "present");
-    QVERIFY(start({"missing.txt", "present.txt"}));
+    QVERIFY(start({QStringLiteral("missing.txt"), QStringLiteral("present.txt")}));
     QVERIFY(hasKeyboard(QStringLiteral("bioedit")));
-    QVERIFY(keys({"Return"}));
+    QVERIFY(keys({QStringLiteral("Return")}));
     QVERIFY(hasKeyboard(QStringLiteral("Valdrenn Bio Editor")));
 
-    QVERIFY(type(QStringLiteral("+")) && keys({"ctrl+s"}));
+    QVERIFY(type(QStringLiteral("+")) && keys({QStringLiteral("ctrl+s")}));
     QTRY_COMPARE_WITH_TIMEOUT(contentOf(work.filePath(QStringLiteral("present.txt"))), "+present"_ba,
                               windowStepTimeout);
     QVERIFY(closeChangedWindow());
-    QVERIFY(keys({"ctrl+F4"}));
+    QVERIFY(keys({QStringLiteral("ctrl+F4")}));
     QVERIFY(endsOnCtrlF4());
     QVERIFY(!QFileInfo::exists(work.filePath(QStringLiteral("missing.txt"))));
 }
@@ -97,16 +97,17 @@ void TestProgram::altKeys()
     const QDir work(program.workingDirectory());
     writeContent(work.filePath(QStringLiteral("yes.txt")), "yes");
     writeContent(work.filePath(QStringLiteral("no.txt")), "no");
-    QVERIFY(start({"no.txt", "yes.txt"}));
+    QVERIFY(start({QStringLiteral("no.txt"), QStringLiteral("yes.txt")}));
     QVERIFY(hasKeyboard(QStringLiteral("Valdrenn Bio Editor")));
 
-    QVERIFY(keys({"alt+q", "alt+w", "alt+n"}) && type(QStringLiteral("+")) && keys({"ctrl+F4"}));
-    QVERIFY(hasKeyboard(QStringLiteral("Confirm")) && keys({"alt+y"}));
+    QVERIFY(keys({QStringLiteral("alt+q"), QStringLiteral("alt+w"), QStringLiteral("alt+n")}) &&
+            type(QStringLiteral("+")) && keys({QStringLiteral("ctrl+F4")}));
+    QVERIFY(hasKeyboard(QStringLiteral("Confirm")) && keys({QStringLiteral("alt+y")}));
     QVERIFY(hasKeyboard(QStringLiteral("Valdrenn Bio Editor")));
     QTRY_COMPARE_WITH_TIMEOUT(contentOf(work.filePath(QStringLiteral("yes.txt"))), "+yes"_ba, windowStepTimeout);
 
-    QVERIFY(type(QStringLiteral("-")) && keys({"ctrl+F4"}));
-    QVERIFY(hasKeyboard(QStringLiteral("Confirm")) && keys({"alt+n"}));
+    QVERIFY(type(QStringLiteral("-")) && keys({QStringLiteral("ctrl+F4")}));
+    QVERIFY(hasKeyboard(QStringLiteral("Confirm")) && keys({QStringLiteral("alt+n")}));
     QVERIFY(hasKeyboard(QStringLiteral("Valdrenn Bio Editor")));
     QVERIFY(endsOnCtrlF4());
     QCOMPARE(contentOf(work.filePath(QStringLiteral("no.txt"))), "no"_ba);
@@ -121,11 +122,11 @@ void TestProgram::endsWithNothingKeepingIt()
     writeContent(work.filePath(QStringLiteral("sub/bio.dat")), "record\0\0"_ba);
     QVERIFY(start({}));
     QVERIFY(hasKeyboard(QStringLiteral("Valdrenn Bio Editor")));
-    QVERIFY(keys({"ctrl+o"}));
+    QVERIFY(keys({QStringLiteral("ctrl+o")}));
     QVERIFY(hasKeyboard(QStringLiteral("Load Bio.dat file")));
-    QVERIFY(type(work.filePath(QStringLiteral("sub/bio.dat"))) && keys({"Return"}));
+    QVERIFY(type(work.filePath(QStringLiteral("sub/bio.dat"))) && keys({QStringLiteral("Return")}));
     QVERIFY(hasKeyboard(QStringLiteral("Valdrenn Bio Editor")));
-    QVERIFY(keys({"ctrl+a", "ctrl+c", "ctrl+F4"}));
+    QVERIFY(keys({QStringLiteral("ctrl+a"), QStringLiteral("ctrl+c"), QStringLiteral("ctrl+F4")}));
 
     QVERIFY(endsOnCtrlF4());
 }
@@ -135,11 +136,13 @@ void TestProgram::answersWithoutDisplay_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QByteArray>("answer");
 
-    QTest::newRow("--help") << QStringList{"--help"} << "Usage: bioedit [options] [FILE...] [-- FILE...]\n"_ba;
-    QTest::newRow("-h") << QStringList{"-h"} << "Usage: bioedit [options] [FILE...] [-- FILE...]\n"_ba;
-    QTest::newRow("--help after a file") << QStringList{"a.txt", "--help"} << "Usage: bioedit"_ba;
-    QTest::newRow("--version") << QStringList{"--version"} << "bioedit " BIOEDIT_VERSION "\n"_ba;
-    QTest::newRow("-v") << QStringList{"-v"} << "bioedit " BIOEDIT_VERSION "\n"_ba;
+    QTest::newRow("--help") << QStringList{QStringLiteral("--help")}
+                            << "Usage: bioedit [options] [FILE...] [-- FILE...]\n"_ba;
+    QTest::newRow("-h") << QStringList{QStringLiteral("-h")} << "Usage: bioedit [options] [FILE...] [-- FILE...]\n"_ba;
+    QTest::newRow("--help after a file") << QStringList{QStringLiteral("a.txt"), QStringLiteral("--help")}
+                                         << "Usage: bioedit"_ba;
+    QTest::newRow("--version") << QStringList{QStringLiteral("--version")} << "bioedit " BIOEDIT_VERSION "\n"_ba;
+    QTest::newRow("-v") << QStringList{QStringLiteral("-v")} << "bioedit " BIOEDIT_VERSION "\n"_ba;
 }
 
 // What asks for text alone is answered before the toolkit starts: no display
@@ -169,9 +172,10 @@ void TestProgram::argumentsAfterDashesAreFiles_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("active");
 
-    QTest::newRow("-reverse") << QStringList{"--", "-reverse"} << "-reverse";
-    QTest::newRow("-style fusion") << QStringList{"--", "-style", "fusion"} << "fusion";
-    QTest::newRow("--help") << QStringList{"--", "--help"} << "--help";
+    QTest::newRow("-reverse") << QStringList{QStringLiteral("--"), QStringLiteral("-reverse")} << "-reverse";
+    QTest::newRow("-style fusion")
+        << QStringList{QStringLiteral("--"), QStringLiteral("-style"), QStringLiteral("fusion")} << "fusion";
+    QTest::newRow("--help") << QStringList{QStringLiteral("--"), QStringLiteral("--help")} << "--help";
 }
 
 // After "--" an argument that looks like an option of the toolkit's or the
@@ -185,7 +189,7 @@ void TestProgram::argumentsAfterDashesAreFiles()
         writeContent(work.filePath(name), "file");
     QVERIFY(start(arguments));
     QVERIFY(hasKeyboard(QStringLiteral("Valdrenn Bio Editor")));
-    QVERIFY(type(QStringLiteral("x")) && keys({"ctrl+s"}));
+    QVERIFY(type(QStringLiteral("x")) && keys({QStringLiteral("ctrl+s")}));
     QTRY_COMPARE_WITH_TIMEOUT(contentOf(work.filePath(active)), "xfile"_ba, windowStepTimeout);
     for (const QString &name : arguments.mid(1))
         QFile::remove(work.filePath(name));
@@ -200,9 +204,9 @@ void TestProgram::dotsAfterALink()
     QVERIFY(QFile::link(dir.filePath(QStringLiteral("elsewhere/target")), work.filePath(QStringLiteral("link-dir"))));
     writeContent(dir.filePath(QStringLiteral("elsewhere/bio.dat")), "elsewhere\0\0"_ba);
     writeContent(work.filePath(QStringLiteral("bio.dat")), "here\0\0"_ba);
-    QVERIFY(start({"link-dir/../bio.dat"}));
+    QVERIFY(start({QStringLiteral("link-dir/../bio.dat")}));
     QVERIFY(hasKeyboard(QStringLiteral("Valdrenn Bio Editor")));
-    QVERIFY(type(QStringLiteral("x")) && keys({"ctrl+s"}));
+    QVERIFY(type(QStringLiteral("x")) && keys({QStringLiteral("ctrl+s")}));
     QTRY_COMPARE_WITH_TIMEOUT(contentOf(dir.filePath(QStringLiteral("elsewhere/bio.dat"))), "xelsewhere\0\0"_ba,
                               windowStepTimeout);
     QCOMPARE(contentOf(work.filePath(QStringLiteral("bio.dat"))), "here\0\0"_ba);
@@ -216,9 +220,10 @@ void TestProgram::nameNotUtf8()
     writeExactly(work + "/\xfe.txt", "exact");
     writeExactly(work + "/\xef\xbf\xbd.txt", "look-alike");
     program.setProgram(QStringLiteral("/bin/sh"));
-    QVERIFY(start({"-c", "exec \"$0\" \"$(printf '\\376.txt')\"", BIOEDIT_PROGRAM}));
+    QVERIFY(start({QStringLiteral("-c"), QStringLiteral("exec \"$0\" \"$(printf '\\376.txt')\""),
+                   QStringLiteral(BIOEDIT_PROGRAM)}));
     QVERIFY(hasKeyboard(QStringLiteral("Valdrenn Bio Editor")));
-    QVERIFY(type(QStringLiteral("!")) && keys({"ctrl+s"}));
+    QVERIFY(type(QStringLiteral("!")) && keys({QStringLiteral("ctrl+s")}));
     QTRY_COMPARE_WITH_TIMEOUT(contentAt(work + "/\xfe.txt"), "!exact"_ba, windowStepTimeout);
     QCOMPARE(contentAt(work + "/\xef\xbf\xbd.txt"), "look-alike"_ba);
     unlink((work + "/\xfe.txt").constData());

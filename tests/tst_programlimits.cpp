@@ -51,18 +51,19 @@ void TestProgramLimits::fileSizeLimitFailsTheSave()
         const rlimit limit{1024 * 1024, 1024 * 1024};
         setrlimit(RLIMIT_FSIZE, &limit);
     });
-    QVERIFY(start({"limited/bio.dat"}));
+    QVERIFY(start({QStringLiteral("limited/bio.dat")}));
     QVERIFY(hasKeyboard(QStringLiteral("Valdrenn Bio Editor")));
 
-    QVERIFY(keys({"ctrl+a", "ctrl+c", "ctrl+End", "ctrl+v", "ctrl+s"}));
+    QVERIFY(keys({QStringLiteral("ctrl+a"), QStringLiteral("ctrl+c"), QStringLiteral("ctrl+End"),
+                  QStringLiteral("ctrl+v"), QStringLiteral("ctrl+s")}));
     QVERIFY(hasKeyboard(QStringLiteral("bioedit")));
-    QVERIFY(keys({"Return"}));
+    QVERIFY(keys({QStringLiteral("Return")}));
     QVERIFY(hasKeyboard(QStringLiteral("Valdrenn Bio Editor")));
 
     QCOMPARE(program.state(), QProcess::Running);
     QVERIFY(contentOf(path) == records);
     QCOMPARE(QDir(work.filePath(QStringLiteral("limited"))).entryList(QDir::Files | QDir::Hidden),
-             (QStringList{"bio.dat", "other.dat"}));
+             (QStringList{QStringLiteral("bio.dat"), QStringLiteral("other.dat")}));
     QVERIFY(closeChangedWindow());
 }
 
@@ -80,23 +81,23 @@ void TestProgramLimits::outOfMemoryAtOpen()
     QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(qint64(768) << 20));
     file.close();
     const FileStamp before = StampOf(big);
-    QVERIFY(start({"kept.txt"}));
+    QVERIFY(start({QStringLiteral("kept.txt")}));
     QVERIFY(hasKeyboard(QStringLiteral("Valdrenn Bio Editor")));
     QVERIFY(type(QStringLiteral("+")));
     QVERIFY(limitAddressSpace(qint64(256) << 20));
 
-    QVERIFY(keys({"ctrl+o"}));
+    QVERIFY(keys({QStringLiteral("ctrl+o")}));
     QVERIFY(hasKeyboard(QStringLiteral("Load Bio.dat file")));
-    QVERIFY(type(big) && keys({"Return"}));
+    QVERIFY(type(big) && keys({QStringLiteral("Return")}));
     QVERIFY(hasKeyboard(QStringLiteral("bioedit")));
-    QVERIFY(keys({"Return"}));
+    QVERIFY(keys({QStringLiteral("Return")}));
     QVERIFY(hasKeyboard(QStringLiteral("Valdrenn Bio Editor")));
-    QVERIFY(type(QStringLiteral("typed")) && keys({"ctrl+s"}));
+    QVERIFY(type(QStringLiteral("typed")) && keys({QStringLiteral("ctrl+s")}));
     QVERIFY(hasKeyboard(QStringLiteral("bioedit")));
-    QVERIFY(keys({"Return"}));
+    QVERIFY(keys({QStringLiteral("Return")}));
     QVERIFY(hasKeyboard(QStringLiteral("Valdrenn Bio Editor")));
 
-    QVERIFY(keys({"ctrl+F6", "ctrl+s"}));
+    QVERIFY(keys({QStringLiteral("ctrl+F6"), QStringLiteral("ctrl+s")}));
     QTRY_COMPARE_WITH_TIMEOUT(contentOf(work.filePath(QStringLiteral("kept.txt"))), "+kept"_ba, windowStepTimeout);
     QCOMPARE(program.state(), QProcess::Running);
     QVERIFY(StampOf(big) == before);
@@ -117,26 +118,27 @@ void TestProgramLimits::outOfMemoryInEdits()
     const QString large = work.filePath(QStringLiteral("large.txt"));
     writeContent(large, text);
     writeContent(work.filePath(QStringLiteral("clip.txt")), QByteArray(300 * 1024, 'c'));
-    QVERIFY(start({"clip.txt", "large.txt"}));
+    QVERIFY(start({QStringLiteral("clip.txt"), QStringLiteral("large.txt")}));
     QVERIFY(hasKeyboard(QStringLiteral("Valdrenn Bio Editor")));
     // Keys that come while a file loads are dropped.
     QVERIFY(settledAddressSpace() > 0);
-    QVERIFY(keys({"ctrl+F6", "ctrl+a", "ctrl+c", "ctrl+F6"}));
+    QVERIFY(keys({QStringLiteral("ctrl+F6"), QStringLiteral("ctrl+a"), QStringLiteral("ctrl+c"),
+                  QStringLiteral("ctrl+F6")}));
     const qint64 beforeSelecting = settledAddressSpace() * 1024;
     // Selecting hands a copy of the selection to the X11 selection, made
     // from a copy of its own that is then let go.
-    QVERIFY(keys({"ctrl+a"}));
+    QVERIFY(keys({QStringLiteral("ctrl+a")}));
     QVERIFY(limitAddressSpace(qint64(40) << 20, beforeSelecting + text.size(), beforeSelecting + text.size() * 3 / 2));
 
     QVERIFY(type(QStringLiteral("y")));
     QVERIFY(hasKeyboard(QStringLiteral("bioedit")));
-    QVERIFY(keys({"Return"}));
+    QVERIFY(keys({QStringLiteral("Return")}));
     QVERIFY(hasKeyboard(QStringLiteral("Valdrenn Bio Editor")));
-    QVERIFY(keys({"ctrl+End", "ctrl+v"}));
+    QVERIFY(keys({QStringLiteral("ctrl+End"), QStringLiteral("ctrl+v")}));
     QVERIFY(hasKeyboard(QStringLiteral("bioedit")));
-    QVERIFY(keys({"Return"}));
+    QVERIFY(keys({QStringLiteral("Return")}));
     QVERIFY(hasKeyboard(QStringLiteral("Valdrenn Bio Editor")));
-    QVERIFY(type(QStringLiteral("z")) && keys({"ctrl+s"}));
+    QVERIFY(type(QStringLiteral("z")) && keys({QStringLiteral("ctrl+s")}));
 
     QTRY_COMPARE_WITH_TIMEOUT(StampOf(large).size, qint64(text.size() + 1), windowStepTimeout);
     QVERIFY(contentOf(large) == text + 'z');
