@@ -42,7 +42,10 @@ QString ownershipOf(const QString &path)
     struct stat status;
     if (lstat(path8(path).constData(), &status) != 0)
         return QStringLiteral("<none>");
-    return QStringLiteral("%1:%2 %3").arg(status.st_uid).arg(status.st_gid).arg(status.st_mode & ALLPERMS, 4, 8, QChar('0'));
+    return QStringLiteral("%1:%2 %3")
+        .arg(status.st_uid)
+        .arg(status.st_gid)
+        .arg(status.st_mode & ALLPERMS, 4, 8, QLatin1Char('0'));
 }
 
 QStringList snapshotOf(const QString &folder)
@@ -50,7 +53,7 @@ QStringList snapshotOf(const QString &folder)
     QStringList snapshot;
     const QDir dir(folder);
     for (const QString &name : dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name))
-        snapshot << name + ": " + nodeStatusOf(dir.filePath(name));
+        snapshot << name + QStringLiteral(": ") + nodeStatusOf(dir.filePath(name));
     return snapshot;
 }
 
@@ -112,9 +115,9 @@ const char CapabilityAttribute[] = "security.capability";
 
 QByteArray valueOf(const QString &attribute)
 {
-    if (attribute == AclAttribute)
+    if (attribute == QLatin1String(AclAttribute))
         return aclGranting(4242);
-    if (attribute == CapabilityAttribute)
+    if (attribute == QLatin1String(CapabilityAttribute))
         return bindCapability();
     return "Valdrenn archive";
 }
@@ -274,7 +277,7 @@ void TestFileReplace::saves()
     // Left untouched, not written and put back.
     if (fullDisk)
         QCOMPARE(nodeStatusOf(path), before);
-    QCOMPARE(filesIn(folder), QStringList{"bio.dat"});
+    QCOMPARE(filesIn(folder), QStringList{QStringLiteral("bio.dat")});
     QCOMPARE(crashCopiesInCache(), QStringList());
 }
 
@@ -308,10 +311,10 @@ void TestFileReplace::measuresOnlyToWriteInPlace()
     const QString path = folder + QStringLiteral("/bio.dat");
     const QByteArray old = randomBytes(64 * 1024);
     writeContent(path, old);
-    QStringList names{"bio.dat"};
+    QStringList names{QStringLiteral("bio.dat")};
     if (inPlace) {
-        QCOMPARE(link(path8(path).constData(), path8(folder + "/other.dat").constData()), 0);
-        names << "other.dat";
+        QCOMPARE(link(path8(path).constData(), path8(folder + QStringLiteral("/other.dat")).constData()), 0);
+        names << QStringLiteral("other.dat");
     }
     const QString before = nodeStatusOf(path);
     const QByteArray content = randomBytes(fullDisk ? 1024 * 1024 : 100 * 1000);
@@ -352,7 +355,7 @@ void TestFileReplace::createsAMissingFile()
     QCOMPARE(QFile::permissions(path), QFile::permissions(reference));
     QCOMPARE(stamp, StampOf(path));
     QCOMPARE(stamp.size, qint64(11));
-    QCOMPARE(filesIn(folder), (QStringList{"new.txt", "reference.txt"}));
+    QCOMPARE(filesIn(folder), (QStringList{QStringLiteral("new.txt"), QStringLiteral("reference.txt")}));
 }
 
 // A link stays a link, and the file it leads to gets the content and keeps
@@ -364,11 +367,14 @@ void TestFileReplace::keepsPermissionsAndFollowsSymlinks_data()
     QTest::addColumn<bool>("absolute");
     QTest::addColumn<bool>("targetExists");
 
-    QTest::newRow("relative link") << "folder/target.dat" << QStringList{"link.dat"} << false << true;
-    QTest::newRow("absolute link") << "folder/target.dat" << QStringList{"link.dat"} << true << true;
-    QTest::newRow("link to a link") << "folder/target.dat" << QStringList{"link.dat", "middle.dat"} << false << true;
-    QTest::newRow("link into another folder") << "other/target.dat" << QStringList{"link.dat"} << false << true;
-    QTest::newRow("dangling link") << "folder/target.dat" << QStringList{"link.dat"} << false << false;
+    QTest::newRow("relative link") << "folder/target.dat" << QStringList{QStringLiteral("link.dat")} << false << true;
+    QTest::newRow("absolute link") << "folder/target.dat" << QStringList{QStringLiteral("link.dat")} << true << true;
+    QTest::newRow("link to a link") << "folder/target.dat"
+                                    << QStringList{QStringLiteral("link.dat"), QStringLiteral("middle.dat")} << false
+                                    << true;
+    QTest::newRow("link into another folder")
+        << "other/target.dat" << QStringList{QStringLiteral("link.dat")} << false << true;
+    QTest::newRow("dangling link") << "folder/target.dat" << QStringList{QStringLiteral("link.dat")} << false << false;
 }
 
 void TestFileReplace::keepsPermissionsAndFollowsSymlinks()
@@ -388,21 +394,23 @@ void TestFileReplace::keepsPermissionsAndFollowsSymlinks()
     }
     QString next = absolute ? targetPath : QDir(dir.filePath(QStringLiteral("folder"))).relativeFilePath(targetPath);
     for (auto link = links.crbegin(); link != links.crend(); ++link) {
-        QCOMPARE(symlink(path8(next).constData(), path8(dir.filePath("folder/" + *link)).constData()), 0);
+        QCOMPARE(symlink(path8(next).constData(), path8(dir.filePath(QStringLiteral("folder/") + *link)).constData()),
+                 0);
         next = *link;
     }
-    const QString link = dir.filePath("folder/" + links.first());
+    const QString link = dir.filePath(QStringLiteral("folder/") + links.first());
 
     WriteBioLines(link, {"new"});
 
     for (const QString &name : links)
-        QVERIFY(QFileInfo(dir.filePath("folder/" + name)).isSymLink());
+        QVERIFY(QFileInfo(dir.filePath(QStringLiteral("folder/") + name)).isSymLink());
     QCOMPARE(QFileInfo(link).canonicalFilePath(), QFileInfo(targetPath).canonicalFilePath());
     QCOMPARE(contentOf(targetPath), "new\0\0"_ba);
     if (targetExists)
         QCOMPARE(QFile::permissions(targetPath) & 0x7077, permissions);
     const QString targetFolder = QFileInfo(targetPath).path();
-    QStringList expected = QStringList{"target.dat"} + (targetFolder == dir.filePath("folder") ? links : QStringList());
+    QStringList expected = QStringList{QStringLiteral("target.dat")} +
+                           (targetFolder == dir.filePath(QStringLiteral("folder")) ? links : QStringList());
     expected.sort();
     QCOMPARE(filesIn(targetFolder), expected);
 }
@@ -445,7 +453,7 @@ void TestFileReplace::writesHardLinksInPlace()
     QCOMPARE(stamp, StampOf(other));
     QCOMPARE(stamp.inode, before.inode);
     QCOMPARE(stamp.size, qint64(newSize));
-    QCOMPARE(filesIn(folder), (QStringList{"bio.dat", "other name.dat"}));
+    QCOMPARE(filesIn(folder), (QStringList{QStringLiteral("bio.dat"), QStringLiteral("other name.dat")}));
     QCOMPARE(crashCopiesInCache(), QStringList());
 }
 
@@ -478,10 +486,10 @@ void TestFileReplace::keepsTheOldFileWhenWritingFails()
     // content back is seen.
     const QByteArray old = randomBytes(3 * Megabyte);
     writeContent(path, old);
-    QStringList names{"bio.dat"};
+    QStringList names{QStringLiteral("bio.dat")};
     if (inPlace) {
-        QCOMPARE(link(path8(path).constData(), path8(folder + "/other.dat").constData()), 0);
-        names << "other.dat";
+        QCOMPARE(link(path8(path).constData(), path8(folder + QStringLiteral("/other.dat")).constData()), 0);
+        names << QStringLiteral("other.dat");
     }
     const QString before = nodeStatusOf(path);
     const QByteArray piece(Megabyte, 'n');
@@ -489,11 +497,11 @@ void TestFileReplace::keepsTheOldFileWhenWritingFails()
     const QString result = outcomeOf([&] {
         ReplaceFileContent(path, 2 * Megabyte, [&](const ByteSink &sink) {
             sink(piece);
-            if (failure == "FileError")
+            if (failure == QLatin1String("FileError"))
                 throw FileError("Cannot open file elsewhere");
-            if (failure == "bad_alloc")
+            if (failure == QLatin1String("bad_alloc"))
                 throw std::bad_alloc();
-            if (failure == "too many") {
+            if (failure == QLatin1String("too many")) {
                 sink(piece);
                 sink("x");
             }
@@ -535,7 +543,7 @@ void TestFileReplace::crashCopyNeedsRoom()
     const QString path = disk + QStringLiteral("/bio.dat");
     const QByteArray old = randomBytes(100 * 1024);
     writeContent(path, old);
-    QCOMPARE(link(path8(path).constData(), path8(disk + "/other.dat").constData()), 0);
+    QCOMPARE(link(path8(path).constData(), path8(disk + QStringLiteral("/other.dat")).constData()), 0);
     const QByteArray content(old.size(), 'n');
     const QString before = nodeStatusOf(path);
 
@@ -545,7 +553,7 @@ void TestFileReplace::crashCopyNeedsRoom()
     QCOMPARE(contentOf(path), cacheOnTheFullDisk ? old : content);
     if (cacheOnTheFullDisk)
         QCOMPARE(nodeStatusOf(path), before);
-    QCOMPARE(filesIn(disk), (QStringList{"bio.dat", "other.dat"}));
+    QCOMPARE(filesIn(disk), (QStringList{QStringLiteral("bio.dat"), QStringLiteral("other.dat")}));
     QCOMPARE(crashCopiesInCache(), QStringList());
 }
 
@@ -572,7 +580,7 @@ void TestFileReplace::crashCopyOutlivesAKilledSave()
     if (readOnlyFolder)
         makeReadOnly(folder);
     else
-        QCOMPARE(link(path8(path).constData(), path8(folder + "/other.dat").constData()), 0);
+        QCOMPARE(link(path8(path).constData(), path8(folder + QStringLiteral("/other.dat")).constData()), 0);
     const QByteArray piece(Megabyte, 'n');
 
     const QString outcome = outcomeAsOrdinaryUser([&] {
@@ -585,10 +593,12 @@ void TestFileReplace::crashCopyOutlivesAKilledSave()
     QCOMPARE(outcome, QStringLiteral("<signal %1>").arg(SIGKILL));
     QCOMPARE(contentOf(path), piece + old.mid(piece.size()));
     const QString where = readOnlyFolder ? cache + QStringLiteral("/bioedit") : folder;
-    const QString name = readOnlyFolder ? QString(path).replace('/', '%') : QStringLiteral(".bio.dat");
-    const QStringList copies = QDir(where).entryList({name + ".crash-copy-??????"}, QDir::Files | QDir::Hidden);
+    const QString name =
+        readOnlyFolder ? QString(path).replace(QLatin1Char('/'), QLatin1Char('%')) : QStringLiteral(".bio.dat");
+    const QStringList copies =
+        QDir(where).entryList({name + QStringLiteral(".crash-copy-??????")}, QDir::Files | QDir::Hidden);
     QCOMPARE(copies.size(), 1);
-    QVERIFY(contentOf(where + '/' + copies.first()) == old);
+    QVERIFY(contentOf(where + QLatin1Char('/') + copies.first()) == old);
     // Its names and the one crash copy, nothing else.
     const qsizetype names = readOnlyFolder ? 1 : 2;
     QCOMPARE(filesIn(folder).size() + crashCopiesInCache().size(), names + 1);
@@ -634,7 +644,8 @@ void TestFileReplace::keepsOwnerModeAndAttributes_data()
         for (const bool onTmpfs : {false, true})
             for (const int names : {1, 2})
                 QTest::addRow("%s, %s, %s", row.name, onTmpfs ? "tmpfs" : "disk", names == 1 ? "one name" : "two names")
-                    << row.asOrdinaryUser << onTmpfs << names << row.owner << row.group << row.mode << QString(row.attribute);
+                    << row.asOrdinaryUser << onTmpfs << names << row.owner << row.group << row.mode
+                    << QString::fromLatin1(row.attribute);
 }
 
 void TestFileReplace::keepsOwnerModeAndAttributes()
@@ -664,9 +675,9 @@ void TestFileReplace::keepsOwnerModeAndAttributes()
         QSKIP(qPrintable(QStringLiteral("%1 here keeps no %2 attribute").arg(fileSystemOf(folder), attribute)));
     QCOMPARE(chmod(path8(path).constData(), mode_t(mode)), 0);
     if (names == 2)
-        QCOMPARE(link(path8(path).constData(), path8(folder + "/other.dat").constData()), 0);
+        QCOMPARE(link(path8(path).constData(), path8(folder + QStringLiteral("/other.dat")).constData()), 0);
     const QString ownership = ownershipOf(path);
-    QCOMPARE(ownership, QStringLiteral("%1:%2 %3").arg(owner).arg(group).arg(mode, 4, 8, QChar('0')));
+    QCOMPARE(ownership, QStringLiteral("%1:%2 %3").arg(owner).arg(group).arg(mode, 4, 8, QLatin1Char('0')));
     const QMap<QByteArray, QByteArray> attributes = attributesOf(path);
     QVERIFY(attribute.isEmpty() || attributes.contains(attribute.toLatin1()));
 
@@ -677,7 +688,7 @@ void TestFileReplace::keepsOwnerModeAndAttributes()
     QCOMPARE(ownershipOf(path), ownership);
     QCOMPARE(attributesOf(path), attributes);
     if (names == 2)
-        QCOMPARE(contentOf(folder + "/other.dat"), "new\0\0"_ba);
+        QCOMPARE(contentOf(folder + QStringLiteral("/other.dat")), "new\0\0"_ba);
     QCOMPARE(filesIn(folder).size(), names);
 }
 
@@ -701,28 +712,28 @@ void TestFileReplace::refusesWhatItMustNotReplace()
 {
     QFETCH(QString, node);
     QFETCH(QString, name);
-    const bool asOrdinaryUser = node == "read-only file";
+    const bool asOrdinaryUser = node == QLatin1String("read-only file");
     const QString folder = folderFor(asOrdinaryUser);
     const QDir dir(folder);
     const QString path = dir.filePath(name);
     auto linkTo = [&](const char *target, const QString &link) {
         return symlink(target, path8(dir.filePath(link)).constData()) == 0;
     };
-    if (node == "device") {
+    if (node == QLatin1String("device")) {
         if (!runningAsRoot())
             QSKIP("making a device node needs root");
         QCOMPARE(mknod(path8(path).constData(), S_IFCHR | 0666, makedev(1, 3)), 0);
-    } else if (node == "FIFO") {
+    } else if (node == QLatin1String("FIFO")) {
         QCOMPARE(mkfifo(path8(path).constData(), 0666), 0);
-    } else if (node == "link to a FIFO") {
-        QCOMPARE(mkfifo(path8(dir.filePath("fifo")).constData(), 0666), 0);
+    } else if (node == QLatin1String("link to a FIFO")) {
+        QCOMPARE(mkfifo(path8(dir.filePath(QStringLiteral("fifo"))).constData(), 0666), 0);
         QVERIFY(linkTo("fifo", name));
-    } else if (node == "link loop") {
-        QVERIFY(linkTo("b.dat", name) && linkTo("a.dat", "b.dat"));
-    } else if (node == "link to itself") {
+    } else if (node == QLatin1String("link loop")) {
+        QVERIFY(linkTo("b.dat", name) && linkTo("a.dat", QStringLiteral("b.dat")));
+    } else if (node == QLatin1String("link to itself")) {
         QVERIFY(linkTo("self.dat", name));
-    } else if (node == "loop in the folders") {
-        QVERIFY(linkTo("loop", "loop"));
+    } else if (node == QLatin1String("loop in the folders")) {
+        QVERIFY(linkTo("loop", QStringLiteral("loop")));
     } else {
         writeContent(path, "old");
         QVERIFY(handToOrdinaryUser(path));
