@@ -113,9 +113,7 @@ void TestFileOpening::init()
 
 void TestFileOpening::cleanup()
 {
-    for (QMdiSubWindow *subWindow : area()->subWindowList())
-        qobject_cast<TfrmViewForm *>(subWindow->widget())->Memo1()->setModified(false);
-    window.reset();
+    closeUnasked(window);
 }
 
 bool TestFileOpening::runOpen(const std::function<void(QFileDialog *)> &inDialog)

@@ -149,10 +149,7 @@ void TestFindReplace::init()
 
 void TestFindReplace::cleanup()
 {
-    if (window)
-        for (QMdiSubWindow *subWindow : area()->subWindowList())
-            static_cast<TfrmViewForm *>(subWindow->widget())->Memo1()->setModified(false);
-    window.reset();
+    closeUnasked(window);
 }
 
 // Opened as from the command line, the caret at the start.

@@ -55,9 +55,7 @@ void TestKeys::init()
 
 void TestKeys::cleanup()
 {
-    for (QMdiSubWindow *subWindow : area()->subWindowList())
-        qobject_cast<TfrmViewForm *>(subWindow->widget())->Memo1()->setModified(false);
-    window.reset();
+    closeUnasked(window);
 }
 
 TfrmViewForm *TestKeys::open(const QString &name, const QByteArray &content)

@@ -6,6 +6,7 @@
 #include "taskevents.h"
 #include "testfiles.h"
 #include "viewchld.h"
+#include "viewwindows.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -104,9 +105,7 @@ void TestLongTasks::init()
 
 void TestLongTasks::cleanup()
 {
-    for (QMdiSubWindow *subWindow : area()->subWindowList())
-        static_cast<TfrmViewForm *>(subWindow->widget())->Memo1()->setModified(false);
-    window.reset();
+    closeUnasked(window);
 }
 
 TfrmViewForm *TestLongTasks::viewAt(int index) const

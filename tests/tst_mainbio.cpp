@@ -4,6 +4,7 @@
 #include "testfiles.h"
 #include "mainbio.h"
 #include "viewchld.h"
+#include "viewwindows.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -26,11 +27,6 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-TfrmViewForm *viewOf(QMdiSubWindow *window)
-{
-    return window ? qobject_cast<TfrmViewForm *>(window->widget()) : nullptr;
-}
 
 QStringList captions(const QList<QMdiSubWindow *> &windows)
 {
@@ -106,10 +102,7 @@ void TestMainWindow::init()
 
 void TestMainWindow::cleanup()
 {
-    if (window)
-        for (QMdiSubWindow *subWindow : area()->subWindowList())
-            viewOf(subWindow)->Memo1()->setModified(false);
-    window.reset();
+    closeUnasked(window);
 }
 
 QString TestMainWindow::file(const QString &name, const QByteArray &content)

@@ -112,9 +112,7 @@ void TestRecordText::init()
 
 void TestRecordText::cleanup()
 {
-    for (QMdiSubWindow *subWindow : area()->subWindowList())
-        static_cast<TfrmViewForm *>(subWindow->widget())->Memo1()->setModified(false);
-    window.reset();
+    closeUnasked(window);
 }
 
 // Each file in a folder of its own, so that every one is named bio.dat.

@@ -122,9 +122,7 @@ void TestStatusBar::openWindow(const OpeningOptions &options)
 
 void TestStatusBar::cleanup()
 {
-    for (QMdiSubWindow *subWindow : area()->subWindowList())
-        static_cast<TfrmViewForm *>(subWindow->widget())->Memo1()->setModified(false);
-    window.reset();
+    closeUnasked(window);
 }
 
 QStringList TestStatusBar::shownTexts() const

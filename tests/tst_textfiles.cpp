@@ -108,9 +108,7 @@ void TestTextFiles::init()
 
 void TestTextFiles::cleanup()
 {
-    for (QMdiSubWindow *subWindow : area()->subWindowList())
-        static_cast<TfrmViewForm *>(subWindow->widget())->Memo1()->setModified(false);
-    window.reset();
+    closeUnasked(window);
 }
 
 TfrmViewForm *TestTextFiles::open(const QString &name, const QByteArray &content)

@@ -72,9 +72,7 @@ void TestWindowStates::init()
 
 void TestWindowStates::cleanup()
 {
-    for (QMdiSubWindow *subWindow : area()->subWindowList())
-        viewOf(subWindow)->Memo1()->setModified(false);
-    window.reset();
+    closeUnasked(window);
 }
 
 bool TestWindowStates::openWindows(int count, QList<QMdiSubWindow *> &windows)
