@@ -1,6 +1,7 @@
 #include "loading.h"
 
 #include "memo.h"
+#include "passpercent.h"
 #include "textlayout.h"
 
 #include <Qsci/qsciscintilla.h>
@@ -18,32 +19,24 @@ constexpr qint64 documentSlack = 64 * 1024;
 
 const char noMemoryReason[] = "not enough memory";
 
-// Reports the percent of the file read; where the file is measured before
-// it is decoded, the measuring pass is the first tenth of the work.
+// Reports the percent of the file read.
 class ProgressReport
 {
 public:
-    ProgressReport(const LoadProgress &progress, qint64 size) : progress(progress), size(std::max<qint64>(size, 1)) {}
+    ProgressReport(const LoadProgress &progress, qint64 size) : progress(progress), percent(size) {}
 
-    void measured(qint64 bytes)
-    {
-        measureShare = measuringShare;
-        report(bytes * measureShare / size);
-    }
-    void decoded(qint64 bytes) { report(measureShare + bytes * (100 - measureShare) / size); }
+    void measured(qint64 bytes) { report(percent.measured(bytes)); }
+    void decoded(qint64 bytes) { report(percent.worked(bytes)); }
 
 private:
-    static constexpr int measuringShare = 10;
-
-    void report(qint64 percent)
+    void report(int done)
     {
-        if (progress && !progress(int(percent)))
+        if (progress && !progress(done))
             throw LoadCancelled();
     }
 
     const LoadProgress &progress;
-    qint64 size;
-    int measureShare = 0;
+    PassPercent percent;
 };
 
 // A file of less than the editor holds whose text, with its escapes and

@@ -1,6 +1,7 @@
 #include "saving.h"
 
 #include "editoraccess.h"
+#include "passpercent.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -22,32 +23,24 @@ void forEachPiece(const EditorText &text, Take take)
     }
 }
 
-// Reports the percent of the text saved; where the text is measured first,
-// measuring takes the first tenth of the work.
+// Reports the percent of the text saved.
 class SaveReport
 {
 public:
-    SaveReport(const SaveProgress &progress, qint64 length) : progress(progress), length(std::max<qint64>(length, 1)) {}
+    SaveReport(const SaveProgress &progress, qint64 length) : progress(progress), percent(length) {}
 
-    void measured(qint64 characters)
-    {
-        measureShare = measuringShare;
-        report(characters * measureShare / length);
-    }
-    void written(qint64 characters) { report(measureShare + characters * (100 - measureShare) / length); }
+    void measured(qint64 characters) { report(percent.measured(characters)); }
+    void written(qint64 characters) { report(percent.worked(characters)); }
 
 private:
-    static constexpr int measuringShare = 10;
-
-    void report(qint64 percent) const
+    void report(int done) const
     {
         if (progress)
-            progress(int(percent));
+            progress(done);
     }
 
     const SaveProgress &progress;
-    const qint64 length;
-    int measureShare = 0;
+    PassPercent percent;
 };
 
 FileStamp savePlainText(const QString &path, const EditorText &text, SaveReport report)
