@@ -394,6 +394,20 @@ bool replaceDocument(QsciScintilla *editor, qint64 bytes, bool styled) noexcept
     return true;
 }
 
+void adoptDocument(QsciScintilla *editor, QsciScintilla *source) noexcept
+{
+    void *document = reinterpret_cast<void *>(source->SendScintilla(Sci::SCI_GETDOCPOINTER));
+    editor->SendScintilla(Sci::SCI_SETDOCPOINTER, 0, document);
+    // QScintilla learns of the modified state from the save point's
+    // notifications, which the new document sent to its former editor.
+    editor->setModified(editor->SendScintilla(Sci::SCI_GETMODIFY) != 0);
+    followDocument(editor);
+    if (auto *memo = qobject_cast<MemoEditor *>(editor)) {
+        memo->bulkEdits()->forget();
+        memo->documentMade(editor->SendScintilla(Sci::SCI_GETLENGTH));
+    }
+}
+
 // Clearing the text keeps none of it for undoing, which would take as much
 // memory as the text.
 void emptyEditor(QsciScintilla *editor) noexcept

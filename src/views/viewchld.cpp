@@ -8,6 +8,8 @@
 #include "loading.h"
 #include "memo.h"
 #include "pathbytes.h"
+#include "questionbox.h"
+#include "reloading.h"
 #include "saving.h"
 #include "textlayout.h"
 
@@ -16,24 +18,7 @@
 #include <QCloseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QScopeGuard>
-
-namespace {
-
-bool askYesNo(QWidget *parent, const QString &text, QMessageBox::StandardButton defaultButton)
-{
-    QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"), text, QMessageBox::Yes | QMessageBox::No,
-                    parent);
-    box.button(QMessageBox::Yes)->setText(QStringLiteral("&Yes"));
-    box.button(QMessageBox::No)->setText(QStringLiteral("&No"));
-    box.setDefaultButton(defaultButton);
-    box.setEscapeButton(QMessageBox::No);
-    return box.exec() == QMessageBox::Yes;
-}
-
-} // namespace
 
 TfrmViewForm::TfrmViewForm(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::frmViewForm>())
 {
@@ -106,6 +91,7 @@ void TfrmViewForm::load(const QString &path, const QString &source, const LoadOp
     fileName = path;
     setWindowTitle(DisplayPath(path));
     diskStamp = {};
+    outsideChange.forget();
     kind = NewTextKind(Format());
     cancelRequested = false;
     editedBeforeSave = false;
@@ -114,26 +100,34 @@ void TfrmViewForm::load(const QString &path, const QString &source, const LoadOp
     notLoadedReason.clear();
     ui->Memo1->setReadOnly(false);
     emit placeChanged();
-    const auto afterLoad = qScopeGuard([this] {
-        ui->Memo1->setReadOnly(!IsLoaded());
-        setTextKind(ui->Memo1, kind);
-        const bool records = kind.format == TextFormat::Records;
-        escapeMarks->setShown(records);
-        escapeUnits->setActive(records);
-        ui->Memo1->setRecordText(records);
-        checkWhetherReadOnly();
-    });
+    const auto afterLoad = qScopeGuard([this] { FollowLoadedText(); });
     RunOperation(FileOperation::Load, [&] { LoadIntoEditor(source, options); });
+}
+
+// The editor follows the kind of the text that a load gave it, or left it.
+void TfrmViewForm::FollowLoadedText()
+{
+    ui->Memo1->setReadOnly(!IsLoaded());
+    setTextKind(ui->Memo1, kind);
+    const bool records = kind.format == TextFormat::Records;
+    escapeMarks->setShown(records);
+    escapeUnits->setActive(records);
+    ui->Memo1->setRecordText(records);
+    checkWhetherReadOnly();
+}
+
+LoadProgress TfrmViewForm::LoadProgressReport()
+{
+    return [this](int percent) {
+        emit operationProgress(percent);
+        return !cancelRequested;
+    };
 }
 
 void TfrmViewForm::LoadIntoEditor(const QString &source, const LoadOptions &options)
 {
-    const LoadProgress progress = [this](int percent) {
-        emit operationProgress(percent);
-        return !cancelRequested;
-    };
     try {
-        const LoadedFile loaded = loadFileIntoEditor(ui->Memo1, source, Format(), progress, options);
+        const LoadedFile loaded = loadFileIntoEditor(ui->Memo1, source, Format(), LoadProgressReport(), options);
         diskStamp = loaded.stamp;
         kind = loaded.kind;
         loadState = LoadState::Loaded;
@@ -192,6 +186,47 @@ void TfrmViewForm::CancelLoad()
     cancelRequested = true;
 }
 
+// A window that never read nor wrote its file has no version of it to
+// compare with.
+void TfrmViewForm::FollowFileOnDisk(const LoadOptions &options)
+{
+    if (runningOperation || !diskStamp.exists())
+        return;
+    const bool wasRemoved = outsideChange.removed();
+    const bool changed = outsideChange.isNew(fileName, diskStamp);
+    if (outsideChange.removed() != wasRemoved)
+        emit placeChanged();
+    if (changed && OutsideChange::askToReload(window(), fileName, HasUnsavedChanges()))
+        ReloadFile(options);
+}
+
+// The reload runs as a load does, with its progress, its Cancel and the
+// file's lock; what the window keeps of its text ends with the text.
+void TfrmViewForm::ReloadFile(const LoadOptions &options)
+{
+    cancelRequested = false;
+    loadState = LoadState::Loading;
+    ui->Memo1->setReadOnly(true);
+    emit placeChanged();
+    const auto afterReload = qScopeGuard([this] {
+        loadState = LoadState::Loaded;
+        FollowLoadedText();
+    });
+    RunOperation(FileOperation::Load, [&] {
+        try {
+            const LoadedFile loaded =
+                reloadFileIntoEditor(ui->Memo1, fileName, Format(), LoadProgressReport(), options);
+            diskStamp = loaded.stamp;
+            kind = loaded.kind;
+        } catch (const LoadCancelled &) {
+            return;
+        }
+        outsideChange.forget();
+        editedBeforeSave = false;
+        crashCopyToRemove.reset();
+    });
+}
+
 bool TfrmViewForm::SaveFile()
 {
     if (!IsLoaded())
@@ -207,6 +242,7 @@ bool TfrmViewForm::SaveFile()
         diskStamp = saveEditorText(ui->Memo1, fileName, kind, [this](int percent) { emit operationProgress(percent); });
     });
     editedBeforeSave = editedBeforeSave || edited;
+    outsideChange.forget();
     ui->Memo1->setModified(false);
     if (crashCopyToRemove) {
         RemoveCrashCopy(*crashCopyToRemove);
@@ -222,7 +258,7 @@ bool TfrmViewForm::MayOverwrite()
     if (!onDisk.exists() || onDisk == diskStamp)
         return true;
     BringToFront();
-    return askYesNo(window(),
+    return AskYesNo(window(),
                     QLatin1Char('\'') + DisplayPath(fileName) +
                         QStringLiteral("' has been changed on disk since it was opened.\r\nDo you wish to overwrite it?"),
                     QMessageBox::No);
@@ -331,7 +367,7 @@ void TfrmViewForm::BringToFront()
 
 bool TfrmViewForm::AskToSave()
 {
-    return askYesNo(window(),
+    return AskYesNo(window(),
                     QLatin1Char('\'') + DisplayPath(fileName) + QStringLiteral("' has been changed.\r\nDo you wish to save it?"),
                     QMessageBox::Yes);
 }

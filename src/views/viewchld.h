@@ -3,6 +3,7 @@
 #include "biofile.h"
 #include "fileaccess.h"
 #include "loading.h"
+#include "outsidechange.h"
 
 #include <QByteArrayList>
 #include <QColor>
@@ -89,6 +90,18 @@ public:
     // Ends a load under way as a load that failed.
     void CancelLoad();
 
+    // Asks whether to read the file again when another program changed it
+    // since this window read or wrote it, once for each change: nothing
+    // watches the file, its window calls this as it becomes active. A file
+    // that is gone is not asked about; IsRemovedOnDisk() tells of it until
+    // it is there again.
+    void FollowFileOnDisk(const LoadOptions &options = {});
+    bool IsRemovedOnDisk() const { return outsideChange.removed(); }
+    // Reads the file again in place of the text, the caret on its row and
+    // the view scrolled as before, as far as the new text has them. A load
+    // that fails or is cancelled leaves the text as it was.
+    void ReloadFile(const LoadOptions &options = {});
+
     // The editor's lines, a last empty row after a final line break not
     // counted. They point into the editor's text and are valid until it changes.
     QByteArrayList Lines() const;
@@ -131,6 +144,8 @@ private:
     void BringToFront();
     bool AskToSave();
     bool MayOverwrite();
+    LoadProgress LoadProgressReport();
+    void FollowLoadedText();
     void RunOperation(FileOperation operation, const std::function<void()> &work);
     void LoadIntoEditor(const QString &source, const LoadOptions &options);
     void SetNotLoaded(const QString &reason, const QString &source);
@@ -149,6 +164,7 @@ private:
     bool readOnly = false;
     bool editedBeforeSave = false;
     FileStamp diskStamp;
+    OutsideChange outsideChange;
     QColor textColor;
     std::optional<CrashCopy> crashCopyToRemove;
 };
