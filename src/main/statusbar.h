@@ -14,7 +14,8 @@ class TfrmViewForm;
 // changes not yet saved. A window whose file was not loaded says why
 // ("Not loaded: cancelled"), and one whose file the user may not write says
 // "Read-only", and one whose file another program removed or renamed
-// "Removed on disk". All empty while no view window is active.
+// "Removed on disk". A window zoomed in or out says how far ("Zoom 125%").
+// All empty while no view window is active.
 //
 // The parts keep their places as the caret moves: each is as wide as the
 // widest text it has shown for the window, and its place and column as wide
@@ -42,6 +43,7 @@ private:
     QLabel *modified;
     QLabel *readOnly;
     QLabel *removed;
+    QLabel *zoom;
     QPointer<TfrmViewForm> view;
     QMetaObject::Connection following;
 };

@@ -28,6 +28,7 @@ TfrmViewForm::TfrmViewForm(QWidget *parent) : QWidget(parent), ui(std::make_uniq
     connect(ui->Memo1, &MemoEditor::inputRefused, this, &TfrmViewForm::inputRefused);
     connect(ui->Memo1, &QsciScintillaBase::SCN_UPDATEUI, this, &TfrmViewForm::placeChanged);
     connect(ui->Memo1, &QsciScintilla::modificationChanged, this, &TfrmViewForm::placeChanged);
+    connect(ui->Memo1, &QsciScintillaBase::SCN_ZOOM, this, &TfrmViewForm::placeChanged);
     // Form files store fonts by point size only.
     QFont storedFont = font();
     storedFont.setPixelSize(11);
@@ -379,6 +380,15 @@ void TfrmViewForm::changeEvent(QEvent *event)
     if (fontChange && escapeMarks)
         ApplyFontToEditor();
     QWidget::changeEvent(event);
+}
+
+// The editor adds its zoom to the font's size in points, and shows no font
+// smaller than two points.
+int TfrmViewForm::ZoomPercent() const
+{
+    const double points = ui->Memo1->SendScintilla(Sci::SCI_STYLEGETSIZEFRACTIONAL, Sci::STYLE_DEFAULT) / 100.0;
+    const double zoomed = std::max(2.0, points + ui->Memo1->SendScintilla(Sci::SCI_GETZOOM));
+    return points > 0 ? qRound(100 * zoomed / points) : 100;
 }
 
 QColor TfrmViewForm::TextColor() const

@@ -107,6 +107,10 @@ public:
     QByteArrayList Lines() const;
     CaretPlace Place() const;
 
+    // How large the text shows in percent of the window's font: the user
+    // zooms each window from the keyboard or with Ctrl and the mouse wheel.
+    int ZoomPercent() const;
+
     // The colour of the text, which the window's text colour is until one
     // is set. It is the editor's alone: the scroll bars keep theirs.
     QColor TextColor() const;
@@ -125,8 +129,8 @@ signals:
     void operationStarted(FileOperation operation);
     void operationProgress(int percent);
     void operationFinished();
-    // The caret moved, the text or its modified state changed, or a file
-    // began or ended loading.
+    // The caret moved, the text or its modified state changed, a file began
+    // or ended loading, the view was zoomed or the file was found removed.
     void placeChanged();
     // Typed or pasted text was refused; the message says why.
     void inputRefused(const QString &message);
