@@ -16,6 +16,7 @@
 #include <QMdiArea>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTextLayout>
 #include <QTreeView>
 #include <QtTest>
 
@@ -51,6 +52,25 @@ QImage onScreen(const QWidget *widget)
     return widget->screen()->grabWindow(0, topLeft.x(), topLeft.y(), widget->width(), widget->height()).toImage();
 }
 
+// The lines that a label's text, wrapped as the label wraps it, takes.
+QStringList wrappedLines(const QLabel *label)
+{
+    QString text = label->text();
+    text.replace(u'\r', u' ').replace(u'\n', QChar::LineSeparator);
+    QTextLayout layout(text, label->font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QStringList lines;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(label->contentsRect().width());
+        lines.append(text.mid(line.textStart(), line.textLength()));
+    }
+    layout.endLayout();
+    return lines;
+}
+
 } // namespace
 
 // What the user sees is whole: no text is cut, and no area shows what
@@ -67,6 +87,7 @@ private slots:
     void goToMessagesShowWhole_data();
     void goToMessagesShowWhole();
     void openDialogColumnsShowWhole();
+    void crashCopyQuestionBreaksPathsAtSlashes();
     void editorKeepsRoomBeforeText();
     void longLoadShowsTextBackground_data();
     void longLoadShowsTextBackground();
@@ -83,6 +104,7 @@ void TestScreen::initTestCase()
 {
     QVERIFY(dir.isValid());
     qputenv("HOME", QFile::encodeName(dir.path()));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(dir.filePath(u"cache"_s)));
 }
 
 void TestScreen::init()
@@ -182,6 +204,37 @@ void TestScreen::openDialogColumnsShowWhole()
     QVERIFY(typeKey(Qt::Key_O, Qt::ControlModifier));
     QVERIFY(answered);
     QVERIFY(QDir(folder).exists());
+}
+
+// A path too long for a line of the crash copy's question goes on in the
+// next after one of its "/" (or, in a copy's name in the cache folder, the
+// "%" that stands for one), never inside a name; the question shows whole.
+void TestScreen::crashCopyQuestionBreaksPathsAtSlashes()
+{
+    const QString folder = u"valdrenn/records-of-the-fen-and-the-marches/second-edition-with-notes"_s;
+    const QString path = file(folder + u"/bio.dat"_s, "record\0\0"_ba);
+    QVERIFY(QDir().mkpath(dir.filePath(u"cache/bioedit"_s)));
+    file(u"cache/bioedit/"_s + QString(path).replace(u'/', u'%') + u".crash-copy-Ab12Cd"_s, "old\0\0"_ba);
+
+    SeenBox question;
+    QStringList lines;
+    bool whole = false;
+    answerNextMessageBox(&question, [&](QMessageBox *box) {
+        QVERIFY(QTest::qWaitForWindowExposed(box, windowStepTimeout));
+        const auto *label = box->findChild<QLabel *>(u"qt_msgbox_label"_s);
+        lines = wrappedLines(label);
+        whole = showsWhole(label);
+        pressKey(box, Qt::Key_Escape);
+    });
+    window->OpenFiles({path});
+    QVERIFY(question.shown);
+    QVERIFY(whole);
+    QVERIFY2(lines.size() > 3, qPrintable(lines.join(u'|')));
+    for (qsizetype at = 0; at + 1 < lines.size(); ++at) {
+        const QString line = QString(lines[at]).remove(QChar(0x2060));
+        const QChar last = line.isEmpty() ? QChar(u' ') : line.back();
+        QVERIFY2(last == QChar(0x200B) || last == QChar::LineSeparator || last == u' ', qPrintable(lines.join(u'|')));
+    }
 }
 
 // The text does not touch the window's left edge.
