@@ -159,6 +159,7 @@ class TestBioFile : public QObject
 private slots:
     void reading_data();
     void reading();
+    void linesAreValues();
     void writing_data();
     void writing();
     void roundTripOfGeneratedFiles();
@@ -223,6 +224,26 @@ void TestBioFile::reading()
     QFETCH(QByteArray, file);
     QFETCH(QByteArrayList, lines);
     QCOMPARE(BioLinesFromBytes(file), lines);
+}
+
+// The lines of a file share the memory they are read into, and are values
+// all the same: each changes alone and outlives the others.
+void TestBioFile::linesAreValues()
+{
+    QByteArrayList lines = BioLinesFromBytes("one\0two\0\0<\x0a\0\0"_ba);
+    QCOMPARE(lines, (QByteArrayList{"one", "two", "", "<<10>"}));
+    for (const QByteArray &line : lines)
+        QCOMPARE(line.constData()[line.size()], '\0');
+    QByteArray kept = lines[1];
+    lines[0][0] = 'O';
+    lines[0].append(" more");
+    lines[2].append("new");
+    QCOMPARE(lines, (QByteArrayList{"One more", "two", "new", "<<10>"}));
+    lines.clear();
+    QCOMPARE(kept, "two"_ba);
+    kept.append(" and more");
+    QCOMPARE(kept, "two and more"_ba);
+    QCOMPARE(kept.constData()[kept.size()], '\0');
 }
 
 void TestBioFile::writing_data()
