@@ -168,8 +168,21 @@ qsizetype DecodedLines::unitAt(qsizetype byte) const
 qsizetype DecodedLines::nextUnit(qsizetype unit) const
 {
     const QStringView text = units();
-    const bool pair = unit + 1 < text.size() && text[unit].isHighSurrogate() && text[unit + 1].isLowSurrogate();
+    const bool pair = unit + 1 < text.size() && ((text[unit].isHighSurrogate() && text[unit + 1].isLowSurrogate()) ||
+                                                 (text[unit] == QLatin1Char('\r') && text[unit + 1] == QLatin1Char('\n')));
     return unit + (pair ? 2 : 1);
+}
+
+bool DecodedLines::isInsideLineBreak(qsizetype unit) const
+{
+    const QStringView text = units();
+    return unit > 0 && unit < text.size() && text[unit - 1] == QLatin1Char('\r') && text[unit] == QLatin1Char('\n');
+}
+
+bool DecodedLines::isPastLastLine(qsizetype unit) const
+{
+    const QStringView text = units();
+    return unit == text.size() && !text.isEmpty() && isLineBreak(text.back()) && last == decodedText.size();
 }
 
 RegexMatcher::RegexMatcher(QRegularExpression expression, std::optional<ByteFinder> prefilter, TextEncoding encoding)
@@ -187,24 +200,43 @@ qsizetype RegexMatcher::lineStart(const SplitText &text, qsizetype position)
     return lineStartAt(text, position);
 }
 
+// The decoded lines are valid UTF-16 whatever the bytes were, so the engine
+// is not made to check them: it would check all of them from `unit` on at
+// every match, which made finding every match in turn cost as much again
+// for each one. A match that the engine gave up on is not "no match".
+QRegularExpressionMatch RegexMatcher::engineMatch(QStringView subject, qsizetype unit,
+                                                  QRegularExpression::MatchOptions options) const
+{
+    QRegularExpressionMatch match = expression.match(subject, unit, QRegularExpression::NormalMatch,
+                                                     options | QRegularExpression::DontCheckSubjectStringMatchOption);
+    if (!match.isValid())
+        throw ExpressionTooComplex();
+    return match;
+}
+
 // The first match at or after `unit`. A match stays within its line: where
 // the expression would run on over a line break, what it matches at the
-// same place within the line is taken instead, if anything.
+// same place within the line is taken instead, if anything. One that would
+// start between the CR and the LF of a line break, or in the row after the
+// last one, is none.
 std::optional<RegexMatcher::Found> RegexMatcher::matchFrom(qsizetype unit) const
 {
     const QStringView text = lines.units();
     while (unit <= text.size()) {
-        QRegularExpressionMatch match = expression.match(text, unit);
+        QRegularExpressionMatch match = engineMatch(text, unit);
         if (!match.hasMatch())
             return std::nullopt;
         const qsizetype start = match.capturedStart();
         const qsizetype end = match.capturedEnd();
+        if (lines.isInsideLineBreak(start) || lines.isPastLastLine(start)) {
+            unit = start + 1;
+            continue;
+        }
         if (std::none_of(text.begin() + start, text.begin() + end, isLineBreak))
             return Found{start, end, std::move(match)};
         const qsizetype lineEndUnit = std::find_if(text.begin() + start, text.end(), isLineBreak) - text.begin();
-        QRegularExpressionMatch withinLine = expression.match(text.first(lineEndUnit), start,
-                                                              QRegularExpression::NormalMatch,
-                                                              QRegularExpression::AnchorAtOffsetMatchOption);
+        QRegularExpressionMatch withinLine =
+            engineMatch(text.first(lineEndUnit), start, QRegularExpression::AnchorAtOffsetMatchOption);
         if (withinLine.hasMatch())
             return Found{start, withinLine.capturedEnd(), std::move(withinLine)};
         unit = lines.nextUnit(start);
@@ -236,7 +268,8 @@ qsizetype RegexMatcher::nextWindow(qsizetype window, qsizetype stretchEnd, qsize
 }
 
 std::optional<TextMatch> RegexMatcher::findForward(const SplitText &text, qsizetype from, qsizetype to,
-                                                   bool emptyAtFromAllowed, const MatchTest &stands) const
+                                                   bool emptyAtFromAllowed, const MatchTest &stands,
+                                                   ProgressTeller &teller) const
 {
     qsizetype window = prefilter ? 0 : stretchBytes;
     qsizetype fruitlessEnd = -1;
@@ -250,6 +283,7 @@ std::optional<TextMatch> RegexMatcher::findForward(const SplitText &text, qsizet
             if (fruitlessEnd >= 0)
                 window = nextWindow(window, fruitlessEnd, anchor);
         }
+        teller.reached(anchor);
         // Finding every match in turn decodes each line once.
         if (!lines.holds(text, anchor))
             lines.decode(text, lineStartAt(text, anchor), nextLineStart(text, std::min(text.size(), anchor + window)),
@@ -264,6 +298,7 @@ std::optional<TextMatch> RegexMatcher::findForward(const SplitText &text, qsizet
             const bool refusedEmpty = match.start == match.end && match.start == from && !emptyAtFromAllowed;
             if (match.end <= to && !refusedEmpty && stands(match.start, match.end))
                 return match;
+            teller.reached(match.start);
             unit = lines.nextUnit(found->startUnit);
         }
         if (lines.end() >= text.size())
@@ -274,7 +309,7 @@ std::optional<TextMatch> RegexMatcher::findForward(const SplitText &text, qsizet
 }
 
 std::optional<TextMatch> RegexMatcher::findBackward(const SplitText &text, qsizetype from, qsizetype to,
-                                                    const MatchTest &stands) const
+                                                    const MatchTest &stands, ProgressTeller &teller) const
 {
     // Matches that start before startLimit are looked for in a stretch
     // that ends there, or at the end of the line of `to` at first.
@@ -282,6 +317,7 @@ std::optional<TextMatch> RegexMatcher::findBackward(const SplitText &text, qsize
     qsizetype stretchEnd = nextLineStart(text, to);
     for (qsizetype size = firstBackwardStretch;; size = std::min(2 * size, stretchBytes)) {
         const qsizetype stretchStart = lineStartAt(text, std::max(from, std::min(startLimit, to) - size));
+        teller.reached(stretchStart);
         lines.decode(text, stretchStart, stretchEnd, encoding);
         std::optional<TextMatch> last;
         for (qsizetype unit = lines.unitAt(std::max(from, stretchStart)); unit <= lines.units().size();) {
