@@ -159,7 +159,7 @@ void ReplaceAll(benchmark::State &state, const QString &typed, const QString &wi
         timer.start();
         const TextSearch search(typed, options, TextFormat::Records, EncodingOf(memo));
         const Replacement replacement(with, false, TextFormat::Records, EncodingOf(memo));
-        replaced = ReplaceAllInEditor(memo, search, replacement);
+        replaced = ReplaceAllInEditor(memo, search, replacement).count;
         memo->viewport()->repaint();
         state.SetIterationTime(timer.nsecsElapsed() / 1e9);
         peakPerBefore = std::max(peakPerBefore, memory.peakMb() / memory.beforeMb());
