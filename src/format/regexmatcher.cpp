@@ -135,17 +135,38 @@ void DecodedLines::decodeUtf8(const unsigned char *utf8, qsizetype size)
     unitCount = unit;
 }
 
-const DecodedLines::Checkpoint &DecodedLines::checkpointBefore(qsizetype value, qsizetype Checkpoint::*field) const
+// Places are looked up in the order the matches are found, a few for each
+// match: mostly the checkpoint of the last look-up or the one after it.
+size_t DecodedLines::checkpointBefore(qsizetype value, qsizetype Checkpoint::*field) const
 {
+    const auto holds = [&](size_t index) {
+        return checkpoints[index].*field <= value &&
+               (index + 1 == checkpoints.size() || value < checkpoints[index + 1].*field);
+    };
+    if (lastCheckpoint >= checkpoints.size())
+        lastCheckpoint = 0;
+    for (size_t index = lastCheckpoint; index < std::min(lastCheckpoint + 2, checkpoints.size()); ++index)
+        if (holds(index))
+            return lastCheckpoint = index;
     const auto after = std::upper_bound(checkpoints.begin(), checkpoints.end(), value,
                                         [field](qsizetype v, const Checkpoint &point) { return v < point.*field; });
-    return *std::prev(after);
+    return lastCheckpoint = size_t(std::prev(after) - checkpoints.begin());
 }
 
-// From the last checkpoint before `value`, character by character to it.
+// From the last checkpoint before `value`, character by character to it;
+// where every character up to the next checkpoint is one byte and one unit,
+// as ASCII is, by counting.
 DecodedLines::Checkpoint DecodedLines::placeOf(qsizetype value, qsizetype Checkpoint::*field) const
 {
-    Checkpoint place = checkpointBefore(value, field);
+    const size_t index = checkpointBefore(value, field);
+    Checkpoint place = checkpoints[index];
+    if (index + 1 < checkpoints.size()) {
+        const Checkpoint &next = checkpoints[index + 1];
+        if (next.unit - place.unit == next.byte - place.byte) {
+            const qsizetype ahead = value - place.*field;
+            return {place.unit + ahead, place.byte + ahead};
+        }
+    }
     while (place.*field < value) {
         const Utf8Char character = Utf8CharAt(bytes + place.byte, bytes + (last - first));
         place.unit += Utf16Length(character.code);
@@ -249,7 +270,9 @@ TextMatch RegexMatcher::textMatchOf(const Found &found) const
     TextMatch match;
     match.start = lines.byteAt(found.startUnit);
     match.end = lines.byteAt(found.endUnit);
-    for (int group = 0; group <= found.match.lastCapturedIndex(); ++group) {
+    match.groups.emplace_back(match.start, match.end);
+    const int lastGroup = std::min<int>(found.match.lastCapturedIndex(), int(match.groups.capacity()) - 1);
+    for (int group = 1; group <= lastGroup; ++group) {
         const qsizetype start = found.match.capturedStart(group);
         if (start < 0)
             match.groups.emplace_back(-1, -1);

@@ -48,7 +48,7 @@ private:
         qsizetype byte;
     };
     void decodeUtf8(const unsigned char *bytes, qsizetype size);
-    const Checkpoint &checkpointBefore(qsizetype value, qsizetype Checkpoint::*field) const;
+    size_t checkpointBefore(qsizetype value, qsizetype Checkpoint::*field) const;
     Checkpoint placeOf(qsizetype value, qsizetype Checkpoint::*field) const;
 
     QString buffer;
@@ -61,6 +61,7 @@ private:
     const unsigned char *bytes = nullptr;
     // UTF-8 only: where every so many units start.
     std::vector<Checkpoint> checkpoints;
+    mutable size_t lastCheckpoint = 0;
 };
 
 class RegexMatcher

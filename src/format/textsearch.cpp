@@ -313,15 +313,22 @@ Replacement::Replacement(const QString &typed, bool regularExpression, TextForma
 QByteArray Replacement::textFor(const SplitText &text, const TextMatch &match) const
 {
     QByteArray result;
+    appendTextFor(text, match, result);
+    return result;
+}
+
+void Replacement::appendTextFor(const SplitText &text, const TextMatch &match, QByteArray &out) const
+{
     for (const Piece &piece : pieces) {
         if (piece.group < 0) {
-            result += piece.bytes;
-        } else if (size_t(piece.group) < match.groups.size() && match.groups[piece.group].first >= 0) {
+            out += piece.bytes;
+        } else if (piece.group < match.groups.size() && match.groups[piece.group].first >= 0) {
             const auto [start, end] = match.groups[piece.group];
-            result += text.bytes(start, end);
+            const qsizetype at = out.size();
+            out.resize(at + (end - start));
+            text.copy(start, end, out.data() + at);
         }
     }
-    return result;
 }
 
 std::optional<QByteArray> Replacement::fixedText() const

@@ -20,6 +20,7 @@
 #include "textcodec.h"
 
 #include <QString>
+#include <QVarLengthArray>
 
 #include <exception>
 #include <functional>
@@ -38,9 +39,10 @@ struct TextMatch
 {
     qsizetype start = 0;
     qsizetype end = 0;
-    // A regular expression's groups, the whole match first; a group that
-    // took part in no match is {-1, -1}.
-    std::vector<std::pair<qsizetype, qsizetype>> groups;
+    // A regular expression's groups that a replacement can name, \0 (the
+    // whole match) to \9; a group that took part in no match is {-1, -1}.
+    // Held within the match, as finding every match in turn makes many.
+    QVarLengthArray<std::pair<qsizetype, qsizetype>, 10> groups;
 };
 
 // Told where a search has got to, now and then as it goes through the
@@ -163,6 +165,9 @@ public:
     QString error() const { return problem; }
 
     QByteArray textFor(const SplitText &text, const TextMatch &match) const;
+    // The same put at the end of `out`, which replacing many matches in
+    // turn thus uses again.
+    void appendTextFor(const SplitText &text, const TextMatch &match, QByteArray &out) const;
     // The same text for every match, when it is.
     std::optional<QByteArray> fixedText() const;
 

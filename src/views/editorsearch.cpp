@@ -157,13 +157,15 @@ ReplacedMatches ReplaceAllInEditor(MemoEditor *editor, const TextSearch &search,
     PassProgress passes(progress, to - from);
     const std::optional<QByteArray> fixedText = replacement.fixedText();
     ReplacementList replacements;
+    QByteArray with;
     search.forEachMatch(
         text, from, to,
         [&](const TextMatch &match) {
             if (fixedText) {
                 replacements.add(match.start, match.end, *fixedText);
             } else {
-                const QByteArray with = replacement.textFor(text, match);
+                with.resize(0);
+                replacement.appendTextFor(text, match, with);
                 replacements.add(match.start, match.end, with);
             }
         },
