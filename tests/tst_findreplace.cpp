@@ -528,9 +528,10 @@ void TestFindReplace::replace_data()
                                      << "All" << "one;\r\ntwo;\r\n"_ba << Span{0, 0} << "Replaced 2 matches";
     QTest::newRow("all empty matches") << plain << "ab\r\nc"_ba << Span{5, 5} << "x*" << "r" << "-" << "All"
                                        << "-a-b-\r\n-c-"_ba << Span{10, 10} << "Replaced 5 matches";
-    QTest::newRow("all, too complex") << plain << QByteArray(40, 'a') + "\r\nab" << Span{0, 0} << "(a+)+[bc]"
-                                      << "r" << "X" << "All" << QByteArray(40, 'a') + "\r\nab" << Span{0, 0}
-                                      << "The expression is too complex for this text";
+    // A match before the line that the engine gives up on, and two after.
+    const QByteArray tooComplex = "ab\r\n" + QByteArray(40, 'a') + "\r\nab\r\nac";
+    QTest::newRow("all, too complex") << plain << tooComplex << Span{0, 0} << "(a+)+[bc]" << "r" << "X" << "All"
+                                      << tooComplex << Span{0, 0} << "The expression is too complex for this text";
     QTest::newRow("all whole words") << plain << "cat catalog cat"_ba << Span{0, 0} << "cat" << "w" << "dog"
                                      << "All" << "dog catalog dog"_ba << Span{0, 0} << "Replaced 2 matches";
     QTest::newRow("record escapes, not their look-alikes")
