@@ -116,6 +116,7 @@ private slots:
     void longReplaceAllCancelled_data();
     void longReplaceAllCancelled();
     void longReplaceAllRunsToItsEnd();
+    void longFindCancelled_data();
     void longFindCancelled();
     void goTo_data();
     void goTo();
@@ -825,9 +826,17 @@ void TestFindReplace::longReplaceAllRunsToItsEnd()
     QVERIFY(editorText(view) == replaced);
 }
 
+void TestFindReplace::longFindCancelled_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::newRow("Find Next") << "Enter";
+    QTest::newRow("Find Previous") << "Shift+F3";
+}
+
 // A long Find cancelled leaves the selection where it was.
 void TestFindReplace::longFindCancelled()
 {
+    QFETCH(QString, key);
     RUN_STEP(openWithProgressShown());
     TfrmViewForm *view = open(QStringLiteral("digits.txt"), manyDigitPairs());
     QVERIFY(view);
@@ -835,7 +844,7 @@ void TestFindReplace::longFindCancelled()
     // No digit stands as a whole word alone: every one is looked at.
     RUN_STEP(openBar("Ctrl+F", QStringLiteral("\\d"), QStringLiteral("rw")));
     whenProgressReaches(window.get(), 30, [&] { pressKeys(QStringLiteral("Escape")); });
-    pressKeys(QStringLiteral("Enter"));
+    pressKeys(key);
     QCOMPARE(message(), QStringLiteral("Find cancelled"));
     QCOMPARE(selectionOf(view->Memo1()), (Span{7, 8}));
     QVERIFY(findBar()->isVisible());

@@ -48,15 +48,17 @@ std::optional<TextMatch> matchOfSelection(const QsciScintilla *editor, const Edi
 class PassProgress
 {
 public:
-    PassProgress(const SearchPercent &progress, qsizetype total) : progress(progress), total(std::max<qsizetype>(1, total)) {}
+    PassProgress(const SearchPercent &progress, qsizetype total)
+        : progress(progress), total(std::max<qsizetype>(1, total))
+    {
+    }
 
-    // The position's progress within a pass that starts at `start` and,
-    // when backward, goes down from it.
-    SearchProgress pass(qsizetype start, FindDirection direction, qsizetype passLength)
+    // The progress of a pass that starts at `start` and, when backward,
+    // goes down from it, once the passes before it went over `before` bytes.
+    SearchProgress pass(qsizetype start, FindDirection direction, qsizetype before) const
     {
         if (!progress)
             return {};
-        const qsizetype before = std::exchange(done, done + passLength);
         return [this, start, direction, before](qsizetype position) {
             const qsizetype inPass = direction == FindDirection::Forward ? position - start : start - position;
             progress(int(std::clamp<qsizetype>((before + inPass) * 100 / total, 0, 100)));
@@ -66,37 +68,39 @@ public:
 private:
     const SearchPercent &progress;
     const qsizetype total;
-    qsizetype done = 0;
 };
 
+// Round the end of the text, a pass to the end and one from the start.
 std::optional<TextMatch> findForward(const EditorText &text, const TextSearch &search, Selection selection,
                                      bool &wrapped, const SearchPercent &progress)
 {
-    const qsizetype wrapEnd = std::min(text.size(), selection.end + search.reachPast(text, selection.end));
-    PassProgress passes(progress, text.size() - selection.end + wrapEnd);
+    const PassProgress passes(progress, text.size());
     // An empty match at the caret is the one found last.
-    if (std::optional<TextMatch> match =
-            search.findForward(text, selection.end, text.size(), selection.start != selection.end,
-                               passes.pass(selection.end, FindDirection::Forward, text.size() - selection.end)))
+    if (std::optional<TextMatch> match = search.findForward(text, selection.end, text.size(),
+                                                            selection.start != selection.end,
+                                                            passes.pass(selection.end, FindDirection::Forward, 0)))
         return match;
     wrapped = true;
-    return search.findForward(text, 0, wrapEnd, true, passes.pass(0, FindDirection::Forward, wrapEnd));
+    return search.findForward(text, 0, std::min(text.size(), selection.end + search.reachPast(text, selection.end)),
+                              true, passes.pass(0, FindDirection::Forward, text.size() - selection.end));
 }
 
 std::optional<TextMatch> findBackward(const EditorText &text, const TextSearch &search, Selection selection,
                                       bool &wrapped, const SearchPercent &progress)
 {
-    const qsizetype from = std::max<qsizetype>(0, selection.start - search.reachBefore(text, selection.start));
-    PassProgress passes(progress, selection.start + text.size() - from);
+    const PassProgress passes(progress, text.size());
     std::optional<TextMatch> match =
-        search.findBackward(text, 0, selection.start, passes.pass(selection.start, FindDirection::Backward, selection.start));
+        search.findBackward(text, 0, selection.start, passes.pass(selection.start, FindDirection::Backward, 0));
     if (match && match->start == selection.start && match->end == selection.end)
-        match = selection.start > 0 ? search.findBackward(text, 0, selection.start - 1) : std::nullopt;
+        match = selection.start > 0 ? search.findBackward(text, 0, selection.start - 1,
+                                                          passes.pass(selection.start, FindDirection::Backward, 0))
+                                    : std::nullopt;
     if (match)
         return match;
     wrapped = true;
+    const qsizetype from = std::max<qsizetype>(0, selection.start - search.reachBefore(text, selection.start));
     return search.findBackward(text, from, text.size(),
-                               passes.pass(text.size(), FindDirection::Backward, text.size() - from));
+                               passes.pass(text.size(), FindDirection::Backward, selection.start));
 }
 
 } // namespace
@@ -154,7 +158,7 @@ ReplacedMatches ReplaceAllInEditor(MemoEditor *editor, const TextSearch &search,
     const bool inSelection = selection.start != selection.end && !matchOfSelection(editor, text, search);
     const qsizetype from = inSelection ? selection.start : 0;
     const qsizetype to = inSelection ? selection.end : text.size();
-    PassProgress passes(progress, to - from);
+    const PassProgress passes(progress, to - from);
     const std::optional<QByteArray> fixedText = replacement.fixedText();
     ReplacementList replacements;
     QByteArray with;
@@ -169,7 +173,7 @@ ReplacedMatches ReplaceAllInEditor(MemoEditor *editor, const TextSearch &search,
                 replacements.add(match.start, match.end, with);
             }
         },
-        passes.pass(from, FindDirection::Forward, to - from));
+        passes.pass(from, FindDirection::Forward, 0));
     const qsizetype count = replacements.size();
     if (count == 0)
         return {0, inSelection};
