@@ -169,37 +169,50 @@ Descriptor openForWriting(const Target &target)
     return file;
 }
 
+// The stamp of an open file; empty in the unlikely case that it cannot be
+// told.
+FileStamp stampOfOpen(int file)
+{
+    struct stat status;
+    return fstat(file, &status) == 0 ? StampOf(status) : FileStamp();
+}
+
 // The file is locked for the whole save, and its status is taken once the
 // lock is held: a save that held it before may have changed it.
-void replaceExisting(const Descriptor &file, const Target &target, const ContentSize &size,
-                     const std::function<void(const ByteSink &)> &produce)
+FileStamp replaceExisting(const Descriptor &file, const Target &target, const ContentSize &size,
+                          const std::function<void(const ByteSink &)> &produce)
 {
     struct stat status;
     if (fstat(file.get(), &status) != 0)
         writeError();
     const OriginalFile original{status, AttributesOf(file.get())};
     RemoveStaleFiles(target.path);
-    if (std::optional<TemporaryFile> replacement = replacementFor(target.path, original))
+    if (std::optional<TemporaryFile> replacement = replacementFor(target.path, original)) {
         writeAndRename(*replacement, target.path, &original, size, produce);
-    else
-        writeInPlace(file.get(), target.path, original, size, produce);
+        return stampOfOpen(replacement->descriptor());
+    }
+    writeInPlace(file.get(), target.path, original, size, produce);
+    return stampOfOpen(file.get());
 }
 
-void createNew(const QString &path, const QByteArray &target, const ContentSize &size,
-               const std::function<void(const ByteSink &)> &produce)
+FileStamp createNew(const QString &path, const QByteArray &target, const ContentSize &size,
+                    const std::function<void(const ByteSink &)> &produce)
 {
     RemoveStaleFiles(target);
     std::optional<TemporaryFile> file = NewFileBeside(target, 0666);
     if (!file)
         throw CreateError(path);
     writeAndRename(*file, target, nullptr, size, produce);
+    return stampOfOpen(file->descriptor());
 }
 
 // A save that renamed a new file over the target while this one waited for
 // the old file's lock leaves the old file locked and no longer at the path:
-// then the path is followed again to the new one.
-void replaceHoldingTheFile(const QString &path, const QByteArray &bytes, const ContentSize &size,
-                           const std::function<void(const ByteSink &)> &produce)
+// then the path is followed again to the new one. Which version of the file
+// is there is known only once it is held.
+FileStamp replaceHoldingTheFile(const QString &path, const QByteArray &bytes, const ContentSize &size,
+                                const std::function<void(const ByteSink &)> &produce,
+                                const std::optional<FileStamp> &replaced)
 {
     for (int attempt = 0; attempt < 10; ++attempt) {
         const std::optional<Target> target = FollowLinks(bytes);
@@ -210,8 +223,11 @@ void replaceHoldingTheFile(const QString &path, const QByteArray &bytes, const C
         const Descriptor file = openForWriting(*target);
         if (!file.valid() || !LockWaiting(file.get()))
             break;
-        if (StillNamedBy(file.get(), target->path, false))
-            return replaceExisting(file, *target, size, produce);
+        if (!StillNamedBy(file.get(), target->path, false))
+            continue;
+        if (const FileStamp found = stampOfOpen(file.get()); replaced && found != *replaced)
+            throw FileChangedError(path, found);
+        return replaceExisting(file, *target, size, produce);
     }
     throw CreateError(path);
 }
@@ -219,18 +235,18 @@ void replaceHoldingTheFile(const QString &path, const QByteArray &bytes, const C
 } // namespace
 
 FileStamp ReplaceFileContent(const QString &path, const ContentSize &size,
-                             const std::function<void(const ByteSink &)> &produce)
+                             const std::function<void(const ByteSink &)> &produce,
+                             const std::optional<FileStamp> &replaced)
 {
     ignoreFileSizeSignal();
     const std::optional<QByteArray> bytes = BytesOfPath(path);
     if (!bytes)
         throw CreateError(path);
     try {
-        replaceHoldingTheFile(path, *bytes, size, produce);
+        return replaceHoldingTheFile(path, *bytes, size, produce, replaced);
     } catch (const std::bad_alloc &) {
         throw NoMemoryToSave(path);
     }
-    return StampOf(path);
 }
 
 FileStamp ReplaceFileContent(const QString &path, QByteArrayView content)
