@@ -263,8 +263,7 @@ void TestFileLocks::staleFileRemoved()
         stale = folder + QStringLiteral("/.bio.dat.new-Xy12Zq");
     } else {
         QVERIFY(QDir().mkpath(saveCase.cacheFolder()) && handToOrdinaryUser(saveCase.cacheFolder()));
-        stale = saveCase.cacheFolder() + QLatin1Char('/') + QString(path).replace(QLatin1Char('/'), QLatin1Char('%')) +
-                QStringLiteral(".new-Xy12Zq");
+        stale = saveCase.cacheFolder() + QLatin1Char('/') + cacheStemOf(path) + QStringLiteral(".new-Xy12Zq");
     }
     if (!QFileInfo::exists(stale)) {
         writeContent(stale, QByteArrayView(firstContent).first(1000).toByteArray());
@@ -323,13 +322,12 @@ void TestFileLocks::crashCopyOfARunningSaveIsNotFound()
     QCOMPARE(begun.wait(), 'b');
     QCOMPARE(filesIn(folder).filter(QStringLiteral(".crash-copy-")).size(), 1);
 
-    QCOMPARE(FindCrashCopy(path).has_value(), false);
+    QCOMPARE(crashCopyFoundAsOrdinaryUser(path), QStringLiteral("<none>"));
     QCOMPARE(saving.kill(), QStringLiteral("<signal %1>").arg(SIGKILL));
 
-    const std::optional<CrashCopy> found = FindCrashCopy(path);
-    QVERIFY(found);
-    QVERIFY(contentOf(found->path) == old);
-    QVERIFY(found->path.startsWith(folder + QStringLiteral("/.bio.dat.crash-copy-")));
+    const QString found = crashCopyFoundAsOrdinaryUser(path);
+    QVERIFY2(found.startsWith(folder + QStringLiteral("/.bio.dat.crash-copy-")), qPrintable(found));
+    QVERIFY(contentOf(found) == old);
 }
 
 QTEST_GUILESS_MAIN(TestFileLocks)
