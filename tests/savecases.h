@@ -65,14 +65,16 @@ inline QString cacheStemOf(const QString &path)
     return QString::fromLatin1(hash) + QLatin1Char('~') + QString(path).replace(QLatin1Char('/'), QLatin1Char('%'));
 }
 
-// The crash copy that the ordinary user is offered for the file, found in a
-// process of that user's, or "<none>".
+// The crash copy that the ordinary user is offered for the file, or
+// "<none>". Looked for in the test's own process, so that what it logs is
+// the test's to check.
 inline QString crashCopyFoundAsOrdinaryUser(const QString &path)
 {
-    return outcomeAsOrdinaryUser([&] {
-        const std::optional<CrashCopy> found = FindCrashCopy(path);
-        throw std::runtime_error(found ? found->path.toStdString() : std::string("<none>"));
-    });
+    const ActingAsOrdinaryUser ordinary;
+    if (!ordinary.acting())
+        return QStringLiteral("<not the ordinary user>");
+    const std::optional<CrashCopy> found = FindCrashCopy(path);
+    return found ? found->path : QStringLiteral("<none>");
 }
 
 // A folder of each case's own, which an ordinary user may enter, and the
