@@ -1,4 +1,5 @@
 #include "dialogs.h"
+#include "editoraccess.h"
 #include "editortext.h"
 #include "mainbio.h"
 #include "testfiles.h"
@@ -55,6 +56,47 @@ void dropText(QsciScintilla *editor, long position, const QString &text)
     QApplication::sendEvent(target, &drop);
 }
 
+void paint(QsciScintilla *editor)
+{
+    editor->viewport()->repaint();
+    QApplication::processEvents();
+}
+
+// For each line, the stretches drawn as escapes, as they read.
+QList<QByteArrayList> markedStretches(QsciScintilla *editor, long firstLine, long lastLine)
+{
+    QList<QByteArrayList> lines;
+    for (long line = firstLine; line <= lastLine; ++line) {
+        QByteArrayList stretches;
+        const long start = editor->SendScintilla(Sci::SCI_POSITIONFROMLINE, line);
+        const long end = editor->SendScintilla(Sci::SCI_GETLINEENDPOSITION, line);
+        QByteArray stretch;
+        for (long position = start; position <= end; ++position) {
+            const bool marked = position < end &&
+                                editor->SendScintilla(Sci::SCI_INDICATORVALUEAT, Sci::INDIC_CONTAINER, position);
+            if (marked)
+                stretch += char(editor->SendScintilla(Sci::SCI_GETCHARAT, position));
+            else if (!stretch.isEmpty())
+                stretches.append(std::exchange(stretch, QByteArray()));
+        }
+        lines.append(stretches);
+    }
+    return lines;
+}
+
+QByteArray textOfLine(QsciScintilla *editor, long line)
+{
+    return textRange(editor, editor->SendScintilla(Sci::SCI_POSITIONFROMLINE, line),
+                     editor->SendScintilla(Sci::SCI_GETLINEENDPOSITION, line));
+}
+
+// The lines in view, as the editor shows them.
+std::pair<long, long> linesInView(QsciScintilla *editor)
+{
+    const long first = editor->SendScintilla(Sci::SCI_GETFIRSTVISIBLELINE);
+    return {first, first + editor->SendScintilla(Sci::SCI_LINESONSCREEN) - 1};
+}
+
 QByteArray recordFile(const QByteArrayList &records)
 {
     QByteArray bytes;
@@ -76,6 +118,8 @@ private slots:
 
     void everyEditAsks_data();
     void everyEditAsks();
+    void escapesStayMarkedAfterBulkEdits_data();
+    void escapesStayMarkedAfterBulkEdits();
 
 private:
     QMdiArea *area() const { return window->findChild<QMdiArea *>(); }
@@ -155,7 +199,7 @@ void TestEveryEdit::replaceWithBar(const QString &search, const QString &replace
 }
 
 // Steps, one after another: "type:X" at the end, "paste:X" at the end,
-// "drop:X" at the start, "cut" of the first character, "replace" (two
+// "pasteover:X" in place of the whole text, "drop:X" at the start, "cut" of the first character, "replace" (two
 // clicks: find, then replace) and "all" with the find bar, "undo", "redo"
 // and "save" with their keys.
 void TestEveryEdit::runSteps(TfrmViewForm *view, const QString &steps, const QString &search,
@@ -172,6 +216,9 @@ void TestEveryEdit::runSteps(TfrmViewForm *view, const QString &steps, const QSt
         } else if (verb == QLatin1String("paste")) {
             QGuiApplication::clipboard()->setText(text);
             pressKeys(QStringLiteral("Ctrl+End Ctrl+V"));
+        } else if (verb == QLatin1String("pasteover")) {
+            QGuiApplication::clipboard()->setText(text);
+            pressKeys(QStringLiteral("Ctrl+A Ctrl+V"));
         } else if (verb == QLatin1String("drop")) {
             dropText(memo, 0, text);
         } else if (verb == QLatin1String("cut")) {
@@ -314,6 +361,78 @@ void TestEveryEdit::everyEditAsks()
         QCOMPARE(question.shown, asks);
     }
     QCOMPARE(contentOf(exitedPath), declined);
+}
+
+void TestEveryEdit::escapesStayMarkedAfterBulkEdits_data()
+{
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<QString>("replacement");
+    QTest::addColumn<QByteArray>("replacedLine");
+
+    const QString all = QStringLiteral("all");
+    QTest::newRow("replace all, same length") << all << QStringLiteral("b") << QStringLiteral("B")
+                                              << "a<9>B<60>9>c"_ba;
+    QTest::newRow("replace all, longer") << all << QStringLiteral("b") << QStringLiteral("bbb") << "a<9>bbb<60>9>c"_ba;
+    QTest::newRow("replace all, shorter") << all << QStringLiteral("a<9>b") << QStringLiteral("-") << "-<60>9>c"_ba;
+    const QString pasted = QStringList(300, QStringLiteral("x\ty<9>z")).join(QLatin1Char('\n'));
+    QTest::newRow("paste over every line") << QStringLiteral("pasteover:") + pasted << QString() << QString()
+                                           << "x<9>y<9>z"_ba;
+}
+
+// Each line has an escape and a look-alike: after Replace All, its Undo and
+// its Redo every escape in view is drawn as one, and no look-alike is; so
+// are the lines scrolled into view afterwards, and none is marked beyond
+// the view.
+void TestEveryEdit::escapesStayMarkedAfterBulkEdits()
+{
+    QFETCH(QString, steps);
+    QFETCH(QString, search);
+    QFETCH(QString, replacement);
+    QFETCH(QByteArray, replacedLine);
+
+    constexpr int records = 400;
+    const QByteArray record = "a\tb<9>c";
+    TfrmViewForm *view =
+        open(dir.filePath(QStringLiteral("%1/bio.dat").arg(++opened)), recordFile(QByteArrayList(records, record)));
+    QVERIFY(view);
+    QsciScintilla *memo = view->Memo1();
+    const auto checkView = [&](const char *when) {
+        paint(memo);
+        const auto [first, last] = linesInView(memo);
+        QVERIFY2(last > first, when);
+        for (long line = first; line <= last && line < memo->lines() - 1; ++line) {
+            const QByteArray shown = textOfLine(memo, line);
+            // The tab's escape and the escape of the look-alike's "<".
+            QByteArrayList escapes;
+            for (qsizetype at = 0; at < shown.size(); ++at)
+                for (const QByteArray &escape : {"<9>"_ba, "<60>"_ba})
+                    if (shown.mid(at).startsWith(escape))
+                        escapes.append(escape);
+            QVERIFY2(markedStretches(memo, line, line) == QList<QByteArrayList>{escapes},
+                     qPrintable(QStringLiteral("%1, line %2: %3").arg(QLatin1String(when)).arg(line)
+                                    .arg(QString::fromLatin1(shown))));
+        }
+        // Marking stays with what is in view.
+        const long afterView = memo->SendScintilla(Sci::SCI_POSITIONFROMLINE, last + 3);
+        for (long position = afterView; position > 0 && position < memo->length(); position += 97)
+            QVERIFY2(!memo->SendScintilla(Sci::SCI_INDICATORVALUEAT, Sci::INDIC_CONTAINER, position), when);
+    };
+    RUN_STEP(checkView("as opened"));
+
+    RUN_STEP(runSteps(view, steps, search, replacement));
+    QCOMPARE(textOfLine(memo, 1), replacedLine);
+    RUN_STEP(checkView("replaced"));
+    QVERIFY(focusEditor(view));
+    pressKeys(QStringLiteral("Ctrl+Z"));
+    QCOMPARE(textOfLine(memo, 1), "a<9>b<60>9>c"_ba);
+    RUN_STEP(checkView("undone"));
+    pressKeys(QStringLiteral("Ctrl+Y"));
+    QCOMPARE(textOfLine(memo, 1), replacedLine);
+    RUN_STEP(checkView("redone"));
+    pressKeys(QStringLiteral("Ctrl+Z"));
+    memo->SendScintilla(Sci::SCI_SETFIRSTVISIBLELINE, records / 2);
+    RUN_STEP(checkView("scrolled"));
 }
 
 QTEST_MAIN(TestEveryEdit)
