@@ -27,6 +27,7 @@ private slots:
     void optionMistakes_data();
     void optionMistakes();
     void versionInGnuForm();
+    void noDisplayToOpen();
     void helpAndManualNameEveryOption();
     void argumentsAfterDashesAreFiles_data();
     void argumentsAfterDashesAreFiles();
@@ -276,6 +277,17 @@ void TestProgram::optionMistakes()
     QCOMPARE(ended.status, 2);
     QCOMPARE(ended.errors, mistake + "Try 'bioedit --help' for more information.\n"_ba);
     QCOMPARE(ended.output, QByteArray());
+}
+
+// Without a display the program says so and ends, rather than letting the
+// toolkit abort.
+void TestProgram::noDisplayToOpen()
+{
+    const Ended ended = runAlone(program, {QStringLiteral("a.txt")}, false);
+    QCOMPARE(ended.status, 1);
+    QCOMPARE(ended.errors, "bioedit: no display to open: DISPLAY and WAYLAND_DISPLAY are not set\n"_ba);
+    QCOMPARE(ended.output, QByteArray());
+    QVERIFY(!QFileInfo::exists(QDir(program.workingDirectory()).filePath(QStringLiteral("a.txt"))));
 }
 
 void TestProgram::versionInGnuForm()

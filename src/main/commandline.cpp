@@ -75,6 +75,8 @@ CommandLine::CommandLine(int argc, char **argv)
         const CommandOption *known = optionNamed(argument);
         if (!first)
             first = answerTo(argument, known, option + 1 < toolkitCount);
+        if (known && known->owner == CommandOption::Toolkit)
+            toolkitOptionsGiven.append(known->name);
         if (known && known->value)
             ++option;
     }
@@ -88,8 +90,24 @@ QByteArray CommandLine::programName() const
     return program.mid(program.lastIndexOf('/') + 1);
 }
 
+// The toolkit aborts when it finds no display, with a page of its own; a
+// shell without any is told so plainly. Where a display or a platform is
+// named, the toolkit is left to open it.
+bool CommandLine::lacksDisplay() const
+{
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        if (!qEnvironmentVariableIsEmpty(name))
+            return false;
+    return !toolkitOptionsGiven.contains("-display") && !toolkitOptionsGiven.contains("-platform");
+}
+
 std::optional<int> CommandLine::answerAlone(const ProgramFacts &facts) const
 {
+    if (!first && lacksDisplay()) {
+        std::fprintf(stderr, "%s: no display to open: DISPLAY and WAYLAND_DISPLAY are not set\n",
+                     programName().constData());
+        return 1;
+    }
     if (!first)
         return std::nullopt;
     switch (first->answer) {
@@ -124,7 +142,8 @@ void CommandLine::printHelp(const ProgramFacts &facts) const
     printOptionLine("", "that starts with \"-\"");
     std::printf("\nOptions that the toolkit (Qt) takes:\n");
     printOptions(CommandOption::Toolkit);
-    std::printf("\nExit status is 0 when the editor ends, and 2 for a mistake in the options.\n"
+    std::printf("\nExit status is 0 when the editor ends, 1 without a display, and 2 for a mistake\n"
+                "in the options.\n"
                 "\nReport bugs to: <%s>\n",
                 facts.bugAddress);
 }

@@ -29,7 +29,8 @@ public:
 
     // For --help, --version or a mistake in the options, whichever comes
     // first: prints its text, as GNU programs do, and gives the exit status
-    // (2 for a mistake); none when the program is to run.
+    // (2 for a mistake). Otherwise, when there is no display to open, says
+    // so and gives 1. None when the program is to run.
     std::optional<int> answerAlone(const ProgramFacts &facts) const;
 
     // The arguments that the toolkit may take its options from; it takes
@@ -51,6 +52,7 @@ private:
 
     static std::optional<FirstAnswer> answerTo(QByteArrayView argument, const CommandOption *known,
                                                bool valueFollows);
+    bool lacksDisplay() const;
     QByteArray programName() const;
     void printHelp(const ProgramFacts &facts) const;
     void printMistake(const char *format) const;
@@ -59,5 +61,6 @@ private:
     std::vector<char *> toolkit;
     int toolkitCount = 0;
     QByteArrayList names;
+    QByteArrayList toolkitOptionsGiven;
     std::optional<FirstAnswer> first;
 };
