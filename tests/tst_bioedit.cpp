@@ -200,7 +200,8 @@ QByteArrayList manualOptions(const QByteArray &page)
             continue;
         if (tag && line.startsWith(".B")) {
             QString joined;
-            QRegularExpressionMatchIterator arguments = argument.globalMatch(QString::fromUtf8(line.mid(line.indexOf(' ') + 1)));
+            const QString macroArguments = QString::fromUtf8(line.mid(line.indexOf(' ') + 1));
+            QRegularExpressionMatchIterator arguments = argument.globalMatch(macroArguments);
             while (arguments.hasNext()) {
                 const QRegularExpressionMatch match = arguments.next();
                 joined += match.captured(1) + match.captured(2);

@@ -150,7 +150,8 @@ void TestDesktopFiles::metadataNamesTheEditor()
     QCOMPARE(metainfoValues(QStringLiteral("project_license")), QStringList{QStringLiteral("GPL-3.0-or-later")});
 }
 
-// "man bioedit" finds the installed page, which renders without a warning.
+// "man bioedit" finds the installed page, which renders without a warning of
+// any kind.
 void TestDesktopFiles::manualShownAndRendersCleanly()
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -162,7 +163,8 @@ void TestDesktopFiles::manualShownAndRendersCleanly()
     QCOMPARE(found.status, 0);
     QCOMPARE(found.output.trimmed(), QFile::encodeName(page));
 
-    const Ran shown = run(QStringLiteral("man"), {QStringLiteral("--warnings"), QStringLiteral("bioedit")}, environment);
+    const Ran shown =
+        run(QStringLiteral("man"), {QStringLiteral("--warnings=all"), QStringLiteral("bioedit")}, environment);
     QVERIFY2(shown.errors.isEmpty(), shown.errors.constData());
     QCOMPARE(shown.status, 0);
     QVERIFY(shown.output.contains("bioedit - edit the Valdrenn biography file"));
