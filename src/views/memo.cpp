@@ -3,6 +3,7 @@
 #include "accessibility.h"
 #include "biofile.h"
 #include "bulkedit.h"
+#include "bytecharacters.h"
 #include "editorcharacters.h"
 #include "errorbox.h"
 #include "fileaccess.h"
@@ -16,6 +17,7 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QPaintEvent>
 
 #include <new>
 
@@ -219,6 +221,7 @@ void setTextKind(QsciScintilla *editor, const TextKind &kind)
 {
     // Scintilla holds Windows-1252 a byte to a character.
     editor->SendScintilla(Sci::SCI_SETCODEPAGE, kind.encoding.hasByteCharacters() ? 0L : long(Sci::SC_CP_UTF8));
+    showByteCharacters(editor);
     editor->SendScintilla(Sci::SCI_SETEOLMODE, eolModeOf(kind.lineBreak));
     editor->SendScintilla(Sci::SCI_SETPASTECONVERTENDINGS, 1);
 }
@@ -369,6 +372,13 @@ void MemoEditor::mouseReleaseEvent(QMouseEvent *event)
 void MemoEditor::mouseDoubleClickEvent(QMouseEvent *event)
 {
     memory.run(EditMemory::Change::None, {}, [&] { QsciScintilla::mouseDoubleClickEvent(event); });
+}
+
+void MemoEditor::paintEvent(QPaintEvent *event)
+{
+    QsciScintilla::paintEvent(event);
+    if (!recordText)
+        paintByteCharacters(this, event->rect());
 }
 
 void MemoEditor::dropEvent(QDropEvent *event)

@@ -85,6 +85,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void dropEvent(QDropEvent *event) override;
+    // Draws what the control cannot (bytecharacters.h).
+    void paintEvent(QPaintEvent *event) override;
 
     // The clipboard and the X11 selection hold the editor's bytes, made
     // into text only when another program asks for it: QScintilla makes
