@@ -24,9 +24,9 @@ struct Kind
     TextEncoding encoding;
 };
 
-const Kind records{TextFormat::Records, TextEncoding::EightBit};
-const Kind latin1{TextFormat::PlainText, TextEncoding::EightBit};
-const Kind utf8{TextFormat::PlainText, TextEncoding::Utf8};
+const Kind records{TextFormat::Records, TextEncoding::windows1252()};
+const Kind latin1{TextFormat::PlainText, TextEncoding::windows1252()};
+const Kind utf8{TextFormat::PlainText, TextEncoding::utf8()};
 
 // Options as letters: c match case, w whole word, r regular expression.
 SearchOptions optionsOf(const QString &letters)
@@ -270,11 +270,11 @@ void TestTextSearch::allMatchesInTurn()
 void TestTextSearch::regularExpressionErrors()
 {
     const TextSearch broken(QStringLiteral("a(b"), optionsOf(QStringLiteral("r")), TextFormat::PlainText,
-                            TextEncoding::EightBit);
+                            TextEncoding::windows1252());
     QVERIFY(!broken.error().isEmpty());
     const QByteArray text = "a(b"_ba;
     QCOMPARE(spanOf(broken.findForward(split(text, 0), 0, text.size())), QStringLiteral("none"));
-    const TextSearch plain(QStringLiteral("a(b"), optionsOf(QString()), TextFormat::PlainText, TextEncoding::EightBit);
+    const TextSearch plain(QStringLiteral("a(b"), optionsOf(QString()), TextFormat::PlainText, TextEncoding::windows1252());
     QCOMPARE(plain.error(), QString());
     QCOMPARE(spanOf(plain.findForward(split(text, 0), 0, text.size())), QStringLiteral("0-3"));
 }
@@ -370,7 +370,7 @@ void TestTextSearch::regularExpressionSeesTheTextAsItIsNow()
     QByteArray text("ab ab"); // bytes of its own, which the search reads where they lie
     const SplitText parts = split(text, 2);
     const TextSearch search(QStringLiteral("a."), optionsOf(QStringLiteral("r")), TextFormat::PlainText,
-                            TextEncoding::EightBit);
+                            TextEncoding::windows1252());
     QCOMPARE(spanOf(search.findForward(parts, 0, text.size())), QStringLiteral("0-2"));
     char *data = text.data();
     data[0] = 'x';
@@ -472,7 +472,7 @@ void TestTextSearch::largeTextAcrossTheGap()
     const SplitText parts = split(text, target + 3);
     for (const char *options : {"", "c", "r", "rc"}) {
         const TextSearch search(QStringLiteral("RECORD 31415 "), optionsOf(QLatin1String(options)),
-                                TextFormat::Records, TextEncoding::EightBit);
+                                TextFormat::Records, TextEncoding::windows1252());
         const QString expected = QLatin1String(options).contains(QLatin1Char('c'))
                                      ? QStringLiteral("none")
                                      : QStringLiteral("%1-%2").arg(target).arg(target + 13);

@@ -3,8 +3,6 @@
 #include "textscan.h"
 #include "utf8char.h"
 
-#include <QStringDecoder>
-
 #include <algorithm>
 
 namespace {
@@ -98,16 +96,14 @@ void DecodedLines::decode(const SplitText &text, qsizetype start, qsizetype end,
     if (buffer.size() < size)
         buffer.resize(size);
     checkpoints.clear();
-    if (encoding == TextEncoding::Utf8) {
-        decodeUtf8(bytes, size);
+    if (!encoding.hasByteCharacters()) {
+        decodeCharacters(bytes, size);
         return;
     }
-    // Qt widens Latin-1 many bytes at a time.
-    QStringDecoder latin1(QStringDecoder::Latin1);
-    unitCount = latin1.appendToBuffer(buffer.data(), QByteArrayView(bytes, size)) - buffer.data();
+    unitCount = encoding.decodeInto(QByteArrayView(bytes, size), reinterpret_cast<char16_t *>(buffer.data()));
 }
 
-void DecodedLines::decodeUtf8(const unsigned char *utf8, qsizetype size)
+void DecodedLines::decodeCharacters(const unsigned char *encoded, qsizetype size)
 {
     auto *out = reinterpret_cast<char16_t *>(buffer.data());
     qsizetype unit = 0;
@@ -118,11 +114,11 @@ void DecodedLines::decodeUtf8(const unsigned char *utf8, qsizetype size)
             checkpoints.push_back({unit, byte});
             nextCheckpoint = unit + unitsPerCheckpoint;
         }
-        if (utf8[byte] < 0x80) {
-            out[unit++] = utf8[byte++];
+        if (encoded[byte] < 0x80) {
+            out[unit++] = encoded[byte++];
             continue;
         }
-        const Utf8Char character = Utf8CharAt(utf8 + byte, utf8 + size);
+        const EncodedCharacter character = encoding.characterAt(encoded + byte, encoded + size);
         if (Utf16Length(character.code) == 2) {
             out[unit++] = QChar::highSurrogate(character.code);
             out[unit++] = QChar::lowSurrogate(character.code);
@@ -168,7 +164,7 @@ DecodedLines::Checkpoint DecodedLines::placeOf(qsizetype value, qsizetype Checkp
         }
     }
     while (place.*field < value) {
-        const Utf8Char character = Utf8CharAt(bytes + place.byte, bytes + (last - first));
+        const EncodedCharacter character = encoding.characterAt(bytes + place.byte, bytes + (last - first));
         place.unit += Utf16Length(character.code);
         place.byte += character.length;
     }
@@ -177,13 +173,13 @@ DecodedLines::Checkpoint DecodedLines::placeOf(qsizetype value, qsizetype Checkp
 
 qsizetype DecodedLines::byteAt(qsizetype unit) const
 {
-    return first + (encoding == TextEncoding::Utf8 ? placeOf(unit, &Checkpoint::unit).byte : unit);
+    return first + (encoding.hasByteCharacters() ? unit : placeOf(unit, &Checkpoint::unit).byte);
 }
 
 qsizetype DecodedLines::unitAt(qsizetype byte) const
 {
     const qsizetype relative = byte - first;
-    return encoding == TextEncoding::Utf8 ? placeOf(relative, &Checkpoint::byte).unit : relative;
+    return encoding.hasByteCharacters() ? relative : placeOf(relative, &Checkpoint::byte).unit;
 }
 
 qsizetype DecodedLines::nextUnit(qsizetype unit) const

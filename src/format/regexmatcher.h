@@ -47,7 +47,8 @@ private:
         qsizetype unit;
         qsizetype byte;
     };
-    void decodeUtf8(const unsigned char *bytes, qsizetype size);
+    // Text whose characters take several bytes, with checkpoints.
+    void decodeCharacters(const unsigned char *bytes, qsizetype size);
     size_t checkpointBefore(qsizetype value, qsizetype Checkpoint::*field) const;
     Checkpoint placeOf(qsizetype value, qsizetype Checkpoint::*field) const;
 
@@ -55,11 +56,12 @@ private:
     qsizetype unitCount = 0;
     qsizetype first = 0;
     qsizetype last = 0;
-    TextEncoding encoding = TextEncoding::EightBit;
+    TextEncoding encoding = TextEncoding::utf8();
     SplitText decodedText;
     QByteArray acrossGap;
     const unsigned char *bytes = nullptr;
-    // UTF-8 only: where every so many units start.
+    // Where every so many units start, in text whose characters take
+    // several bytes.
     std::vector<Checkpoint> checkpoints;
     mutable size_t lastCheckpoint = 0;
 };

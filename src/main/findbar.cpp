@@ -2,6 +2,7 @@
 #include "ui_findbar.h"
 
 #include "counts.h"
+#include "editorcharacters.h"
 #include "errorbox.h"
 #include "longtaskguard.h"
 #include "memo.h"
@@ -26,7 +27,7 @@ QString selectedText(QsciScintilla *editor)
     const QByteArray bytes = textRange(editor, std::min(anchor, caret), std::max(anchor, caret));
     if (bytes.isEmpty() || bytes.size() > longestOffered || bytes.contains('\r') || bytes.contains('\n'))
         return {};
-    return EncodingOf(editor) == TextEncoding::Utf8 ? QString::fromUtf8(bytes) : QString::fromLatin1(bytes);
+    return textOfBytes(editor, bytes);
 }
 
 } // namespace

@@ -105,12 +105,6 @@ std::optional<TextMatch> findBackward(const EditorText &text, const TextSearch &
 
 } // namespace
 
-TextEncoding EncodingOf(const QsciScintilla *editor)
-{
-    return editor->SendScintilla(Sci::SCI_GETCODEPAGE) == Sci::SC_CP_UTF8 ? TextEncoding::Utf8
-                                                                          : TextEncoding::EightBit;
-}
-
 FindOutcome FindInEditor(QsciScintilla *editor, const TextSearch &search, FindDirection direction,
                          const SearchPercent &progress)
 {

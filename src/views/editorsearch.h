@@ -3,15 +3,13 @@
 // Find and replace in a view window's editor: the search engine on the
 // editor's bytes where they lie, the match selected and shown.
 
+#include "editorcharacters.h"
 #include "textsearch.h"
 
 #include <functional>
 
 class MemoEditor;
 class QsciScintilla;
-
-// How the editor holds characters: UTF-8 or a byte each.
-TextEncoding EncodingOf(const QsciScintilla *editor);
 
 enum class FindDirection { Forward, Backward };
 enum class FindOutcome { Found, FoundAfterWrapping, NotFound };
