@@ -294,7 +294,7 @@ void TestTextSearch::expressionEngineGivesUp()
     QFETCH(QString, search);
     const QByteArray text = QByteArray(40, 'a') + "\r\nab\r\n";
     const TextSearch expression(QStringLiteral("(a+)+[bc]"), optionsOf(QStringLiteral("r")), TextFormat::PlainText,
-                                TextEncoding::EightBit);
+                                TextEncoding::windows1252());
     QCOMPARE(expression.error(), QString());
     const SplitText parts = split(text, 7);
     if (search == QLatin1String("forward"))
@@ -333,7 +333,7 @@ void TestTextSearch::progressIsToldAndMayStop()
     while (text.size() < 2 << 20)
         text += "12 12 12 12 12 12 12 12 12 12 12 12 12 12 12 12 12 12 12 12\r\n";
     const SplitText parts = split(text, text.size() / 3);
-    const TextSearch textSearch(typed, optionsOf(options), TextFormat::PlainText, TextEncoding::EightBit);
+    const TextSearch textSearch(typed, optionsOf(options), TextFormat::PlainText, TextEncoding::windows1252());
     const bool backward = search == QLatin1String("backward");
     const auto run = [&](const SearchProgress &progress) {
         if (search == QLatin1String("every match"))
