@@ -1,15 +1,18 @@
 #include "commandline.h"
 #include "mainbio.h"
+#include "lowmemory.h"
 
 #include <QApplication>
 
 // The command line is read before the toolkit starts, which needs a display.
 int main(int argc, char *argv[])
 {
+    allocateFromOneHeap();
     CommandLine commandLine(argc, argv);
     if (const std::optional<int> status = commandLine.answerAlone(BIOEDIT_VERSION))
         return *status;
     QApplication application(commandLine.toolkitArgumentCount(), commandLine.toolkitArguments());
+    keepPaintingThreads();
     QGuiApplication::setDesktopFileName(QStringLiteral("bioedit"));
     QCoreApplication::setApplicationVersion(QStringLiteral(BIOEDIT_VERSION));
     const std::optional<QStringList> files = commandLine.files();
