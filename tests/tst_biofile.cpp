@@ -448,23 +448,23 @@ void TestBioFile::textKinds_data()
         QTest::newRow(name) << TextFormat::PlainText << file
                             << TextKind{TextFormat::PlainText, encoding, lineBreak, RecordEnding::ClosingZero};
     };
-    plain("empty", QByteArray(), TextEncoding::Utf8, LineBreak::Lf);
-    plain("ASCII without line breaks", "plain words", TextEncoding::Utf8, LineBreak::Lf);
-    plain("UTF-8 with CR LF", "Caf\xc3\xa9\r\n\xe2\x9c\x93\r\n", TextEncoding::Utf8, LineBreak::CrLf);
-    plain("Latin-1", "Caf\xe9\n", TextEncoding::EightBit, LineBreak::Lf);
-    plain("UTF-8 then a Latin-1 byte", "\xc3\xa9\xe9", TextEncoding::EightBit, LineBreak::Lf);
-    plain("UTF-8 cut by the end", "ok \xe2\x9c", TextEncoding::EightBit, LineBreak::Lf);
-    plain("0 bytes", "a\0b"_ba, TextEncoding::Utf8, LineBreak::Lf);
-    plain("lone CRs", "a\rb\r", TextEncoding::Utf8, LineBreak::Cr);
-    plain("most lines LF", "a\r\nb\nc\n", TextEncoding::Utf8, LineBreak::Lf);
-    plain("most lines CR LF", "a\r\nb\r\nc\n", TextEncoding::Utf8, LineBreak::CrLf);
-    plain("most lines CR", "a\rb\rc\r\n", TextEncoding::Utf8, LineBreak::Cr);
-    plain("tie of LF and CR LF", "a\r\nb\n", TextEncoding::Utf8, LineBreak::Lf);
-    plain("tie of CR LF and CR", "a\r\nb\r", TextEncoding::Utf8, LineBreak::CrLf);
+    plain("empty", QByteArray(), TextEncoding::utf8(), LineBreak::Lf);
+    plain("ASCII without line breaks", "plain words", TextEncoding::utf8(), LineBreak::Lf);
+    plain("UTF-8 with CR LF", "Caf\xc3\xa9\r\n\xe2\x9c\x93\r\n", TextEncoding::utf8(), LineBreak::CrLf);
+    plain("Latin-1", "Caf\xe9\n", TextEncoding::windows1252(), LineBreak::Lf);
+    plain("UTF-8 then a Latin-1 byte", "\xc3\xa9\xe9", TextEncoding::windows1252(), LineBreak::Lf);
+    plain("UTF-8 cut by the end", "ok \xe2\x9c", TextEncoding::windows1252(), LineBreak::Lf);
+    plain("0 bytes", "a\0b"_ba, TextEncoding::utf8(), LineBreak::Lf);
+    plain("lone CRs", "a\rb\r", TextEncoding::utf8(), LineBreak::Cr);
+    plain("most lines LF", "a\r\nb\nc\n", TextEncoding::utf8(), LineBreak::Lf);
+    plain("most lines CR LF", "a\r\nb\r\nc\n", TextEncoding::utf8(), LineBreak::CrLf);
+    plain("most lines CR", "a\rb\rc\r\n", TextEncoding::utf8(), LineBreak::Cr);
+    plain("tie of LF and CR LF", "a\r\nb\n", TextEncoding::utf8(), LineBreak::Lf);
+    plain("tie of CR LF and CR", "a\r\nb\r", TextEncoding::utf8(), LineBreak::CrLf);
 
     const auto records = [](const char *name, const QByteArray &file, RecordEnding ending) {
         QTest::newRow(name) << TextFormat::Records << file
-                            << TextKind{TextFormat::Records, TextEncoding::EightBit, LineBreak::CrLf, ending};
+                            << TextKind{TextFormat::Records, TextEncoding::windows1252(), LineBreak::CrLf, ending};
     };
     records("closing 0", "A\0B\0\0"_ba, RecordEnding::ClosingZero);
     records("closing 0 alone", QByteArray(1, '\0'), RecordEnding::ClosingZero);
@@ -510,7 +510,7 @@ void TestBioFile::utf8AsQtReadsIt()
         }
     }
     for (const QByteArray &sequence : std::as_const(sequences)) {
-        const TextEncoding expected = sequence.isValidUtf8() ? TextEncoding::Utf8 : TextEncoding::EightBit;
+        const TextEncoding expected = sequence.isValidUtf8() ? TextEncoding::utf8() : TextEncoding::windows1252();
         for (const QList<qsizetype> &cuts : cutsOf(sequence.size())) {
             TextMeasurer measurer(TextFormat::PlainText);
             for (QByteArrayView piece : cut(sequence, cuts))
