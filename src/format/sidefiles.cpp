@@ -121,8 +121,8 @@ QByteArray homeFolder()
 }
 
 // The program's folder in the user's cache folder, made if missing and
-// asked for.
-QByteArray cacheFolder(bool make)
+// asked for; `makeError` tells why it could not be made.
+QByteArray cacheFolder(bool make, int *makeError = nullptr)
 {
     QByteArray cache = qgetenv("XDG_CACHE_HOME");
     // The XDG base directories are absolute; any other value is ignored.
@@ -130,8 +130,9 @@ QByteArray cacheFolder(bool make)
         cache = homeFolder() + "/.cache";
     const QByteArray folder = cache + "/bioedit";
     if (make) {
-        mkdir(cache.constData(), 0700);
-        mkdir(folder.constData(), 0700);
+        for (const QByteArray &made : {cache, folder})
+            if (mkdir(made.constData(), 0700) != 0 && errno != EEXIST && makeError && *makeError == 0)
+                *makeError = errno;
     }
     return folder;
 }
@@ -146,9 +147,9 @@ QByteArray spelledWithPercents(const QByteArray &canonical)
 // Named after the file's full path, each "/" made "%", after a hash of the
 // path's own bytes: "%" in a name and "/" read the same, the hash tells them
 // apart. The start of the path gives way where the name would be too long.
-Place inCacheFolder(const QByteArray &target, bool make)
+Place inCacheFolder(const QByteArray &target, bool make, int *makeError = nullptr)
 {
-    const QByteArray folder = cacheFolder(make);
+    const QByteArray folder = cacheFolder(make, makeError);
     const QByteArray canonical = CanonicalFolderPath(target);
     const qsizetype room = nameLimitOf(folder) - LongestEnding - HashLength - 1;
     QByteArray spelled = spelledWithPercents(canonical);
@@ -556,9 +557,14 @@ std::optional<CrashCopyFiles> MakeCrashCopy(int file, const struct stat &status,
 {
     if (std::optional<CrashCopyFiles> copy = copyInto(besideFile(target), file, status, newSize, buffer, failure.besideError))
         return copy;
-    const Place cache = inCacheFolder(target, true);
+    int makeError = 0;
+    const Place cache = inCacheFolder(target, true, &makeError);
     failure.cacheFolder = cache.folder;
-    return copyInto(cache, file, status, newSize, buffer, failure.cacheError);
+    std::optional<CrashCopyFiles> copy = copyInto(cache, file, status, newSize, buffer, failure.cacheError);
+    // A folder that could not be made is missing, which says less than why.
+    if (!copy && failure.cacheError == ENOENT && makeError != 0)
+        failure.cacheError = makeError;
+    return copy;
 }
 
 // A note whose copy is gone is left by a save that ended after removing the
