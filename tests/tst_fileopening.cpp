@@ -282,7 +282,7 @@ void TestFileOpening::copiesNotOffered()
     } else {
         QTest::ignoreMessage(QtWarningMsg,
                              QRegularExpression(QStringLiteral("^Ignored .*/.notes.txt.crash-copy-AAAAAA as a crash copy of .*notes.txt: "
-                                                               "it is not the user's own with mode 0600$")));
+                                                               "it is not the user's own with mode 0600 and one name$")));
     }
 
     const UnexpectedMessageBox question;
