@@ -501,8 +501,8 @@ void TestTextSearch::utf8GroupsAcrossALargeText()
             text += "\r\n";
     }
     const TextSearch search(QStringLiteral("(\\d)(\\d+)"), optionsOf(QStringLiteral("r")), TextFormat::PlainText,
-                            TextEncoding::Utf8);
-    const Replacement swap(QStringLiteral("\\2\\1"), true, TextFormat::PlainText, TextEncoding::Utf8);
+                            TextEncoding::utf8());
+    const Replacement swap(QStringLiteral("\\2\\1"), true, TextFormat::PlainText, TextEncoding::utf8());
     for (const qsizetype gap : {qsizetype(0), text.size() / 2}) {
         const SplitText parts = split(text, gap);
         QStringList spans;
