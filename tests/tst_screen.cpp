@@ -214,7 +214,9 @@ void TestScreen::crashCopyQuestionBreaksPathsAtSlashes()
     const QString folder = u"valdrenn/records-of-the-fen-and-the-marches/second-edition-with-notes"_s;
     const QString path = file(folder + u"/bio.dat"_s, "record\0\0"_ba);
     QVERIFY(QDir().mkpath(dir.filePath(u"cache/bioedit"_s)));
-    file(u"cache/bioedit/"_s + QString(path).replace(u'/', u'%') + u".crash-copy-Ab12Cd"_s, "old\0\0"_ba);
+    const QString copy =
+        file(u"cache/bioedit/"_s + QString(path).replace(u'/', u'%') + u".crash-copy-Ab12Cd"_s, "old\0\0"_ba);
+    QVERIFY(QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner));
 
     SeenBox question;
     QStringList lines;

@@ -55,7 +55,7 @@ TfrmMain::TfrmMain(QWidget *parent, const OpeningOptions &options)
     // drop target, whose filter thus sees drops first.
     tasks = new LongTaskGuard(new TaskProgressBar(ui->StatusBar1, options.progress), this);
     statusTexts = new StatusBarTexts(ui->StatusBar1);
-    findBar = new FindBar(ui->StatusBar1, [this] { return ActiveView(); }, this);
+    findBar = new FindBar(ui->StatusBar1, tasks, [this] { return ActiveView(); }, this);
     addToolBar(Qt::BottomToolBarArea, findBar);
     undoRedo = new UndoRedoState(ui->mnuUndo, ui->mnuRedo, this);
     connect(ui->mdiArea, &QMdiArea::subWindowActivated, this, &TfrmMain::followViews);

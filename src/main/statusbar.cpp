@@ -21,7 +21,9 @@ const char *const controlNames[] = {
 constexpr const char *deleteName = "delete";
 constexpr int labelSpacing = 12;
 
-QString describeByte(unsigned char byte)
+// A byte beyond ASCII is named by its character where the encoding gives
+// it one that shows: "byte 128 = 0x80, € in Windows-1252".
+QString describeByte(unsigned char byte, const TextEncoding &encoding)
 {
     const QString text = QStringLiteral("byte %1 = 0x%2")
                              .arg(byte)
@@ -30,7 +32,10 @@ QString describeByte(unsigned char byte)
         return text + QStringLiteral(", ") + QLatin1String(controlNames[byte - 1]);
     if (byte == 127)
         return text + QStringLiteral(", ") + QLatin1String(deleteName);
-    return text;
+    const char32_t character = encoding.characterOfByte(byte);
+    if (byte < 128 || !QChar::isPrint(character) || QChar::isSpace(character))
+        return text;
+    return text + QStringLiteral(", %1 in %2").arg(QString::fromUcs4(&character, 1), encoding.name());
 }
 
 // "Record file", or "Plain text, UTF-8, LF" with the text's encoding and the
@@ -39,7 +44,7 @@ QString describeKind(const TextKind &kind)
 {
     if (kind.format == TextFormat::Records)
         return QStringLiteral("Record file");
-    const QString encoding = kind.encoding == TextEncoding::Utf8 ? QStringLiteral("UTF-8") : QStringLiteral("8-bit");
+    const QString encoding = kind.encoding.name();
     const QString lineBreak = kind.lineBreak == LineBreak::CrLf ? QStringLiteral("CR LF")
                               : kind.lineBreak == LineBreak::Cr ? QStringLiteral("CR")
                                                                 : QStringLiteral("LF");
@@ -182,7 +187,7 @@ void StatusBarTexts::showPlace()
     setText(place, placeText(records, caret.row, caret.rows));
     const bool onALine = caret.row <= caret.rows;
     setText(column, onALine ? columnText(caret.column) : QString());
-    escape->setText(onALine && caret.escape ? describeByte(caret.escape->byte) : QString());
+    escape->setText(onALine && caret.escape ? describeByte(caret.escape->byte, view->Kind().encoding) : QString());
 }
 
 void StatusBarTexts::clearPlace()

@@ -3,6 +3,7 @@
 #include "accessibility.h"
 #include "biofile.h"
 #include "bulkedit.h"
+#include "bytecharacters.h"
 #include "editorcharacters.h"
 #include "errorbox.h"
 #include "fileaccess.h"
@@ -16,6 +17,7 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QPaintEvent>
 
 #include <new>
 
@@ -111,24 +113,25 @@ constexpr long textIndent = 4;
 
 const QString plainTextFormat = QStringLiteral("text/plain");
 
-// The bytes of a copy, with how they are characters.
+// The bytes of a copy, with their encoding: other programs, and editors of
+// another encoding, are given their characters.
 class EditorBytes : public QMimeData
 {
 public:
-    EditorBytes(QByteArray bytes, bool utf8) : bytes(std::move(bytes)), utf8(utf8) {}
+    EditorBytes(QByteArray bytes, TextEncoding encoding) : bytes(std::move(bytes)), encoding(encoding) {}
 
     QStringList formats() const override { return {plainTextFormat}; }
     bool hasFormat(const QString &mimeType) const override { return mimeType == plainTextFormat; }
 
     const QByteArray bytes;
-    const bool utf8;
+    const TextEncoding encoding;
 
 protected:
     QVariant retrieveData(const QString &mimeType, QMetaType) const override
     {
         if (mimeType != plainTextFormat)
             return QVariant();
-        return utf8 ? QString::fromUtf8(bytes) : QString::fromLatin1(bytes);
+        return encoding.decode(bytes);
     }
 };
 
@@ -136,7 +139,7 @@ protected:
 const EditorBytes *ownBytesFor(const QsciScintillaBase *editor, const QMimeData *source)
 {
     const auto *own = dynamic_cast<const EditorBytes *>(source);
-    return own && own->utf8 == holdsUtf8(editor) ? own : nullptr;
+    return own && own->encoding == EncodingOf(editor) ? own : nullptr;
 }
 
 // An Alt key that reaches the editor is one that no menu or command took: it
@@ -164,17 +167,24 @@ bool typesText(const QKeyEvent *event)
 
 QMimeData *MemoEditor::toMimeData(const QByteArray &text, bool rectangular) const
 {
-    // A rectangular selection carries QScintilla's own mark.
-    if (rectangular)
-        return QsciScintilla::toMimeData(text, rectangular);
-    return new EditorBytes(text, holdsUtf8(this));
+    // A rectangular selection carries QScintilla's own mark, and the text
+    // that the control makes of it as Latin-1.
+    if (rectangular) {
+        QMimeData *data = QsciScintilla::toMimeData(text, rectangular);
+        data->setText(EncodingOf(this).decode(text));
+        return data;
+    }
+    return new EditorBytes(text, EncodingOf(this));
 }
 
+// The control would make other text into its bytes as Latin-1.
 QByteArray MemoEditor::fromMimeData(const QMimeData *source, bool &rectangular) const
 {
     const EditorBytes *own = ownBytesFor(this, source);
     rectangular = false;
-    const QByteArray bytes = own ? own->bytes : QsciScintilla::fromMimeData(source, rectangular);
+    QByteArray bytes = own ? own->bytes : QsciScintilla::fromMimeData(source, rectangular);
+    if (!own && source->hasText())
+        bytes = bytesOfText(this, source->text()).value_or(bytes);
     if (!recordText)
         return bytes;
     return RecordTextOfInput(bytes).value_or(bytes);
@@ -216,10 +226,11 @@ void MemoEditor::typeKey(QKeyEvent *event)
         event->accept();
         return;
     }
-    const QString text = textOfBytes(this, *bytes);
+    const QString text = controlTextOf(this, *bytes);
     if (!text[0].isPrint()) {
         // QScintilla types no character beyond the Basic Multilingual Plane,
-        // which it takes from input methods only.
+        // nor one that it holds as a control character (€ in Windows-1252,
+        // which it holds as U+0080), which it takes from input methods only.
         QInputMethodEvent committed;
         committed.setCommitString(text);
         QsciScintilla::inputMethodEvent(&committed);
@@ -248,7 +259,7 @@ void MemoEditor::commitInput(QInputMethodEvent *event)
     const std::optional<QByteArray> bytes = bytesToInsert(event->commitString(), "Not typed");
     QInputMethodEvent committed(event->preeditString(), event->attributes());
     if (bytes)
-        committed.setCommitString(textOfBytes(this, *bytes), event->replacementStart(), event->replacementLength());
+        committed.setCommitString(controlTextOf(this, *bytes), event->replacementStart(), event->replacementLength());
     QsciScintilla::inputMethodEvent(&committed);
     event->accept();
 }
@@ -260,7 +271,9 @@ void failMemoCapacity(const char *reason)
 
 void setTextKind(QsciScintilla *editor, const TextKind &kind)
 {
-    editor->SendScintilla(Sci::SCI_SETCODEPAGE, kind.encoding == TextEncoding::Utf8 ? long(Sci::SC_CP_UTF8) : 0L);
+    // Scintilla holds Windows-1252 a byte to a character.
+    editor->SendScintilla(Sci::SCI_SETCODEPAGE, kind.encoding.hasByteCharacters() ? 0L : long(Sci::SC_CP_UTF8));
+    showByteCharacters(editor);
     editor->SendScintilla(Sci::SCI_SETEOLMODE, eolModeOf(kind.lineBreak));
     editor->SendScintilla(Sci::SCI_SETPASTECONVERTENDINGS, 1);
 }
@@ -417,6 +430,13 @@ void MemoEditor::mouseReleaseEvent(QMouseEvent *event)
 void MemoEditor::mouseDoubleClickEvent(QMouseEvent *event)
 {
     memory.run(EditMemory::Change::None, {}, [&] { QsciScintilla::mouseDoubleClickEvent(event); });
+}
+
+void MemoEditor::paintEvent(QPaintEvent *event)
+{
+    QsciScintilla::paintEvent(event);
+    if (!recordText)
+        paintByteCharacters(this, event->rect());
 }
 
 void MemoEditor::dropEvent(QDropEvent *event)

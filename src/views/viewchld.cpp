@@ -232,20 +232,34 @@ void TfrmViewForm::ReloadFile(const LoadOptions &options)
     });
 }
 
+
+// Another save or program may change the file after the first look and
+// before this save holds it: the save then finds another version than the
+// one it may replace, and the same question is asked of that one.
 bool TfrmViewForm::SaveFile()
 {
     if (!IsLoaded())
         throw FileError(QStringLiteral("Cannot save file %1: it was not loaded").arg(DisplayPath(fileName)).toStdString());
-    if (!MayOverwrite())
+    std::optional<FileStamp> replaced = MayOverwrite(StampOf(fileName));
+    if (!replaced)
         return false;
     const auto afterSave = qScopeGuard([this] { checkWhetherReadOnly(); });
     const bool edited = HasUnsavedChanges();
     // The text is read where it lies while it is written.
     ui->Memo1->setReadOnly(true);
     const auto writable = qScopeGuard([this] { ui->Memo1->setReadOnly(false); });
-    RunOperation(FileOperation::Save, [this] {
-        diskStamp = saveEditorText(ui->Memo1, fileName, kind, [this](int percent) { emit operationProgress(percent); });
-    });
+    for (;;) {
+        try {
+            RunOperation(FileOperation::Save, [&] {
+                diskStamp = saveEditorText(ui->Memo1, fileName, kind, *replaced,
+                                           [this](int percent) { emit operationProgress(percent); });
+            });
+            break;
+        } catch (const FileChangedError &changed) {
+            if (!(replaced = MayOverwrite(changed.found())))
+                return false;
+        }
+    }
     editedBeforeSave = editedBeforeSave || edited;
     outsideChange.forget();
     ui->Memo1->setModified(false);
@@ -257,16 +271,17 @@ bool TfrmViewForm::SaveFile()
 }
 
 // A file that is gone is simply written again.
-bool TfrmViewForm::MayOverwrite()
+std::optional<FileStamp> TfrmViewForm::MayOverwrite(const FileStamp &onDisk)
 {
-    const FileStamp onDisk = StampOf(fileName);
     if (!onDisk.exists() || onDisk == diskStamp)
-        return true;
+        return onDisk;
     BringToFront();
-    return AskYesNo(window(),
-                    QLatin1Char('\'') + DisplayPath(fileName) +
-                        QStringLiteral("' has been changed on disk since it was opened.\r\nDo you wish to overwrite it?"),
-                    QMessageBox::No);
+    const bool overwrite =
+        AskYesNo(window(),
+                 QLatin1Char('\'') + DisplayPath(fileName) +
+                     QStringLiteral("' has been changed on disk since it was opened.\r\nDo you wish to overwrite it?"),
+                 QMessageBox::No);
+    return overwrite ? std::optional<FileStamp>(onDisk) : std::nullopt;
 }
 
 long TfrmViewForm::LineCount() const

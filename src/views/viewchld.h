@@ -147,7 +147,10 @@ private:
     bool FormClose();
     void BringToFront();
     bool AskToSave();
-    bool MayOverwrite();
+    // The version of the file that a save may replace: the one on disk, if
+    // it is the one this window read or wrote, is gone, or the user agrees
+    // to overwrite it; none when the user does not.
+    std::optional<FileStamp> MayOverwrite(const FileStamp &onDisk);
     LoadProgress LoadProgressReport();
     void FollowLoadedText();
     void RunOperation(FileOperation operation, const std::function<void()> &work);
