@@ -369,27 +369,32 @@ void TestEveryEdit::escapesStayMarkedAfterBulkEdits_data()
     QTest::addColumn<QString>("search");
     QTest::addColumn<QString>("replacement");
     QTest::addColumn<QByteArray>("replacedLine");
+    // Where Undo and Redo leave the caret: at the first change.
+    QTest::addColumn<long>("caret");
 
     const QString all = QStringLiteral("all");
     QTest::newRow("replace all, same length") << all << QStringLiteral("b") << QStringLiteral("B")
-                                              << "a<9>B<60>9>c"_ba;
-    QTest::newRow("replace all, longer") << all << QStringLiteral("b") << QStringLiteral("bbb") << "a<9>bbb<60>9>c"_ba;
-    QTest::newRow("replace all, shorter") << all << QStringLiteral("a<9>b") << QStringLiteral("-") << "-<60>9>c"_ba;
+                                              << "a<9>B<60>9>c"_ba << 4L;
+    QTest::newRow("replace all, longer") << all << QStringLiteral("b") << QStringLiteral("bbb")
+                                         << "a<9>bbb<60>9>c"_ba << 4L;
+    QTest::newRow("replace all, shorter") << all << QStringLiteral("a<9>b") << QStringLiteral("-")
+                                          << "-<60>9>c"_ba << 0L;
     const QString pasted = QStringList(300, QStringLiteral("x\ty<9>z")).join(QLatin1Char('\n'));
     QTest::newRow("paste over every line") << QStringLiteral("pasteover:") + pasted << QString() << QString()
-                                           << "x<9>y<9>z"_ba;
+                                           << "x<9>y<9>z"_ba << -1L;
 }
 
 // Each line has an escape and a look-alike: after Replace All, its Undo and
 // its Redo every escape in view is drawn as one, and no look-alike is; so
 // are the lines scrolled into view afterwards, and none is marked beyond
-// the view.
+// the view. Undo and Redo leave the caret at the first change.
 void TestEveryEdit::escapesStayMarkedAfterBulkEdits()
 {
     QFETCH(QString, steps);
     QFETCH(QString, search);
     QFETCH(QString, replacement);
     QFETCH(QByteArray, replacedLine);
+    QFETCH(long, caret);
 
     constexpr int records = 400;
     const QByteArray record = "a\tb<9>c";
@@ -424,11 +429,17 @@ void TestEveryEdit::escapesStayMarkedAfterBulkEdits()
     QCOMPARE(textOfLine(memo, 1), replacedLine);
     RUN_STEP(checkView("replaced"));
     QVERIFY(focusEditor(view));
+    const auto caretAtFirstChange = [&] {
+        if (caret >= 0)
+            QCOMPARE(long(memo->SendScintilla(Sci::SCI_GETCURRENTPOS)), caret);
+    };
     pressKeys(QStringLiteral("Ctrl+Z"));
     QCOMPARE(textOfLine(memo, 1), "a<9>b<60>9>c"_ba);
+    RUN_STEP(caretAtFirstChange());
     RUN_STEP(checkView("undone"));
     pressKeys(QStringLiteral("Ctrl+Y"));
     QCOMPARE(textOfLine(memo, 1), replacedLine);
+    RUN_STEP(caretAtFirstChange());
     RUN_STEP(checkView("redone"));
     pressKeys(QStringLiteral("Ctrl+Z"));
     memo->SendScintilla(Sci::SCI_SETFIRSTVISIBLELINE, records / 2);
