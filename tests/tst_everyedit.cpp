@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
 #include <QStatusBar>
@@ -118,6 +119,7 @@ private slots:
 
     void everyEditAsks_data();
     void everyEditAsks();
+    void saveAllWritesReplaceAll();
     void escapesStayMarkedAfterBulkEdits_data();
     void escapesStayMarkedAfterBulkEdits();
 
@@ -361,6 +363,28 @@ void TestEveryEdit::everyEditAsks()
         QCOMPARE(question.shown, asks);
     }
     QCOMPARE(contentOf(exitedPath), declined);
+}
+
+// Save All, from the File menu, writes what Replace All changed in every
+// window, and "Modified" goes.
+void TestEveryEdit::saveAllWritesReplaceAll()
+{
+    const QString plainPath = dir.filePath(QStringLiteral("%1/all/notes.txt").arg(++opened));
+    const QString recordPath = dir.filePath(QStringLiteral("%1/all/bio.dat").arg(opened));
+    TfrmViewForm *plain = open(plainPath, "one two one\n");
+    QVERIFY(plain);
+    RUN_STEP(runSteps(plain, QStringLiteral("all"), QStringLiteral("one"), QStringLiteral("1")));
+    TfrmViewForm *records = open(recordPath, recordFile({"one\ttwo", "one"}));
+    QVERIFY(records);
+    RUN_STEP(runSteps(records, QStringLiteral("all"), QStringLiteral("one"), QStringLiteral("1")));
+    QTRY_COMPARE(modifiedShown(), QStringLiteral("Modified"));
+
+    QVERIFY(clickMenuItem(window.get(), window->findChild<QMenu *>(QStringLiteral("mnuFile")),
+                          window->findChild<QAction *>(QStringLiteral("mnuSaveAll"))));
+    QTRY_COMPARE(contentOf(plainPath), "1 two 1\n"_ba);
+    QTRY_COMPARE(contentOf(recordPath), recordFile({"1\ttwo", "1"}));
+    QTRY_COMPARE(modifiedShown(), QString());
+    QVERIFY(!plain->HasUnsavedChanges() && !records->HasUnsavedChanges());
 }
 
 void TestEveryEdit::escapesStayMarkedAfterBulkEdits_data()
