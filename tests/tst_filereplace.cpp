@@ -135,7 +135,7 @@ QString outcomeOf(const std::function<void()> &operation)
     try {
         operation();
     } catch (const FileError &error) {
-        return QString::fromUtf8(error.what());
+        return error.message();
     } catch (const std::bad_alloc &) {
         return QStringLiteral("<bad_alloc>");
     }
@@ -498,7 +498,7 @@ void TestFileReplace::keepsTheOldFileWhenWritingFails()
         ReplaceFileContent(path, 2 * Megabyte, [&](const ByteSink &sink) {
             sink(piece);
             if (failure == QLatin1String("FileError"))
-                throw FileError("Cannot open file elsewhere");
+                throw FileError(QStringLiteral("Cannot open file elsewhere"));
             if (failure == QLatin1String("bad_alloc"))
                 throw std::bad_alloc();
             if (failure == QLatin1String("too many")) {

@@ -1,5 +1,7 @@
 #include "fileaccess.h"
 #include "fileattributes.h"
+#include "filelog.h"
+#include "filemessages.h"
 #include "filelock.h"
 #include "pathbytes.h"
 #include "pathresolve.h"
@@ -20,7 +22,7 @@ namespace {
 
 [[noreturn]] void writeError()
 {
-    throw FileError("Stream write error");
+    throw FileError(FileMessages::streamWriteError());
 }
 
 // A write past the process's file size limit (ulimit -f) would end the
@@ -83,6 +85,7 @@ void writeAndRename(TemporaryFile &file, const QByteArray &target, const Origina
     writeContent(file.descriptor(), size, produce);
     if ((original && !CarryOver(*original, file.descriptor())) || !file.replace(NameOf(target)))
         writeError();
+    qCInfo(fileLog) << (original ? "saved by renaming a new file over" : "saved as a new file") << target;
 }
 
 // After a failed save in place: puts back the old content from the crash
@@ -127,9 +130,12 @@ void writeInPlace(int file, const QByteArray &target, const OriginalFile &origin
         PutBackWhatWritingCleared(file, original);
         if (fsync(file) != 0)
             writeError();
+        qCInfo(fileLog) << "saved in place" << target;
     } catch (...) {
-        if (!putBackOldFile(file, original, &*copy, buffer.data()))
+        const bool putBack = putBackOldFile(file, original, &*copy, buffer.data());
+        if (!putBack)
             copy->keep();
+        qCInfo(fileLog) << "the save in place failed;" << (putBack ? "the old content is back in" : "the crash copy is kept for") << target;
         throw;
     }
 }

@@ -2,6 +2,7 @@
 
 #include "fileaccess.h"
 #include "filelock.h"
+#include "filelog.h"
 #include "pathbytes.h"
 #include "pathresolve.h"
 
@@ -12,6 +13,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
@@ -120,8 +122,11 @@ QByteArray cacheFolder(bool make)
         cache = homeFolder() + "/.cache";
     const QByteArray folder = cache + "/bioedit";
     if (make) {
-        mkdir(cache.constData(), 0700);
-        mkdir(folder.constData(), 0700);
+        // A folder that cannot be made leaves the copy nowhere to go, which
+        // the save that wants it tells.
+        for (const QByteArray &made : {cache, folder})
+            if (mkdir(made.constData(), 0700) != 0 && errno != EEXIST)
+                qCInfo(fileLog) << "cannot make the cache folder" << made << std::strerror(errno);
     }
     return folder;
 }
@@ -280,16 +285,24 @@ std::optional<TemporaryFile> NewFileBeside(const QByteArray &target, mode_t mode
 
 std::optional<TemporaryFile> MakeCrashCopy(int file, qint64 size, const QByteArray &target, char *buffer)
 {
-    if (std::optional<TemporaryFile> copy = copyInto(besideFile(target), file, size, buffer))
+    if (std::optional<TemporaryFile> copy = copyInto(besideFile(target), file, size, buffer)) {
+        qCInfo(fileLog) << "crash copy beside" << target;
         return copy;
-    return copyInto(inCacheFolder(target, true), file, size, buffer);
+    }
+    std::optional<TemporaryFile> copy = copyInto(inCacheFolder(target, true), file, size, buffer);
+    qCInfo(fileLog) << (copy ? "crash copy in the cache folder for" : "no crash copy could be made for") << target;
+    return copy;
 }
 
 void RemoveStaleFiles(const QByteArray &target)
 {
     for (const Place &place : {besideFile(target), inCacheFolder(target, false)})
         forEachUnheld(place, NewFileMark,
-                      [](int folder, const SideFileFound &found) { unlinkat(folder, found.name.constData(), 0); });
+                      [](int folder, const SideFileFound &found) {
+                          // One left behind is tried again at the next load or save.
+                          if (unlinkat(folder, found.name.constData(), 0) != 0)
+                              qCInfo(fileLog) << "cannot remove the stale file" << found.name << std::strerror(errno);
+                      });
 }
 
 std::optional<CrashCopy> FindCrashCopy(const QString &path)

@@ -11,6 +11,8 @@
 #include <QKeyEvent>
 #include <QStatusBar>
 
+#include <climits>
+
 namespace {
 
 // How long a message stays in the status bar, in milliseconds.
@@ -28,6 +30,21 @@ QString selectedText(QsciScintilla *editor)
     return EncodingOf(editor) == TextEncoding::Utf8 ? QString::fromUtf8(bytes) : QString::fromLatin1(bytes);
 }
 
+QString notFound()
+{
+    return FindBar::tr("Not found");
+}
+
+// In the form that the count takes in the language of the texts; English,
+// which no catalogue holds, has its singular here.
+QString replacedText(qsizetype replaced)
+{
+    QString text = FindBar::tr("Replaced %1 matches", "%1 is the count", int(std::min<qsizetype>(replaced, INT_MAX)));
+    if (replaced == 1 && text == QLatin1String("Replaced %1 matches"))
+        text = QStringLiteral("Replaced %1 match");
+    return text.arg(ShownCount(replaced));
+}
+
 } // namespace
 
 FindBar::FindBar(QStatusBar *statusBar, std::function<TfrmViewForm *()> activeView, QWidget *parent)
@@ -35,7 +52,7 @@ FindBar::FindBar(QStatusBar *statusBar, std::function<TfrmViewForm *()> activeVi
       activeView(std::move(activeView))
 {
     setObjectName(QStringLiteral("findBar"));
-    setWindowTitle(QStringLiteral("Find"));
+    setWindowTitle(tr("Find"));
     setMovable(false);
     setFloatable(false);
     // The main window offers no menu of its bars.
@@ -128,7 +145,7 @@ std::optional<TextSearch> FindBar::searchIn(TfrmViewForm *view)
     options.regularExpression = ui->regularExpression->isChecked();
     TextSearch search(ui->findText->text(), options, view->Format(), EncodingOf(view->Memo1()));
     if (!search.error().isEmpty()) {
-        say(QStringLiteral("Invalid regular expression: %1").arg(search.error()));
+        say(tr("Invalid regular expression: %1").arg(search.error()));
         return std::nullopt;
     }
     return search;
@@ -176,19 +193,18 @@ void FindBar::replaceAll()
     replaceIn([this](MemoEditor *editor, const TextSearch &search, const Replacement &replacement) {
         const qsizetype replaced = ReplaceAllInEditor(editor, search, replacement);
         if (replaced == 0)
-            say(QStringLiteral("Not found"));
+            say(notFound());
         else
-            say(QStringLiteral("Replaced %1 %2")
-                    .arg(EnglishCount(replaced), replaced == 1 ? QStringLiteral("match") : QStringLiteral("matches")));
+            say(replacedText(replaced));
     });
 }
 
 void FindBar::tellFound(FindOutcome outcome)
 {
     if (outcome == FindOutcome::FoundAfterWrapping)
-        say(QStringLiteral("Search wrapped"));
+        say(tr("Search wrapped"));
     else if (outcome == FindOutcome::NotFound)
-        say(QStringLiteral("Not found"));
+        say(notFound());
     else
         statusBar->clearMessage();
 }

@@ -59,11 +59,11 @@ TFontDialog::TFontDialog(const QFont &font, const QColor &color, QWidget *parent
     setObjectName(QStringLiteral("FontDialog1"));
     setOption(QFontDialog::DontUseNativeDialog);
     auto *buttons = findChild<QDialogButtonBox *>();
-    colorButton = buttons->addButton(QStringLiteral("&Color..."), QDialogButtonBox::ActionRole);
+    colorButton = buttons->addButton(tr("&Color..."), QDialogButtonBox::ActionRole);
     colorButton->setObjectName(QStringLiteral("colorButton"));
     connect(colorButton, &QPushButton::clicked, this, [this] {
         const QColor color =
-            QColorDialog::getColor(pendingColor, this, QStringLiteral("Color"), QColorDialog::DontUseNativeDialog);
+            QColorDialog::getColor(pendingColor, this, tr("Color"), QColorDialog::DontUseNativeDialog);
         if (color.isValid())
             offerColor(color);
     });

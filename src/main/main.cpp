@@ -1,5 +1,6 @@
 #include "commandline.h"
 #include "mainbio.h"
+#include "translations.h"
 
 #include <QApplication>
 
@@ -12,6 +13,7 @@ int main(int argc, char *argv[])
     QApplication application(commandLine.toolkitArgumentCount(), commandLine.toolkitArguments());
     QGuiApplication::setDesktopFileName(QStringLiteral("bioedit"));
     QCoreApplication::setApplicationVersion(QStringLiteral(BIOEDIT_VERSION));
+    InstallTranslations(application);
     const std::optional<QStringList> files = commandLine.files();
     if (!files)
         return 1;

@@ -5,11 +5,14 @@
 #include "errorbox.h"
 #include "escapemarks.h"
 #include "escapeunits.h"
+#include "filemessages.h"
 #include "loading.h"
 #include "memo.h"
 #include "pathbytes.h"
 #include "saving.h"
 #include "textlayout.h"
+#include "viewlog.h"
+#include "viewmessages.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -24,10 +27,9 @@ namespace {
 
 bool askYesNo(QWidget *parent, const QString &text, QMessageBox::StandardButton defaultButton)
 {
-    QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"), text, QMessageBox::Yes | QMessageBox::No,
-                    parent);
-    box.button(QMessageBox::Yes)->setText(QStringLiteral("&Yes"));
-    box.button(QMessageBox::No)->setText(QStringLiteral("&No"));
+    QMessageBox box(QMessageBox::Question, ViewMessages::confirm(), text, QMessageBox::Yes | QMessageBox::No, parent);
+    box.button(QMessageBox::Yes)->setText(ViewMessages::yes());
+    box.button(QMessageBox::No)->setText(ViewMessages::no());
     box.setDefaultButton(defaultButton);
     box.setEscapeButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
@@ -138,12 +140,12 @@ void TfrmViewForm::LoadIntoEditor(const QString &source, const LoadOptions &opti
         kind = loaded.kind;
         loadState = LoadState::Loaded;
     } catch (const LoadCancelled &) {
-        SetNotLoaded(QStringLiteral("cancelled"), source);
+        SetNotLoaded(tr("cancelled"), source);
     } catch (const FileError &error) {
-        SetNotLoaded(QString::fromStdString(error.reason()), source);
+        SetNotLoaded(error.reason(), source);
         throw;
     } catch (const std::bad_alloc &) {
-        SetNotLoaded(QStringLiteral("not enough memory"), source);
+        SetNotLoaded(FileMessages::notEnoughMemory(), source);
         throw;
     } catch (...) {
         SetNotLoaded(QString(), source);
@@ -166,7 +168,7 @@ void TfrmViewForm::SetNotLoaded(const QString &reason, const QString &source)
         return;
     }
     loadState = LoadState::NotLoaded;
-    notLoadedReason = reason.isEmpty() ? QStringLiteral("the file could not be read") : reason;
+    notLoadedReason = reason.isEmpty() ? tr("the file could not be read") : reason;
 }
 
 // The operation's end is told before its failure goes on to the caller, who
@@ -195,7 +197,7 @@ void TfrmViewForm::CancelLoad()
 bool TfrmViewForm::SaveFile()
 {
     if (!IsLoaded())
-        throw FileError(QStringLiteral("Cannot save file %1: it was not loaded").arg(DisplayPath(fileName)).toStdString());
+        throw FileError(tr("Cannot save file %1: it was not loaded").arg(DisplayPath(fileName)));
     if (!MayOverwrite())
         return false;
     const auto afterSave = qScopeGuard([this] { checkWhetherReadOnly(); });
@@ -209,7 +211,9 @@ bool TfrmViewForm::SaveFile()
     editedBeforeSave = editedBeforeSave || edited;
     ui->Memo1->setModified(false);
     if (crashCopyToRemove) {
-        RemoveCrashCopy(*crashCopyToRemove);
+        // One left behind is offered again at the next open, as any other.
+        if (!RemoveCrashCopy(*crashCopyToRemove))
+            qCInfo(viewLog) << "cannot remove the crash copy" << crashCopyToRemove->path;
         crashCopyToRemove.reset();
     }
     return true;
@@ -223,8 +227,8 @@ bool TfrmViewForm::MayOverwrite()
         return true;
     BringToFront();
     return askYesNo(window(),
-                    QLatin1Char('\'') + DisplayPath(fileName) +
-                        QStringLiteral("' has been changed on disk since it was opened.\r\nDo you wish to overwrite it?"),
+                    tr("'%1' has been changed on disk since it was opened.\r\nDo you wish to overwrite it?")
+                        .arg(DisplayPath(fileName)),
                     QMessageBox::No);
 }
 
@@ -331,8 +335,7 @@ void TfrmViewForm::BringToFront()
 
 bool TfrmViewForm::AskToSave()
 {
-    return askYesNo(window(),
-                    QLatin1Char('\'') + DisplayPath(fileName) + QStringLiteral("' has been changed.\r\nDo you wish to save it?"),
+    return askYesNo(window(), tr("'%1' has been changed.\r\nDo you wish to save it?").arg(DisplayPath(fileName)),
                     QMessageBox::Yes);
 }
 
