@@ -21,6 +21,8 @@
 #include <QToolBar>
 #include <QtTest>
 
+#include <algorithm>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -51,13 +53,20 @@ void select(QsciScintilla *editor, long anchor, long caret)
 }
 
 // Keys as a test names them: "Enter", "F3", "Shift+F3", "Alt+C" and so on,
-// pressed on whatever has the focus.
+// pressed on whatever has the focus. A check box that its Alt key pressed
+// shows itself down for a moment, and toggles once it comes up again.
 void pressKeys(const QString &keys)
 {
+    const auto boxDown = [] {
+        const QList<QCheckBox *> boxes = QApplication::focusWidget()->window()->findChildren<QCheckBox *>();
+        return std::any_of(boxes.begin(), boxes.end(), [](QCheckBox *box) { return box->isDown(); });
+    };
     for (const QString &name : keys.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         const QKeySequence sequence(name == QLatin1String("Enter") ? QStringLiteral("Return") : name);
         const QKeyCombination combination = sequence[0];
         QTest::keyClick(QApplication::focusWidget(), combination.key(), combination.keyboardModifiers());
+        if (combination.keyboardModifiers() == Qt::AltModifier)
+            QTRY_VERIFY_WITH_TIMEOUT(!boxDown(), windowStepTimeout);
     }
 }
 
@@ -307,6 +316,16 @@ void TestFindReplace::find_data()
                                         << Span{6, 11} << "";
     QTest::newRow("regular expression and whole word") << plain << "xid 1 id 2"_ba << 0 << "id \\d" << "rw"
                                                        << "Enter" << Span{6, 10} << "";
+    // An option's Alt key leaves the keyboard in the search text, where
+    // Enter searches with it.
+    QTest::newRow("match case by its key, then Enter") << plain << "Abc abc"_ba << 0 << "abc" << "" << "Alt+C Enter"
+                                                       << Span{4, 7} << "";
+    QTest::newRow("whole word by its key, then Enter") << plain << "cat catalog cat"_ba << 1 << "cat" << ""
+                                                       << "Alt+W Enter" << Span{12, 15} << "";
+    QTest::newRow("regular expression by its key, then Enter")
+        << plain << "id 7, id 42"_ba << 0 << "id \\d{2}" << "" << "Alt+X Enter" << Span{6, 11} << "";
+    QTest::newRow("match case on and off again, then Enter")
+        << plain << "Abc abc"_ba << 1 << "abc" << "" << "Alt+C Alt+C Enter" << Span{4, 7} << "";
 }
 
 void TestFindReplace::find()

@@ -45,17 +45,13 @@ void InstallTranslations(QCoreApplication &application)
                                    QLibraryInfo::path(QLibraryInfo::TranslationsPath));
         },
         "the toolkit");
-    // The English catalogue holds only the forms of the texts with a count,
-    // which the others fall back on.
-    for (const QLocale &language : {QLocale(QLocale::English), locale}) {
-        install(
-            application,
-            [&](QTranslator &translator) {
-                for (const QString &folder : programCatalogueFolders())
-                    if (translator.load(language, QStringLiteral("bioedit"), QStringLiteral("_"), folder))
-                        return true;
-                return false;
-            },
-            "the program");
-    }
+    install(
+        application,
+        [&](QTranslator &translator) {
+            for (const QString &folder : programCatalogueFolders())
+                if (translator.load(locale, QStringLiteral("bioedit"), QStringLiteral("_"), folder))
+                    return true;
+            return false;
+        },
+        "the program");
 }
