@@ -238,6 +238,17 @@ Wollen Sie ihn wiederherstellen?</translation>
     </message>
 </context>
 <context>
+    <name>QFontDialog</name>
+    <message>
+        <source>Wr&amp;iting System</source>
+        <translation>Schriftsyst&amp;em</translation>
+    </message>
+    <message>
+        <source>Stri&amp;keout</source>
+        <translation>Durchgestri&amp;chen</translation>
+    </message>
+</context>
+<context>
     <name>StatusBarTexts</name>
     <message>
         <source>start of heading</source>

@@ -51,6 +51,14 @@ QString nearestStyle(const QString &family, const QStringList &styles, int weigh
                              [&](const QString &a, const QString &b) { return distance(a) < distance(b); });
 }
 
+// The toolkit's own German texts of this dialog give two pairs of its parts
+// one Alt key each ("&Schriftart" and "&Schriftsystem", "&Größe" and
+// "Durch&gestrichen"). The program's catalogue, asked before the toolkit's,
+// holds these two texts of the dialog as well, so that its translations give
+// each part a key of its own.
+[[maybe_unused]] const char *const relettered[] = {QT_TRANSLATE_NOOP("QFontDialog", "Wr&iting System"),
+                                                   QT_TRANSLATE_NOOP("QFontDialog", "Stri&keout")};
+
 } // namespace
 
 TFontDialog::TFontDialog(const QFont &font, const QColor &color, QWidget *parent)
