@@ -8,7 +8,8 @@ user of a screen reader is told.
 english: the find bar's fields are named by their labels, its close button
 has a name and a tooltip, the Go To dialog's field is named, the editor
 offers its text and its caret. german: under LANG=de_DE.UTF-8 the menus, the
-status bar and a message box speak German.
+status bar, the open dialog (with the toolkit's own texts) and a message box
+speak German.
 
 Run under an X server and a D-Bus session bus of its own
 (dbus-run-session); the accessibility bus starts on demand."""
@@ -82,6 +83,10 @@ def named(app, role, name):
     return None
 
 
+def showing(node):
+    return node is not None and node.getState().contains(pyatspi.STATE_SHOWING)
+
+
 def names(app, role):
     roles = role if isinstance(role, tuple) else (role,)
     found = []
@@ -140,6 +145,15 @@ def german(app, work):
     expect(app, pyatspi.ROLE_LABEL, "Zeile 1 von 1", "the status bar")
     expect(app, pyatspi.ROLE_LABEL, "Spalte 1", "the status bar")
     expect(app, pyatspi.ROLE_LABEL, "Reiner Text, UTF-8, LF", "the status bar")
+    # The toolkit's own texts, from its catalogue.
+    key("ctrl+o")
+    expect(app, (pyatspi.ROLE_DIALOG, pyatspi.ROLE_FRAME), "Bio.dat-Datei laden", "the open dialog")
+    expect(app, pyatspi.ROLE_LABEL, "Dateiname:", "the open dialog")
+    expect(app, pyatspi.ROLE_PUSH_BUTTON, "Abbrechen", "the open dialog")
+    key("Escape")
+    if not wait_for("the open dialog to go", lambda: not showing(
+            named(app, (pyatspi.ROLE_DIALOG, pyatspi.ROLE_FRAME), "Bio.dat-Datei laden")), 20):
+        fail("the open dialog did not close on Escape")
     key("ctrl+End")
     subprocess.run(["xdotool", "type", "--delay", "50", "x"], check=False)
     expect(app, pyatspi.ROLE_LABEL, "Geändert", "the status bar")
