@@ -11,8 +11,8 @@ status=0
 for catalogue in "$top"/translations/*.ts; do
     name=$(basename "$catalogue")
     cp "$catalogue" "$work/$name"
-    "$lupdate" -silent -no-obsolete -locations none "$top/src" "$top/forms" -ts "$work/$name" >"$work/lupdate.log" 2>&1 ||
-        { cat "$work/lupdate.log"; exit 1; }
+    "$lupdate" -silent -no-obsolete -locations none "$top/src" "$top/forms" -ts "$work/$name" \
+        >"$work/lupdate.log" 2>&1 || { cat "$work/lupdate.log"; exit 1; }
     if ! cmp -s "$catalogue" "$work/$name"; then
         echo "$name lacks texts of the sources, or holds texts they no longer have"
         echo "(cmake --build build --target bioedit_lupdate takes them in):"

@@ -134,7 +134,8 @@ void TestMnemonics::uniqueInEveryMenuAndDialog()
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     QList<QMdiSubWindow *> windows;
-    QVERIFY(openFilesIn(*window, dir.filePath(language), {QStringLiteral("one.txt"), QStringLiteral("two.txt")}, windows));
+    const QStringList files{QStringLiteral("one.txt"), QStringLiteral("two.txt")};
+    QVERIFY(openFilesIn(*window, dir.filePath(language), files, windows));
     TfrmViewForm *view = viewInFront(*window);
     QVERIFY(view);
     // The find bar in full, as Replace shows it.

@@ -101,7 +101,8 @@ bool CarryOver(const OriginalFile &original, int file)
 // else the file keeps what the kernel left, and the save goes on.
 void PutBackWhatWritingCleared(int file, const OriginalFile &original)
 {
-    if (original.attributes && AttributesOf(file) != original.attributes && !setFileAttributes(file, *original.attributes))
+    if (original.attributes && AttributesOf(file) != original.attributes &&
+        !setFileAttributes(file, *original.attributes))
         qCInfo(fileLog) << "cannot set the extended attributes again" << std::strerror(errno);
     struct stat now;
     if (fstat(file, &now) == 0 && modeOf(now) != modeOf(original.status) && fchmod(file, modeOf(original.status)) != 0)

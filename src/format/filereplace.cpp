@@ -135,7 +135,8 @@ void writeInPlace(int file, const QByteArray &target, const OriginalFile &origin
         const bool putBack = putBackOldFile(file, original, &*copy, buffer.data());
         if (!putBack)
             copy->keep();
-        qCInfo(fileLog) << "the save in place failed;" << (putBack ? "the old content is back in" : "the crash copy is kept for") << target;
+        qCInfo(fileLog) << "the save in place failed;"
+                        << (putBack ? "the old content is back in" : "the crash copy is kept for") << target;
         throw;
     }
 }

@@ -24,7 +24,8 @@ GoToDialog::GoToDialog(TfrmViewForm *view, QWidget *parent)
     // An empty text still has its first row.
     rows = std::max(1L, place.rows);
     ui->prompt->setText(records ? tr("Go to record") : tr("Go to line"));
-    ui->range->setText((records ? tr("1 to %1, or record:column") : tr("1 to %1, or line:column")).arg(ShownCount(rows)));
+    ui->range->setText(
+        (records ? tr("1 to %1, or record:column") : tr("1 to %1, or line:column")).arg(ShownCount(rows)));
     ui->place->setText(QString::number(std::min(place.row, rows)));
     ui->place->selectAll();
 }

@@ -65,7 +65,8 @@ QString describeKind(const TextKind &kind)
 {
     if (kind.format == TextFormat::Records)
         return StatusBarTexts::tr("Record file");
-    const QString encoding = kind.encoding == TextEncoding::Utf8 ? QStringLiteral("UTF-8") : StatusBarTexts::tr("8-bit");
+    const QString encoding =
+        kind.encoding == TextEncoding::Utf8 ? QStringLiteral("UTF-8") : StatusBarTexts::tr("8-bit");
     const QString lineBreak = kind.lineBreak == LineBreak::CrLf ? QStringLiteral("CR LF")
                               : kind.lineBreak == LineBreak::Cr ? QStringLiteral("CR")
                                                                 : QStringLiteral("LF");
@@ -77,7 +78,8 @@ QString placeText(bool records, long row, long rows)
     if (rows == 0)
         return StatusBarTexts::tr("Empty file");
     if (row > rows)
-        return (records ? StatusBarTexts::tr("After record %1") : StatusBarTexts::tr("After line %1")).arg(ShownCount(rows));
+        return (records ? StatusBarTexts::tr("After record %1") : StatusBarTexts::tr("After line %1"))
+            .arg(ShownCount(rows));
     return (records ? StatusBarTexts::tr("Record %1 of %2") : StatusBarTexts::tr("Line %1 of %2"))
         .arg(ShownCount(row), ShownCount(rows));
 }
