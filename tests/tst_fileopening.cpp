@@ -3,6 +3,7 @@
 #include "editortext.h"
 #include "mainbio.h"
 #include "pathbytes.h"
+#include "savecases.h"
 #include "testfiles.h"
 #include "viewchld.h"
 #include "viewwindows.h"
@@ -139,30 +140,33 @@ void TestFileOpening::save()
 void TestFileOpening::crashCopyQuestion_data()
 {
     QTest::addColumn<QString>("answer");
-    QTest::addColumn<bool>("inCache");
+    QTest::addColumn<QString>("where");
     QTest::addColumn<QByteArray>("shown");
     QTest::addColumn<QByteArray>("saved");
     QTest::addColumn<bool>("copyKeptAfterSave");
 
     const QByteArray asItIs("half\0written\0\0", 14), old("old\0\0", 5);
-    for (const bool inCache : {false, true}) {
-        const char *where = inCache ? "in the cache folder" : "beside the file";
-        QTest::addRow("Restore with Enter, %s", where) << "Enter" << inCache << "old\r\n"_ba << old << false;
+    for (const char *where : {"beside the file", "in the cache folder", "in the cache folder, named as before"}) {
+        QTest::addRow("Restore, %s", where) << "&Restore" << where << "old\r\n"_ba << old << false;
+        QTest::addRow("Keep File with Enter, %s", where)
+            << "Enter" << where << "half\r\nwritten\r\n"_ba << asItIs << true;
         QTest::addRow("Keep File with Escape, %s", where)
-            << "Escape" << inCache << "half\r\nwritten\r\n"_ba << asItIs << true;
-        QTest::addRow("Keep File, %s", where) << "&Keep File" << inCache << "half\r\nwritten\r\n"_ba << asItIs << true;
+            << "Escape" << where << "half\r\nwritten\r\n"_ba << asItIs << true;
+        QTest::addRow("Keep File, %s", where) << "&Keep File" << where << "half\r\nwritten\r\n"_ba << asItIs << true;
         QTest::addRow("Remove Copy, %s", where)
-            << "Re&move Copy" << inCache << "half\r\nwritten\r\n"_ba << asItIs << false;
+            << "Re&move Copy" << where << "half\r\nwritten\r\n"_ba << asItIs << false;
     }
 }
 
 // The question comes before the window, names the file, the copy and the
 // copy's time, and what it offers is what happens: the file on disk changes
 // only when it is saved, and the copy goes only then, when the user said so.
+// Enter keeps the file as it is. A copy that an earlier version of the
+// editor left under the cache folder's name of before is still offered.
 void TestFileOpening::crashCopyQuestion()
 {
     QFETCH(QString, answer);
-    QFETCH(bool, inCache);
+    QFETCH(QString, where);
     QFETCH(QByteArray, shown);
     QFETCH(QByteArray, saved);
     QFETCH(bool, copyKeptAfterSave);
@@ -170,12 +174,14 @@ void TestFileOpening::crashCopyQuestion()
     const QByteArray asItIs = "half\0written\0\0"_ba;
     writeContent(path, asItIs);
     QString copy = valdrenn + QStringLiteral("/.bio.dat.crash-copy-Ab12Cd");
-    if (inCache) {
+    if (where.startsWith(QLatin1String("in the cache"))) {
         QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("cache/bioedit"))));
-        copy = dir.filePath(QStringLiteral("cache/bioedit/")) + QString(path).replace(QLatin1Char('/'), QLatin1Char('%')) +
-               QStringLiteral(".crash-copy-Ab12Cd");
+        const QString name = where.endsWith(QLatin1String("before")) ? QString(path).replace(QLatin1Char('/'), QLatin1Char('%'))
+                                                                       : cacheStemOf(path);
+        copy = dir.filePath(QStringLiteral("cache/bioedit/")) + name + QStringLiteral(".crash-copy-Ab12Cd");
     }
     writeContent(copy, "old\0\0"_ba);
+    QVERIFY(QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner));
     const QDateTime time(QDate(2024, 3, 5), QTime(14, 30, 15));
     QFile copyFile(copy);
     QVERIFY(copyFile.open(QIODevice::ReadWrite) && copyFile.setFileTime(time, QFileDevice::FileModificationTime));

@@ -243,15 +243,16 @@ void TestSaveLimits::crashCopyOfALongName()
     });
 
     QCOMPARE(outcome, QStringLiteral("<signal %1>").arg(SIGKILL));
-    const QStringList copies = readOnlyFolder ? saveCase.crashCopiesInCache()
-                                              : filesIn(folder).filter(QStringLiteral(".crash-copy-"));
-    QCOMPARE(copies.size(), 1);
-    QVERIFY2(copies.first().toUtf8().size() <= 255, qPrintable(copies.first()));
-    const std::optional<CrashCopy> found = FindCrashCopy(path);
-    QVERIFY(found);
-    QCOMPARE(contentOf(found->path), old);
-    QCOMPARE(FindCrashCopy(sibling).has_value(), false);
-    QCOMPARE(FindCrashCopy(twin).has_value(), false);
+    const QStringList sideFiles = readOnlyFolder ? saveCase.crashCopiesInCache() : filesIn(folder).filter(QStringLiteral(".crash-"));
+    QCOMPARE(sideFiles.filter(QStringLiteral(".crash-copy-")).size(), 1);
+    QCOMPARE(sideFiles.filter(QStringLiteral(".crash-note-")).size(), 1);
+    for (const QString &name : sideFiles)
+        QVERIFY2(name.toUtf8().size() <= 255, qPrintable(name));
+    const QString found = crashCopyFoundAsOrdinaryUser(path);
+    QVERIFY2(found.contains(QStringLiteral(".crash-copy-")), qPrintable(found));
+    QCOMPARE(contentOf(found), old);
+    QCOMPARE(crashCopyFoundAsOrdinaryUser(sibling), QStringLiteral("<none>"));
+    QCOMPARE(crashCopyFoundAsOrdinaryUser(twin), QStringLiteral("<none>"));
 }
 
 QTEST_GUILESS_MAIN(TestSaveLimits)

@@ -21,6 +21,13 @@
     </message>
 </context>
 <context>
+    <name>FileAccess</name>
+    <message>
+        <source>Cannot save file %1: there is no place for a copy of its old content while it is written over: its folder takes no new file (%2), nor does the cache folder %3 (%4)</source>
+        <translation>Datei %1 kann nicht gespeichert werden: es gibt keinen Platz für eine Kopie ihres alten Inhalts, während sie überschrieben wird: ihr Ordner nimmt keine neue Datei auf (%2), ebenso wenig der Cache-Ordner %3 (%4)</translation>
+    </message>
+</context>
+<context>
     <name>FileError</name>
     <message>
         <source>Cannot open file %1</source>
@@ -70,6 +77,10 @@
         <source>not enough memory</source>
         <translation>nicht genug Speicher</translation>
     </message>
+    <message>
+        <source>Cannot save file %1: it was changed on disk since it was opened</source>
+        <translation>Datei %1 kann nicht gespeichert werden: sie wurde auf der Festplatte geändert, seit sie geöffnet wurde</translation>
+    </message>
 </context>
 <context>
     <name>FileOpening</name>
@@ -104,14 +115,6 @@ Wollen Sie ihn wiederherstellen?</translation>
         <source>Not found</source>
         <translation>Nicht gefunden</translation>
     </message>
-    <message numerus="yes">
-        <source>Replaced %1 matches</source>
-        <comment>%1 is the count</comment>
-        <translation>
-            <numerusform>%1 Fundstelle ersetzt</numerusform>
-            <numerusform>%1 Fundstellen ersetzt</numerusform>
-        </translation>
-    </message>
     <message>
         <source>Find</source>
         <translation>Suchen</translation>
@@ -123,6 +126,36 @@ Wollen Sie ihn wiederherstellen?</translation>
     <message>
         <source>Search wrapped</source>
         <translation>Suche am Anfang fortgesetzt</translation>
+    </message>
+    <message numerus="yes">
+        <source>Replaced %1 matches</source>
+        <translation>
+            <numerusform>%1 Fundstelle ersetzt</numerusform>
+            <numerusform>%1 Fundstellen ersetzt</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Replaced %1 matches in the selection</source>
+        <translation>
+            <numerusform>%1 Fundstelle in der Auswahl ersetzt</numerusform>
+            <numerusform>%1 Fundstellen in der Auswahl ersetzt</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Find cancelled</source>
+        <translation>Suche abgebrochen</translation>
+    </message>
+    <message>
+        <source>The expression is too complex for this text</source>
+        <translation>Der Ausdruck ist für diesen Text zu komplex</translation>
+    </message>
+    <message>
+        <source>Replace All cancelled</source>
+        <translation>Alle ersetzen abgebrochen</translation>
+    </message>
+    <message>
+        <source>Not found in the selection</source>
+        <translation>In der Auswahl nicht gefunden</translation>
     </message>
 </context>
 <context>
@@ -235,6 +268,21 @@ Wollen Sie ihn wiederherstellen?</translation>
     <message>
         <source>Cancel</source>
         <translation>Abbrechen</translation>
+    </message>
+</context>
+<context>
+    <name>OutsideChange</name>
+    <message>
+        <source>&apos;%1&apos; has been changed by another program.<byte value="xd"/>
+Reload it and lose your changes?</source>
+        <translation>&apos;%1&apos; wurde von einem anderen Programm geändert.<byte value="xd"/>
+Neu laden und Ihre Änderungen verwerfen?</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; has been changed by another program.<byte value="xd"/>
+Do you wish to reload it?</source>
+        <translation>&apos;%1&apos; wurde von einem anderen Programm geändert.<byte value="xd"/>
+Wollen Sie sie neu laden?</translation>
     </message>
 </context>
 <context>
@@ -387,10 +435,6 @@ Wollen Sie ihn wiederherstellen?</translation>
         <translation>Datensatzdatei</translation>
     </message>
     <message>
-        <source>8-bit</source>
-        <translation>8-Bit</translation>
-    </message>
-    <message>
         <source>Plain text, %1, %2</source>
         <translation>Reiner Text, %1, %2</translation>
     </message>
@@ -433,6 +477,18 @@ Wollen Sie ihn wiederherstellen?</translation>
     <message>
         <source>Not loaded: %1</source>
         <translation>Nicht geladen: %1</translation>
+    </message>
+    <message>
+        <source>, %1 in %2</source>
+        <translation>, %1 in %2</translation>
+    </message>
+    <message>
+        <source>Removed on disk</source>
+        <translation>Auf der Festplatte entfernt</translation>
+    </message>
+    <message>
+        <source>Zoom %1%</source>
+        <translation>Zoom %1%</translation>
     </message>
 </context>
 <context>

@@ -31,6 +31,12 @@ QString streamWriteError()
     return QCoreApplication::translate("FileError", "Stream write error");
 }
 
+QString changedOnDiskSinceOpened(const QString &path)
+{
+    return QCoreApplication::translate("FileError", "Cannot save file %1: it was changed on disk since it was opened")
+        .arg(DisplayPath(path));
+}
+
 QString notRegularFile()
 {
     return QCoreApplication::translate("FileError", "not a regular file");

@@ -11,6 +11,7 @@ QString cannotCreateFile(const QString &path);
 QString notEnoughMemoryToOpen(const QString &path);
 QString notEnoughMemoryToSave(const QString &path);
 QString streamWriteError();
+QString changedOnDiskSinceOpened(const QString &path);
 
 // Why a file could not be read, in a few words.
 QString notRegularFile();

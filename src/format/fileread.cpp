@@ -15,11 +15,6 @@
 
 namespace {
 
-FileStamp stampOf(const struct stat &status)
-{
-    return {quint64(status.st_dev), quint64(status.st_ino), qint64(status.st_size),
-            qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec};
-}
 
 // Why a call failed with `error`, as a reason of FileError.
 QString reasonOf(int error)
@@ -70,13 +65,19 @@ Descriptor openLocked(const QByteArray &name, struct stat &status, QString &reas
 
 } // namespace
 
+FileStamp StampOf(const struct stat &status)
+{
+    return {quint64(status.st_dev), quint64(status.st_ino), qint64(status.st_size),
+            qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec};
+}
+
 FileStamp StampOf(const QString &path)
 {
     const std::optional<QByteArray> bytes = BytesOfPath(path);
     struct stat status;
     if (!bytes || stat(bytes->constData(), &status) != 0)
         return {};
-    return stampOf(status);
+    return StampOf(status);
 }
 
 RegularFileReader::RegularFileReader(const QString &path) : path(path)
@@ -86,7 +87,7 @@ RegularFileReader::RegularFileReader(const QString &path) : path(path)
     QString reason = FileMessages::nameHoldsNoBytes();
     if (!name || !(descriptor = openLocked(*name, status, reason)).valid())
         fail(reason);
-    stamp_ = stampOf(status);
+    stamp_ = StampOf(status);
     if (const std::optional<Target> target = FollowLinks(*name))
         RemoveStaleFiles(target->path);
 }

@@ -28,6 +28,12 @@ FileError NoMemoryToSave(const QString &path)
     return FileError(FileMessages::notEnoughMemoryToSave(path));
 }
 
+FileChangedError::FileChangedError(const QString &path, const FileStamp &found)
+    : FileError(FileMessages::changedOnDiskSinceOpened(path)),
+      found_(found)
+{
+}
+
 // A link that leads nowhere yet names a missing file: saving makes the file
 // it leads to.
 bool IsAbsent(const QString &path)

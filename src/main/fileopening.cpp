@@ -31,7 +31,7 @@ FileOpening::FileOpening(QWidget *parent, const QString &path) : path(path), cop
         box.addButton(QCoreApplication::translate("FileOpening", "&Keep File"), QMessageBox::RejectRole);
     QPushButton *remove =
         box.addButton(QCoreApplication::translate("FileOpening", "Re&move Copy"), QMessageBox::DestructiveRole);
-    box.setDefaultButton(restore);
+    box.setDefaultButton(keep);
     box.setEscapeButton(keep);
     box.exec();
     choice = box.clickedButton() == restore ? Choice::Restore

@@ -2,7 +2,9 @@
 #include "ui_findbar.h"
 
 #include "counts.h"
+#include "editorcharacters.h"
 #include "errorbox.h"
+#include "longtaskguard.h"
 #include "memo.h"
 #include "viewchld.h"
 
@@ -27,7 +29,7 @@ QString selectedText(QsciScintilla *editor)
     const QByteArray bytes = textRange(editor, std::min(anchor, caret), std::max(anchor, caret));
     if (bytes.isEmpty() || bytes.size() > longestOffered || bytes.contains('\r') || bytes.contains('\n'))
         return {};
-    return EncodingOf(editor) == TextEncoding::Utf8 ? QString::fromUtf8(bytes) : QString::fromLatin1(bytes);
+    return textOfBytes(editor, bytes);
 }
 
 QString notFound()
@@ -35,20 +37,32 @@ QString notFound()
     return FindBar::tr("Not found");
 }
 
-// In the form that the count takes in the language of the texts; English,
-// which no catalogue holds, has its singular here.
-QString replacedText(qsizetype replaced)
+// A text with a count: its English plural, marked for the catalogues, and
+// its English singular, which no catalogue holds.
+struct CountText
 {
-    QString text = FindBar::tr("Replaced %1 matches", "%1 is the count", int(std::min<qsizetype>(replaced, INT_MAX)));
-    if (replaced == 1 && text == QLatin1String("Replaced %1 matches"))
-        text = QStringLiteral("Replaced %1 match");
-    return text.arg(ShownCount(replaced));
+    const char *plural;
+    const char *singular;
+};
+
+constexpr CountText replacedAll{QT_TRANSLATE_N_NOOP("FindBar", "Replaced %1 matches"), "Replaced %1 match"};
+constexpr CountText replacedInSelection{QT_TRANSLATE_N_NOOP("FindBar", "Replaced %1 matches in the selection"),
+                                        "Replaced %1 match in the selection"};
+
+// In the form that the count takes in the language of the texts. Where no
+// catalogue translates the text, tr() gives back the English plural.
+QString counted(const CountText &text, qint64 count)
+{
+    const QString translated = FindBar::tr(text.plural, nullptr, int(std::min<qint64>(count, INT_MAX)));
+    const bool english = translated == QLatin1String(text.plural);
+    return (count == 1 && english ? QString::fromLatin1(text.singular) : translated).arg(ShownCount(count));
 }
 
 } // namespace
 
-FindBar::FindBar(QStatusBar *statusBar, std::function<TfrmViewForm *()> activeView, QWidget *parent)
-    : QToolBar(parent), ui(std::make_unique<Ui::FindBarForm>()), statusBar(statusBar),
+FindBar::FindBar(QStatusBar *statusBar, LongTaskGuard *tasks, std::function<TfrmViewForm *()> activeView,
+                 QWidget *parent)
+    : QToolBar(parent), ui(std::make_unique<Ui::FindBarForm>()), statusBar(statusBar), tasks(tasks),
       activeView(std::move(activeView))
 {
     setObjectName(QStringLiteral("findBar"));
@@ -156,8 +170,30 @@ void FindBar::find(FindDirection direction)
     TfrmViewForm *view = activeView();
     if (!view)
         return;
-    if (const std::optional<TextSearch> search = searchIn(view))
-        tellFound(FindInEditor(view->Memo1(), *search, direction));
+    const std::optional<TextSearch> search = searchIn(view);
+    if (!search)
+        return;
+    FindOutcome outcome = FindOutcome::NotFound;
+    if (runSearch(view, tr("Find cancelled"), [&](const SearchPercent &progress) {
+            outcome = FindInEditor(view->Memo1(), *search, direction, progress);
+        }))
+        tellFound(outcome);
+}
+
+// Runs a search in the view's text as a long task, which shows its progress
+// once it takes long and may then be cancelled. Tells whether it ran to its
+// end; if not, says why.
+bool FindBar::runSearch(TfrmViewForm *view, const QString &cancelled,
+                        const std::function<void(const SearchPercent &)> &work)
+{
+    try {
+        if (tasks->runCancellable(view, work))
+            return true;
+        say(cancelled);
+    } catch (const ExpressionTooComplex &) {
+        say(tr("The expression is too complex for this text"));
+    }
+    return false;
 }
 
 // Runs `replacing` in the active view once the search and the replacement
@@ -173,7 +209,7 @@ void FindBar::replaceIn(const Replacing &replacing)
     const Replacement replacement(ui->replaceText->text(), search->isRegularExpression(), view->Format(),
                                   EncodingOf(view->Memo1()));
     if (replacement.error().isEmpty())
-        replacing(qobject_cast<MemoEditor *>(view->Memo1()), *search, replacement);
+        replacing(view, *search, replacement);
     else
         say(replacement.error());
 }
@@ -182,20 +218,31 @@ void FindBar::replaceIn(const Replacing &replacing)
 // match selected, finds one first.
 void FindBar::replace()
 {
-    replaceIn([this](MemoEditor *editor, const TextSearch &search, const Replacement &replacement) {
-        ReplaceSelectedMatch(editor, search, replacement);
-        tellFound(FindInEditor(editor, search, FindDirection::Forward));
+    replaceIn([this](TfrmViewForm *view, const TextSearch &search, const Replacement &replacement) {
+        FindOutcome outcome = FindOutcome::NotFound;
+        if (runSearch(view, tr("Find cancelled"), [&](const SearchPercent &progress) {
+                ReplaceSelectedMatch(view->Memo1(), search, replacement);
+                outcome = FindInEditor(view->Memo1(), search, FindDirection::Forward, progress);
+            }))
+            tellFound(outcome);
     });
 }
 
+// Nothing is replaced until every match is found: a Replace All that is
+// cancelled or that the expression engine gives up on leaves the text as
+// it was.
 void FindBar::replaceAll()
 {
-    replaceIn([this](MemoEditor *editor, const TextSearch &search, const Replacement &replacement) {
-        const qsizetype replaced = ReplaceAllInEditor(editor, search, replacement);
-        if (replaced == 0)
-            say(notFound());
+    replaceIn([this](TfrmViewForm *view, const TextSearch &search, const Replacement &replacement) {
+        ReplacedMatches replaced;
+        if (!runSearch(view, tr("Replace All cancelled"), [&](const SearchPercent &progress) {
+                replaced = ReplaceAllInEditor(qobject_cast<MemoEditor *>(view->Memo1()), search, replacement, progress);
+            }))
+            return;
+        if (replaced.count == 0)
+            say(replaced.inSelection ? tr("Not found in the selection") : notFound());
         else
-            say(replacedText(replaced));
+            say(counted(replaced.inSelection ? replacedInSelection : replacedAll, replaced.count));
     });
 }
 
