@@ -26,9 +26,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cerrno>
+#include <fcntl.h>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -290,10 +294,67 @@ void SaveFloor(benchmark::State &state, const BenchFile &file)
     editor->setModified(false);
 }
 
-// One key typed in the middle of the text, and the file saved.
-void Save(benchmark::State &state, const BenchFile &file)
+// A copy of the file with a second name, which a save writes in place.
+QString fileWithTwoNames(const BenchFile &file)
 {
-    const auto window = openView(file.path);
+    const QString folder = QFileInfo(file.path).absolutePath() + QStringLiteral("/in place");
+    const QString path = folder + QLatin1Char('/') + QFileInfo(file.path).fileName();
+    QDir().mkpath(folder);
+    if (!QFileInfo::exists(path) && !QFile::copy(file.path, path))
+        qFatal("cannot write %s", qPrintable(path));
+    if (link(QFile::encodeName(path).constData(), QFile::encodeName(folder + QStringLiteral("/second name")).constData()) != 0 &&
+        errno != EEXIST)
+        qFatal("cannot link %s", qPrintable(path));
+    return path;
+}
+
+// The least of a safe save in place: the old content copied to a new file
+// beside it and synced, the editor's text as it lies on both sides of its
+// gap written over the file, which is cut to its length and synced, and the
+// copy removed, after the same edit as Save makes.
+void SaveInPlaceFloor(benchmark::State &state, const BenchFile &file)
+{
+    const QString path = fileWithTwoNames(file);
+    const auto window = openView(path);
+    QsciScintilla *editor = viewOf(window)->Memo1();
+    placeCaretInTheMiddle(editor);
+    const QByteArray name = QFile::encodeName(path);
+    const QByteArray copyName = name + ".copy";
+    std::vector<char> buffer(1 << 20);
+    for (auto _ : state) {
+        PeakMemory peak;
+        QTest::keyClick(editor, Qt::Key_X);
+        const int target = open(name.constData(), O_RDWR | O_CLOEXEC);
+        const int copy = open(copyName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (target < 0 || copy < 0)
+            qFatal("cannot write %s", name.constData());
+        for (ssize_t count; (count = read(target, buffer.data(), buffer.size())) > 0;)
+            if (write(copy, buffer.data(), size_t(count)) != count)
+                qFatal("cannot copy %s", name.constData());
+        const long length = editor->length();
+        const long gap = editor->SendScintilla(Sci::SCI_GETGAPPOSITION);
+        const auto part = [&](long start, long size) {
+            return QByteArrayView(reinterpret_cast<const char *>(editor->SendScintilla(Sci::SCI_GETRANGEPOINTER, start, size)), size);
+        };
+        qint64 at = 0;
+        for (const QByteArrayView written : {part(0, gap), part(gap, length - gap)}) {
+            if (pwrite(target, written.data(), size_t(written.size()), at) != written.size())
+                qFatal("cannot write %s", name.constData());
+            at += written.size();
+        }
+        if (fsync(copy) != 0 || close(copy) != 0 || ftruncate(target, at) != 0 || fsync(target) != 0 || close(target) != 0 ||
+            unlink(copyName.constData()) != 0)
+            qFatal("cannot write %s", name.constData());
+        reportMemory(state, peak, file.size);
+    }
+    editor->setModified(false);
+}
+
+// One key typed in the middle of the text, and the file saved: by a new file
+// renamed over it, or in place where it has a second name.
+void Save(benchmark::State &state, const BenchFile &file, bool inPlace = false)
+{
+    const auto window = openView(inPlace ? fileWithTwoNames(file) : file.path);
     TfrmViewForm *view = viewOf(window);
     placeCaretInTheMiddle(view->Memo1());
     for (auto _ : state) {
@@ -395,6 +456,8 @@ void registerBenchmarks()
         add("Open" + suffix, [file = file](benchmark::State &s) { Open(s, file->path, file->size); });
         add("SaveFloor" + suffix, [file = file](benchmark::State &s) { SaveFloor(s, *file); });
         add("Save" + suffix, [file = file](benchmark::State &s) { Save(s, *file); });
+        add("SaveInPlaceFloor" + suffix, [file = file](benchmark::State &s) { SaveInPlaceFloor(s, *file); });
+        add("SaveInPlace" + suffix, [file = file](benchmark::State &s) { Save(s, *file, true); });
         add("Keystroke" + suffix, [file = file](benchmark::State &s) { Keystroke(s, file->path); })->Iterations(50);
         add("Keystroke" + suffix + "/escapes_not_drawn", [file = file](benchmark::State &s) {
             Keystroke(s, file->path, false);

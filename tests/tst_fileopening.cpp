@@ -1,4 +1,5 @@
 #include "asuser.h"
+#include "contentchecksum.h"
 #include "dialogs.h"
 #include "editortext.h"
 #include "mainbio.h"
@@ -76,6 +77,8 @@ private slots:
 
     void crashCopyQuestion_data();
     void crashCopyQuestion();
+    void copiesNotOffered_data();
+    void copiesNotOffered();
     void readOnlyInStatusBar();
     void dialogRefusesWhatItCannotHold_data();
     void dialogRefusesWhatItCannotHold();
@@ -101,8 +104,10 @@ void TestFileOpening::initTestCase()
     qputenv("XDG_CACHE_HOME", QFile::encodeName(dir.filePath(QStringLiteral("cache"))));
 }
 
+// The file layer's log tells of the crash copies it removes.
 void TestFileOpening::init()
 {
+    QLoggingCategory::setFilterRules(QStringLiteral("bioedit.file.info=true"));
     valdrenn = dir.filePath(QStringLiteral("home/valdrenn"));
     removeTree(dir.filePath(QStringLiteral("home")));
     removeTree(dir.filePath(QStringLiteral("cache")));
@@ -219,6 +224,80 @@ void TestFileOpening::crashCopyQuestion()
     save();
     QCOMPARE(contentOf(path), saved);
     QCOMPARE(QFileInfo::exists(copy), copyKeptAfterSave);
+}
+
+void TestFileOpening::copiesNotOffered_data()
+{
+    QTest::addColumn<bool>("byAnotherUser");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("secondName");
+    QTest::addColumn<bool>("saveCompleted");
+
+    QTest::newRow("another user's, mode 0644") << true << 0644 << false << false;
+    QTest::newRow("another user's, mode 0600") << true << 0600 << false << false;
+    QTest::newRow("the user's own, mode 0644") << false << 0644 << false << false;
+    QTest::newRow("the user's own, with a second name") << false << 0600 << true << false;
+    QTest::newRow("the user's own, its save completed") << false << 0600 << false << true;
+}
+
+// In a folder that others may write, another user plants a file named as a
+// crash copy of the user's file: it is not the user's own copy as a save
+// makes it (the user's, mode 0600, one name), so opening the file asks
+// nothing and shows the file as it is; the planted file is logged and left
+// alone. A copy of the user's own whose note says that its save completed,
+// and the file holds what the note says, is removed without a question.
+void TestFileOpening::copiesNotOffered()
+{
+    QFETCH(bool, byAnotherUser);
+    QFETCH(int, mode);
+    QFETCH(bool, secondName);
+    QFETCH(bool, saveCompleted);
+    if (byAnotherUser && !runningAsRoot())
+        QSKIP("planting a file as another user needs root");
+    QVERIFY(QFile::setPermissions(valdrenn, QFile::permissions(valdrenn) | QFile::WriteOther | QFile::ExeOther));
+    const QString path = valdrenn + QStringLiteral("/notes.txt");
+    writeContent(path, "the user's notes");
+    const QString copy = valdrenn + QStringLiteral("/.notes.txt.crash-copy-AAAAAA");
+    const QString note = valdrenn + QStringLiteral("/.notes.txt.crash-note-AAAAAA");
+    const auto plant = [&] {
+        writeContent(copy, "planted text");
+        const QFileDevice::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
+        if (!QFile::setPermissions(copy, mode == 0600 ? ownerOnly : ownerOnly | QFile::ReadGroup | QFile::ReadOther))
+            throw std::runtime_error("mode not set");
+    };
+    if (byAnotherUser)
+        QCOMPARE(outcomeAsOrdinaryUser(plant), QStringLiteral("<no error>"));
+    else
+        plant();
+    if (secondName)
+        QCOMPARE(link(path8(copy).constData(), path8(valdrenn + QStringLiteral("/kept.txt")).constData()), 0);
+    if (saveCompleted) {
+        struct stat status;
+        QCOMPARE(stat(path8(path).constData(), &status), 0);
+        ContentChecksum checksum;
+        checksum.add(contentOf(path));
+        writeContent(note, "file " + QByteArray::number(quint64(status.st_dev)) + ' ' + QByteArray::number(quint64(status.st_ino)) +
+                               " -\nsize " + QByteArray::number(contentOf(path).size()) + "\nchecksum " +
+                               QByteArray::number(checksum.value(), 16) + '\n');
+        QVERIFY(QFile::setPermissions(note, QFile::ReadOwner | QFile::WriteOwner));
+        QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral("^Removed crash copy .*notes.txt.crash-copy-AAAAAA")));
+    } else {
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("^Ignored .*/.notes.txt.crash-copy-AAAAAA as a crash copy of .*notes.txt: "
+                                                               "it is not the user's own with mode 0600 and one name$")));
+    }
+
+    const UnexpectedMessageBox question;
+    window->OpenFiles({path});
+
+    QVERIFY(!question.shown());
+    TfrmViewForm *view = newestView(*window);
+    QVERIFY(view);
+    QCOMPARE(editorText(view), "the user's notes"_ba);
+    QVERIFY(!view->Memo1()->isModified());
+    QCOMPARE(contentOf(path), "the user's notes"_ba);
+    QCOMPARE(QFileInfo::exists(copy), !saveCompleted);
+    QCOMPARE(QFileInfo::exists(note), false);
 }
 
 // The status bar says that the active window's file may not be written, and

@@ -23,8 +23,8 @@
 <context>
     <name>FileAccess</name>
     <message>
-        <source>Cannot save file %1: there is no place for a copy of its old content while it is written over: its folder takes no new file (%2), nor does the cache folder %3 (%4)</source>
-        <translation>Datei %1 kann nicht gespeichert werden: es gibt keinen Platz für eine Kopie ihres alten Inhalts, während sie überschrieben wird: ihr Ordner nimmt keine neue Datei auf (%2), ebenso wenig der Cache-Ordner %3 (%4)</translation>
+        <source>Cannot save file %1: no place for a crash copy of its old content: its folder takes no new file (%2), nor does the cache folder %3 (%4)</source>
+        <translation>Datei %1 kann nicht gespeichert werden: kein Platz für eine Notfallkopie ihres alten Inhalts: ihr Ordner nimmt keine neue Datei auf (%2), ebenso wenig der Cache-Ordner %3 (%4)</translation>
     </message>
 </context>
 <context>

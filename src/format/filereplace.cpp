@@ -126,8 +126,8 @@ QString inWords(int error)
         writeError();
     const QString message = QCoreApplication::translate(
         "FileAccess",
-        "Cannot save file %1: there is no place for a copy of its old content while it is written over: its folder "
-        "takes no new file (%2), nor does the cache folder %3 (%4)");
+        "Cannot save file %1: no place for a crash copy of its old content: its folder takes no new file (%2), "
+        "nor does the cache folder %3 (%4)");
     throw FileError(message
                         .arg(DisplayPath(path), inWords(failure.besideError),
                              DisplayPath(PathFromBytes(failure.cacheFolder)), inWords(failure.cacheError)));
