@@ -6,7 +6,7 @@ user of a screen reader is told.
     atspi.py PROGRAM english|german
 
 english: the find bar's fields are named by their labels, its close button
-has a name and a tooltip, the Go To dialog's field is named, the editor
+has a name and a tooltip, the Go To and open dialogs' fields are named, the editor
 offers its text and its caret. german: under LANG=de_DE.UTF-8 the menus, the
 status bar, the open dialog (with the toolkit's own texts) and a message box
 speak German.
@@ -134,6 +134,10 @@ def english(app, work):
 
     key("ctrl+g")
     expect(app, pyatspi.ROLE_TEXT, "Go to line", "the Go To dialog's field")
+    key("Escape")
+
+    key("ctrl+o")
+    expect(app, pyatspi.ROLE_TEXT, "File name:", "the open dialog's name field")
     key("Escape")
 
 
