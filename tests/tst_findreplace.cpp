@@ -1,6 +1,7 @@
 #include "dialogs.h"
 #include "editortext.h"
 #include "gotodialog.h"
+#include "languages.h"
 #include "mainbio.h"
 #include "taskevents.h"
 #include "testfiles.h"
@@ -119,6 +120,8 @@ private slots:
     void replace();
     void replaceAllIsOneUndoStep();
     void replaceAllOfManyAcrossTheText();
+    void replaceAllCountInEachLanguage_data();
+    void replaceAllCountInEachLanguage();
     void lineEndsInTheStatusBar_data();
     void lineEndsInTheStatusBar();
     void lineEndsReplacedInARecordFile();
@@ -709,6 +712,34 @@ void TestFindReplace::replaceAllOfManyAcrossTheText()
         action("mnuClose")->trigger();
         QTRY_COMPARE(area()->subWindowList().size(), 0);
     }
+}
+
+// The count in the form it takes in the language, grouped as there.
+void TestFindReplace::replaceAllCountInEachLanguage_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("English, one") << QString() << 1 << "Replaced 1 match";
+    QTest::newRow("English, two") << QString() << 2 << "Replaced 2 matches";
+    QTest::newRow("English, thousands") << QString() << 1234 << "Replaced 1,234 matches";
+    QTest::newRow("German, one") << QStringLiteral("de") << 1 << QString::fromUtf8("1 Fundstelle ersetzt");
+    QTest::newRow("German, two") << QStringLiteral("de") << 2 << QString::fromUtf8("2 Fundstellen ersetzt");
+    QTest::newRow("German, thousands") << QStringLiteral("de") << 1234 << QString::fromUtf8("1.234 Fundstellen ersetzt");
+}
+
+void TestFindReplace::replaceAllCountInEachLanguage()
+{
+    QFETCH(QString, language);
+    QFETCH(int, count);
+    QFETCH(QString, said);
+    InstalledLanguage installed;
+    QVERIFY(installed.install(language));
+    TfrmViewForm *view = open(QStringLiteral("counts.txt"), QByteArray("cat ").repeated(count));
+    QVERIFY(view);
+    RUN_STEP(openBar("Ctrl+H", QStringLiteral("cat"), QString()));
+    click("replaceAllButton");
+    QCOMPARE(message(), said);
 }
 
 void TestFindReplace::lineEndsInTheStatusBar_data()

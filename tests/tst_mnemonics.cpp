@@ -1,6 +1,7 @@
 #include "dialogs.h"
 #include "fontdialog.h"
 #include "gotodialog.h"
+#include "languages.h"
 #include "mainbio.h"
 #include "opendialog.h"
 #include "viewchld.h"
@@ -11,16 +12,13 @@
 #include <QAbstractButton>
 #include <QGroupBox>
 #include <QLabel>
-#include <QLibraryInfo>
 #include <QMenuBar>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QToolBar>
-#include <QTranslator>
 #include <QtTest>
 
 #include <memory>
-#include <vector>
 
 namespace {
 
@@ -80,34 +78,12 @@ private slots:
     void uniqueInEveryMenuAndDialog();
 
 private:
-    // Loads the program's catalogue and the toolkit's for the language,
-    // as the program does at its start; none for English.
-    [[nodiscard]] bool installLanguage(const QString &language);
-
     QTemporaryDir dir;
-    std::vector<std::unique_ptr<QTranslator>> translators;
 };
 
 void TestMnemonics::initTestCase()
 {
     QVERIFY(dir.isValid());
-}
-
-bool TestMnemonics::installLanguage(const QString &language)
-{
-    if (language.isEmpty())
-        return true;
-    const std::pair<QString, QString> catalogues[] = {
-        {QStringLiteral("qtbase_") + language, QLibraryInfo::path(QLibraryInfo::TranslationsPath)},
-        {QStringLiteral("bioedit_") + language, QStringLiteral(BIOEDIT_TRANSLATIONS)}};
-    for (const auto &[name, folder] : catalogues) {
-        auto translator = std::make_unique<QTranslator>();
-        if (!translator->load(name, folder))
-            return FAIL_STEP(qPrintable(QStringLiteral("no catalogue %1 in %2").arg(name, folder)));
-        QCoreApplication::installTranslator(translator.get());
-        translators.push_back(std::move(translator));
-    }
-    return true;
 }
 
 void TestMnemonics::uniqueInEveryMenuAndDialog_data()
@@ -122,12 +98,8 @@ void TestMnemonics::uniqueInEveryMenuAndDialog()
 {
     QFETCH(QString, language);
     QFETCH(QString, fileMenu);
-    const auto uninstall = qScopeGuard([this] {
-        for (const std::unique_ptr<QTranslator> &translator : translators)
-            QCoreApplication::removeTranslator(translator.get());
-        translators.clear();
-    });
-    QVERIFY(installLanguage(language));
+    InstalledLanguage installed;
+    QVERIFY(installed.install(language));
 
     auto window = std::make_unique<TfrmMain>();
     const auto closeWindow = qScopeGuard([&] { closeUnasked(window); });
