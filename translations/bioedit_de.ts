@@ -125,7 +125,7 @@ Wollen Sie ihn wiederherstellen?</translation>
     </message>
     <message>
         <source>Search wrapped</source>
-        <translation>Suche am Anfang fortgesetzt</translation>
+        <translation>Suche am anderen Ende fortgesetzt</translation>
     </message>
     <message numerus="yes">
         <source>Replaced %1 matches</source>
