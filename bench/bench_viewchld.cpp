@@ -5,7 +5,8 @@
 // and renamed. Also the cost of a keystroke at the end
 // of the 100 MB text, 8-bit and UTF-8, opening record files of 10 MB to
 // 1 GB, and enormous lines: opening them and the CPU they take while the
-// caret blinks; and refusing a file too large to hold.
+// caret blinks; refusing a file too large to hold; and opening, a key at the
+// end and saving of a 1 GB plain file, where the machine has the memory.
 #include "benchfiles.h"
 #include "benchmemory.h"
 #include "benchview.h"
@@ -27,7 +28,9 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <fstream>
 #include <memory>
+#include <string>
 #include <unistd.h>
 #include <vector>
 
@@ -153,6 +156,65 @@ Files &files()
 {
     static Files instance;
     return instance;
+}
+
+// The 1 GB file and its editor take about 2.3 GB; with less than this free
+// the figures would measure the machine's paging.
+constexpr qint64 memoryForGigabyte = qint64(8) << 30;
+
+qint64 availableMemory()
+{
+    std::ifstream meminfo("/proc/meminfo");
+    std::string field;
+    std::string unit;
+    qint64 kilobytes = 0;
+    while (meminfo >> field >> kilobytes >> unit)
+        if (field == "MemAvailable:")
+            return kilobytes * 1024;
+    return 0;
+}
+
+QString tenTimes(const QString &path, const QString &name)
+{
+    const QString written = files().dir.filePath(name);
+    QFile source(path);
+    QFile out(written);
+    if (!source.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
+        qFatal("cannot write %s", qPrintable(written));
+    const QByteArray content = source.readAll();
+    for (int i = 0; i < 10; ++i)
+        if (out.write(content) != content.size())
+            qFatal("cannot write %s", qPrintable(written));
+    return written;
+}
+
+// The 100 MB plain file ten times over, written when first needed: its
+// kind and its longest line are the 100 MB file's.
+const BenchFile &gigabytePlain()
+{
+    static const BenchFile file = [] {
+        const BenchFile &plain = files().plain;
+        QDir(files().dir.path()).mkpath(QStringLiteral("1GB"));
+        BenchFile big = plain;
+        big.path = tenTimes(plain.path, QStringLiteral("1GB/plain.txt"));
+        big.shownPath = tenTimes(plain.shownPath, QStringLiteral("1GB/plain.txt.shown"));
+        big.size = QFileInfo(big.path).size();
+        return big;
+    }();
+    return file;
+}
+
+// Runs a benchmark of the 1 GB file, or skips it saying why.
+template <typename Run>
+void withGigabyte(benchmark::State &state, Run run)
+{
+    if (availableMemory() < memoryForGigabyte) {
+        state.SkipWithError("skipped: the 1 GB file needs 8 GB of free memory");
+        for (auto _ : state) {
+        }
+        return;
+    }
+    run(gigabytePlain());
 }
 
 // The caret at the start of the middle line, where an edit leaves the
@@ -418,6 +480,21 @@ void registerBenchmarks()
             ->Iterations(1);
         add("IdleEnormousLine" + suffix, [path = path](benchmark::State &s) { Idle(s, path); })->Iterations(1);
     }
+    add("OpenFloor/plain/1GB", [](benchmark::State &s) {
+        withGigabyte(s, [&](const BenchFile &file) { OpenFloor(s, file); });
+    })->Iterations(1);
+    add("Open/plain/1GB", [](benchmark::State &s) {
+        withGigabyte(s, [&](const BenchFile &file) { Open(s, file.path, file.size); });
+    })->Iterations(1);
+    add("Keystroke/plain/1GB", [](benchmark::State &s) {
+        withGigabyte(s, [&](const BenchFile &file) { Keystroke(s, file.path); });
+    })->Iterations(20);
+    add("SaveFloor/plain/1GB", [](benchmark::State &s) {
+        withGigabyte(s, [&](const BenchFile &file) { SaveFloor(s, file); });
+    })->Iterations(1);
+    add("Save/plain/1GB", [](benchmark::State &s) {
+        withGigabyte(s, [&](const BenchFile &file) { Save(s, file); });
+    })->Iterations(1);
     add("RefuseTooLargeFloor", RefuseTooLargeFloor);
     add("RefuseTooLarge", RefuseTooLarge);
 }

@@ -171,7 +171,7 @@ void TestStatusBar::texts_data()
                             << QStringList{place, column, escape, recordFile, empty};
     };
     const QString lineFeed = QStringLiteral("byte 10 = 0x0A, line feed");
-    const QString lastEscape = QStringLiteral("byte 233 = 0xE9");
+    const QString lastEscape = QStringLiteral("byte 233 = 0xE9, é in Windows-1252");
     row("start", {}, QStringLiteral("Record 1 of 2"), QStringLiteral("Column 1"), empty);
     row("before an escape", {QStringLiteral("Down"), QStringLiteral("Right")}, QStringLiteral("Record 2 of 2"),
         QStringLiteral("Column 2"), lineFeed);
@@ -279,7 +279,7 @@ void TestStatusBar::partsKeepTheirPlaces()
         QCOMPARE(partPlaces(), places);
     }
     // Left from the end of record 10 steps over "<233>" whole.
-    QVERIFY2(seen.contains(QStringLiteral("Record 10 of 12|Column 14|byte 233 = 0xE9")), qPrintable(seen.join(u'\n')));
+    QVERIFY2(seen.contains(QStringLiteral("Record 10 of 12|Column 14|byte 233 = 0xE9, é in Windows-1252")), qPrintable(seen.join(u'\n')));
     QVERIFY2(seen.contains(QStringLiteral("After record 12||")), qPrintable(seen.join(u'\n')));
 
     typeAtEnd(view, QStringLiteral("!"));

@@ -167,7 +167,7 @@ void TestTextFiles::plainFiles_data()
             if (!breaks.breaks[0].isEmpty())
                 content += encoding.second + breaks.breaks[1] + encoding.first + breaks.breaks[2];
             const QString kind = QStringLiteral("Plain text, %1, %2")
-                                     .arg(encoding.utf8 ? QStringLiteral("UTF-8") : QStringLiteral("8-bit"),
+                                     .arg(encoding.utf8 ? QStringLiteral("UTF-8") : QStringLiteral("Windows-1252"),
                                           QLatin1String(breaks.shown));
             const QByteArray row = QByteArray(encoding.name) + ", " + breaks.name;
             QTest::newRow((row + ", untouched").constData()) << content << Edit::None << content << kind;
@@ -280,7 +280,17 @@ void TestTextFiles::clipboardBetweenEncodings_data()
     QTest::newRow("UTF-8 into UTF-8") << "\xe2\x9c\x93 ok"_ba << "x\n"_ba
                                       << "\xe2\x9c\x93 ok"_ba << QStringLiteral("✓ ok");
     QTest::newRow("8-bit into 8-bit") << "\xff\x80"_ba << "\xe9\n"_ba << "\xff\x80"_ba
-                                      << QStringLiteral("\u00ff\u0080");
+                                      << QStringLiteral("\u00ff\u20ac");
+    QTest::newRow("Windows-1252 into UTF-8")
+        << "\x80 \x91\x92 \x93\x94 \x96\x97 \x8a\x9f"_ba << "\xc3\xa9\n"_ba
+        << "\xe2\x82\xac \xe2\x80\x98\xe2\x80\x99 \xe2\x80\x9c\xe2\x80\x9d \xe2\x80\x93\xe2\x80\x94 \xc5\xa0\xc5\xb8"_ba
+        << QStringLiteral("€ ‘’ “” –— ŠŸ");
+    QTest::newRow("UTF-8 into Windows-1252")
+        << "\xe2\x82\xac \xe2\x80\x98\xe2\x80\x99 \xe2\x80\x9c\xe2\x80\x9d \xe2\x80\x93\xe2\x80\x94 \xc5\xa0\xc5\xb8"_ba
+        << "\xe9\n"_ba << "\x80 \x91\x92 \x93\x94 \x96\x97 \x8a\x9f"_ba << QStringLiteral("€ ‘’ “” –— ŠŸ");
+    QTest::newRow("bytes Windows-1252 leaves undefined") << "\x81\x8d\x8f\x90\x9d"_ba << "\xe9\n"_ba
+                                                         << "\x81\x8d\x8f\x90\x9d"_ba
+                                                         << QStringLiteral("\u0081\u008d\u008f\u0090\u009d");
     QTest::newRow("no 8-bit byte") << "\xe2\x9c\x93"_ba << "\xe9\n"_ba << QByteArray()
                                    << QStringLiteral("✓");
 }

@@ -307,10 +307,12 @@ void TestViewWindow::typedBytes_data()
     QTest::newRow("Latin-1 into UTF-8") << QByteArray() << QStringLiteral("é") << "\xc3\xa9"_ba;
     QTest::newRow("euro into UTF-8") << QByteArray() << QStringLiteral("€") << "\xe2\x82\xac"_ba;
     QTest::newRow("Latin-1 into 8-bit") << "\xff"_ba << QStringLiteral("é") << "\xff\xe9"_ba;
-    QTest::newRow("euro into 8-bit") << "\xff"_ba << QStringLiteral("a€b") << "\xff" "ab"_ba;
+    QTest::newRow("euro into 8-bit") << "\xff"_ba << QStringLiteral("a€b") << "\xff" "a\x80" "b"_ba;
+    QTest::newRow("check mark into 8-bit") << "\xff"_ba << QStringLiteral("a✓b") << "\xff" "ab"_ba;
 }
 
-// A character that an 8-bit file has no byte for is not stored at all.
+// An 8-bit file is Windows-1252: a character that it has no byte for is not
+// stored at all.
 void TestViewWindow::typedBytes()
 {
     QFETCH(QByteArray, content);
