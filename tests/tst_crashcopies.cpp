@@ -3,6 +3,7 @@
 #include "savecases.h"
 #include "testfiles.h"
 
+#include <QLoggingCategory>
 #include <QtTest>
 
 #include <cstddef>
@@ -25,6 +26,7 @@ class TestCrashCopies : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -78,6 +80,13 @@ bool endAtFtruncate()
 }
 
 } // namespace
+
+// What finding copies removes is logged at the level info, which is off
+// unless switched on.
+void TestCrashCopies::initTestCase()
+{
+    QLoggingCategory::setFilterRules(QStringLiteral("bioedit.file.info=true"));
+}
 
 void TestCrashCopies::init()
 {

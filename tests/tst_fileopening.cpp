@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QLoggingCategory>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QStatusBar>
@@ -98,6 +99,9 @@ private:
 
 void TestFileOpening::initTestCase()
 {
+    // What opening ignores is logged at the level info, which is off unless
+    // switched on.
+    QLoggingCategory::setFilterRules(QStringLiteral("bioedit.file.info=true"));
     QVERIFY(dir.isValid());
     QVERIFY(letOrdinaryUserIn(dir.path()));
     qputenv("HOME", QFile::encodeName(dir.filePath(QStringLiteral("home"))));
@@ -280,7 +284,7 @@ void TestFileOpening::copiesNotOffered()
         QVERIFY(QFile::setPermissions(note, QFile::ReadOwner | QFile::WriteOwner));
         QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral("^Removed crash copy .*notes.txt.crash-copy-AAAAAA")));
     } else {
-        QTest::ignoreMessage(QtWarningMsg,
+        QTest::ignoreMessage(QtInfoMsg,
                              QRegularExpression(QStringLiteral("^Ignored .*/.notes.txt.crash-copy-AAAAAA as a crash copy of .*notes.txt: "
                                                                "it is not the user's own with mode 0600 and one name$")));
     }

@@ -18,9 +18,11 @@
 #include <unistd.h>
 #include <utility>
 
-Q_LOGGING_CATEGORY(crashCopies, "bioedit.crashcopies")
-
 namespace {
+
+// What finding crash copies takes, removes or deliberately ignores, off
+// unless switched on, as for the rest of reading and saving files.
+Q_LOGGING_CATEGORY(crashCopies, "bioedit.file", QtWarningMsg)
 
 // The names in the folder that are a stem that `wanted` takes, `mark` and
 // a unique suffix.
@@ -333,7 +335,7 @@ std::optional<CrashCopy> FindCrashCopy(const QString &path)
             if (!belongs)
                 return;
             if (!isOwn(found.status)) {
-                qCWarning(crashCopies, "Ignored %s as a crash copy of %s: it is not the user's own with mode 0600 and one name",
+                qCInfo(crashCopies, "Ignored %s as a crash copy of %s: it is not the user's own with mode 0600 and one name",
                           copyPath.constData(), target->path.constData());
                 return;
             }
