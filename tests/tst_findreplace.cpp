@@ -301,6 +301,32 @@ void TestFindReplace::find_data()
                                           << "Enter" << Span{3, 8} << "";
     QTest::newRow("record regex byte range") << records << recordFile({"\t\x0e\x0c"}) << 0 << "<1[0-3]>" << "r"
                                              << "Enter" << Span{7, 11} << "";
+    // Windows-1252: the bytes of a record, and 8-bit plain text.
+    QTest::newRow("record euro") << records << recordFile({"5\x80"}) << 0 << QStringLiteral("€") << "" << "Enter"
+                                 << Span{1, 6} << "";
+    QTest::newRow("record closing quote") << records << recordFile({"it\x92s"}) << 0 << QStringLiteral("’") << ""
+                                          << "Enter" << Span{2, 7} << "";
+    QTest::newRow("record euro as regular expression") << records << recordFile({"5\x80"}) << 0
+                                                       << QStringLiteral("\\d€") << "r" << "Enter" << Span{0, 6}
+                                                       << "";
+    QTest::newRow("Windows-1252 euro") << plain << "5 \x80, \x80"_ba << 1 << QStringLiteral("€") << "" << "Enter"
+                                       << Span{2, 3} << "";
+    QTest::newRow("Windows-1252 closing quote") << plain << "it\x92s"_ba << 0 << QStringLiteral("’") << ""
+                                                << "Enter" << Span{2, 3} << "";
+    QTest::newRow("Windows-1252 ignoring case") << plain << "\x8a and \x9a"_ba << 1 << QStringLiteral("š") << ""
+                                                << "Enter" << Span{6, 7} << "";
+    QTest::newRow("Windows-1252 ignoring case, wrapped") << plain << "\x8a and \x9a"_ba << 1 << QStringLiteral("š")
+                                                         << "" << "Enter F3" << Span{0, 1} << "Search wrapped";
+    QTest::newRow("Windows-1252 y diaeresis") << plain << "x\x9f"_ba << 0 << QStringLiteral("ÿ") << "" << "Enter"
+                                              << Span{1, 2} << "";
+    QTest::newRow("Windows-1252 y diaeresis, match case") << plain << "x\x9f"_ba << 0 << QStringLiteral("ÿ") << "c"
+                                                          << "Enter" << Span{0, 0} << "Not found";
+    QTest::newRow("Windows-1252 whole word") << plain << "\x8a" "cat cat"_ba << 0 << QStringLiteral("cat") << "w"
+                                             << "Enter" << Span{5, 8} << "";
+    QTest::newRow("Windows-1252 regular expression") << plain << "a\x93" "bc\x94"_ba << 0 << QStringLiteral("“\\w+”")
+                                                     << "r" << "Enter" << Span{1, 5} << "";
+    QTest::newRow("Windows-1252 regular expression ignoring case")
+        << plain << "\x9c"_ba << 0 << QStringLiteral("Œ") << "r" << "Enter" << Span{0, 1} << "";
 
     const QByteArray words = "one two one\r\nthree one";
     QTest::newRow("forward") << plain << words << 0 << "one" << "" << "Enter" << Span{0, 3} << "";

@@ -74,6 +74,7 @@ private slots:
     void requiredLiteral_data();
     void requiredLiteral();
     void largeTextAcrossTheGap();
+    void utf8GroupsAcrossALargeText();
 };
 
 void TestTextSearch::find_data()
@@ -478,6 +479,56 @@ void TestTextSearch::largeTextAcrossTheGap()
                                      : QStringLiteral("%1-%2").arg(target).arg(target + 13);
         QCOMPARE(spanOf(search.findForward(parts, 0, text.size())), expected);
         QCOMPARE(spanOf(search.findBackward(parts, 0, text.size())), expected);
+    }
+}
+
+// Characters of one to four bytes, two units for some, between numbers
+// throughout a text of many lines, some of them long: every number is
+// found where its bytes are, its groups too, before and after the gap.
+void TestTextSearch::utf8GroupsAcrossALargeText()
+{
+    const QByteArray pieces[] = {"a", "\xc3\xa9", "\xe2\x9c\x93", "\xf0\x9f\x98\x80", " ", "\xff"};
+    QRandomGenerator random(11);
+    QByteArray text;
+    QStringList expected;
+    while (text.size() < 600000) {
+        for (int n = random.bounded(1, 40); n > 0; --n)
+            text += pieces[random.bounded(int(std::size(pieces)))];
+        const QByteArray number = QByteArray::number(random.bounded(10, 100000));
+        expected.append(QStringLiteral("%1-%2").arg(text.size()).arg(text.size() + number.size()));
+        text += number;
+        if (random.bounded(20) == 0)
+            text += "\r\n";
+    }
+    const TextSearch search(QStringLiteral("(\\d)(\\d+)"), optionsOf(QStringLiteral("r")), TextFormat::PlainText,
+                            TextEncoding::utf8());
+    const Replacement swap(QStringLiteral("\\2\\1"), true, TextFormat::PlainText, TextEncoding::utf8());
+    for (const qsizetype gap : {qsizetype(0), text.size() / 2}) {
+        const SplitText parts = split(text, gap);
+        QStringList spans;
+        QByteArray result;
+        qsizetype copied = 0;
+        search.forEachMatch(parts, 0, text.size(), [&](const TextMatch &match) {
+            spans.append(spanOf(match));
+            result += text.sliced(copied, match.start - copied) + swap.textFor(parts, match);
+            copied = match.end;
+        });
+        result += text.sliced(copied);
+        QCOMPARE(spans, expected);
+        QByteArray swapped = text;
+        for (qsizetype at = 0; at < swapped.size();) {
+            if (!std::isdigit(static_cast<unsigned char>(swapped[at]))) {
+                ++at;
+                continue;
+            }
+            qsizetype end = at;
+            while (end < swapped.size() && std::isdigit(static_cast<unsigned char>(swapped[end])))
+                ++end;
+            const QByteArray digits = swapped.sliced(at, end - at);
+            swapped.replace(at, end - at, digits.sliced(1) + digits.first(1));
+            at = end;
+        }
+        QVERIFY(result == swapped);
     }
 }
 

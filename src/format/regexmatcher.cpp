@@ -150,10 +150,13 @@ size_t DecodedLines::checkpointBefore(qsizetype value, qsizetype Checkpoint::*fi
 }
 
 // From the last checkpoint before `value`, character by character to it;
-// where every character up to the next checkpoint is one byte and one unit,
-// as ASCII is, by counting.
+// where every character up to the next checkpoint, or in all the lines, is
+// one byte and one unit, as ASCII is, by counting. No character has more
+// units than bytes, so lines of as many units as bytes are such lines.
 DecodedLines::Checkpoint DecodedLines::placeOf(qsizetype value, qsizetype Checkpoint::*field) const
 {
+    if (unitCount == last - first)
+        return {value, value};
     const size_t index = checkpointBefore(value, field);
     Checkpoint place = checkpoints[index];
     if (index + 1 < checkpoints.size()) {

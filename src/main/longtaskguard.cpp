@@ -1,5 +1,6 @@
 #include "longtaskguard.h"
 
+#include "lowmemory.h"
 #include "taskprogress.h"
 #include "viewchld.h"
 
@@ -111,13 +112,15 @@ void LongTaskGuard::started(std::function<void()> cancelTask)
 }
 
 // What was put off runs from the event loop, once the command that ran the
-// task has returned.
+// task has returned. A load that took the memory may have left windows
+// without their image, and a failed one has let that memory go by now.
 void LongTaskGuard::finished()
 {
     if (depth > 1) {
         --depth;
         return;
     }
+    restoreLostWindowImages();
     progress->finish();
     depth = 0;
     cancelling = nullptr;

@@ -71,7 +71,7 @@ public:
           ascent(std::round(QFontMetricsF(font, editor->viewport()).ascent())),
           height(int(send(editor, Sci::SCI_TEXTHEIGHT, 0))),
           selectionStart(send(editor, Sci::SCI_GETSELECTIONSTART)),
-          selectionEnd(send(editor, Sci::SCI_GETSELECTIONEND)), caret(send(editor, Sci::SCI_GETCURRENTPOS))
+          selectionEnd(send(editor, Sci::SCI_GETSELECTIONEND)), caret(editor->hasFocus() ? send(editor, Sci::SCI_GETCURRENTPOS) : -2)
     {
         painter.setClipRect(area);
         painter.setFont(font);
@@ -79,8 +79,8 @@ public:
 
     // The control draws its missing glyph's box from the cell's first pixel
     // column to the next cell's first, and the caret before a character in
-    // the cell's first column: a column where the caret stands stays as the
-    // control drew it.
+    // the cell's first column: a column where the caret of the focused
+    // editor stands stays as the control drew it.
     void paint(long position, int top, char32_t character)
     {
         const int left = int(send(editor, Sci::SCI_POINTXFROMPOSITION, 0, position));

@@ -59,6 +59,15 @@ void EditMemory::documentMade(qint64 bytes)
     room = bytes;
 }
 
+// Not knowing it, the next edit would take the text's new length for more
+// than its room, and make room again: for undoing a Replace All that grew a
+// large text, a copy of all of it.
+void EditMemory::roomMade(qint64 bytes)
+{
+    if (editor->SendScintilla(Sci::SCI_GETDOCPOINTER) == document)
+        room = std::max(room, bytes);
+}
+
 // The text's room is made once, with growth, when an edit needs more than is
 // known to be there: its new buffers (text and, where kept, styles) are made
 // while the old ones are held. What undoing keeps, and room for the lines

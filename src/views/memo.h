@@ -53,6 +53,7 @@ public:
 
     // A new document, made with room for this many bytes.
     void documentMade(qint64 room) { memory.documentMade(room); }
+    void roomMade(qint64 bytes) { memory.roomMade(bytes); }
 
     // Every edit, from the keyboard, the mouse, the menus and the editor's
     // own context menu, is refused with a message when it finds no memory
