@@ -26,7 +26,6 @@ class TestCrashCopies : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
 
@@ -81,15 +80,10 @@ bool endAtFtruncate()
 
 } // namespace
 
-// What finding copies removes is logged at the level info, which is off
-// unless switched on.
-void TestCrashCopies::initTestCase()
-{
-    QLoggingCategory::setFilterRules(QStringLiteral("bioedit.file.info=true"));
-}
-
+// The file layer's log tells of the copies it removes or passes over.
 void TestCrashCopies::init()
 {
+    QLoggingCategory::setFilterRules(QStringLiteral("bioedit.file.info=true"));
     saveCase.setUp();
 }
 

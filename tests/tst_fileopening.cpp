@@ -99,17 +99,17 @@ private:
 
 void TestFileOpening::initTestCase()
 {
-    // What opening ignores is logged at the level info, which is off unless
-    // switched on.
-    QLoggingCategory::setFilterRules(QStringLiteral("bioedit.file.info=true"));
     QVERIFY(dir.isValid());
     QVERIFY(letOrdinaryUserIn(dir.path()));
     qputenv("HOME", QFile::encodeName(dir.filePath(QStringLiteral("home"))));
     qputenv("XDG_CACHE_HOME", QFile::encodeName(dir.filePath(QStringLiteral("cache"))));
 }
 
+// The file layer's log tells of the crash copies it removes or ignores, at
+// the level info, which is off unless switched on.
 void TestFileOpening::init()
 {
+    QLoggingCategory::setFilterRules(QStringLiteral("bioedit.file.info=true"));
     valdrenn = dir.filePath(QStringLiteral("home/valdrenn"));
     removeTree(dir.filePath(QStringLiteral("home")));
     removeTree(dir.filePath(QStringLiteral("cache")));

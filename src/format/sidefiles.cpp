@@ -3,12 +3,12 @@
 #include "crashnotes.h"
 #include "fileaccess.h"
 #include "filelock.h"
+#include "filelog.h"
 #include "pathbytes.h"
 #include "pathresolve.h"
 #include "sidenames.h"
 
 #include <QByteArrayList>
-#include <QLoggingCategory>
 
 #include <algorithm>
 #include <cerrno>
@@ -21,10 +21,6 @@
 #include <utility>
 
 namespace {
-
-// What finding crash copies takes, removes or deliberately ignores, off
-// unless switched on, as for the rest of reading and saving files.
-Q_LOGGING_CATEGORY(crashCopies, "bioedit.file", QtWarningMsg)
 
 using Marks = std::initializer_list<const char *>;
 
@@ -255,7 +251,7 @@ void CrashCopyFiles::noteNewContent(quint64 checksum)
     const QByteArray text = noteText + "checksum " + QByteArray::number(checksum, 16) + '\n';
     std::optional<TemporaryFile> noted = writeNote(folder, stem, note.name(), text);
     if (!noted) {
-        qCWarning(crashCopies, "The note of crash copy %s could not be completed: %s", copy.name().constData(),
+        qCWarning(fileLog, "The note of crash copy %s could not be completed: %s", copy.name().constData(),
                   std::strerror(errno));
         return;
     }
@@ -277,8 +273,11 @@ bool NoCrashCopy::noRoom() const
 std::optional<CrashCopyFiles> MakeCrashCopy(int file, const struct stat &status, qint64 newSize,
                                             const QByteArray &target, char *buffer, NoCrashCopy &failure)
 {
-    if (std::optional<CrashCopyFiles> copy = copyInto(BesideFile(target), file, status, newSize, buffer, failure.besideError))
+    if (std::optional<CrashCopyFiles> copy =
+            copyInto(BesideFile(target), file, status, newSize, buffer, failure.besideError)) {
+        qCInfo(fileLog) << "crash copy beside" << target;
         return copy;
+    }
     int makeError = 0;
     const Place cache = InCacheFolder(target, true, &makeError);
     failure.cacheFolder = cache.folder;
@@ -286,6 +285,7 @@ std::optional<CrashCopyFiles> MakeCrashCopy(int file, const struct stat &status,
     // A folder that could not be made is missing, which says less than why.
     if (!copy && failure.cacheError == ENOENT && makeError != 0)
         failure.cacheError = makeError;
+    qCInfo(fileLog) << (copy ? "crash copy in the cache folder for" : "no crash copy could be made for") << target;
     return copy;
 }
 
@@ -297,10 +297,13 @@ void RemoveStaleFiles(const QByteArray &target)
         forEachUnheld(place, {NewFileMark, NoteMark}, [&](int folder, const SideFileFound &found) {
             const std::optional<SideName> note = SideNameOf(found.name, NoteMark);
             struct stat copy;
-            if (!note || (isOwn(found.status) &&
-                          fstatat(folder, (note->stem + CrashCopyMark + note->suffix).constData(), &copy, AT_SYMLINK_NOFOLLOW) != 0 &&
-                          errno == ENOENT))
-                unlinkat(folder, found.name.constData(), 0);
+            const bool stale = !note || (isOwn(found.status) &&
+                                         fstatat(folder, (note->stem + CrashCopyMark + note->suffix).constData(), &copy,
+                                                 AT_SYMLINK_NOFOLLOW) != 0 &&
+                                         errno == ENOENT);
+            // One left behind is tried again at the next load or save.
+            if (stale && unlinkat(folder, found.name.constData(), 0) != 0)
+                qCInfo(fileLog) << "cannot remove the stale file" << found.name << std::strerror(errno);
         });
     }
 }
@@ -341,14 +344,14 @@ std::optional<CrashCopy> FindCrashCopy(const QString &path)
             if (!belongs)
                 return;
             if (!isOwn(found.status)) {
-                qCInfo(crashCopies, "Ignored %s as a crash copy of %s: it is not the user's own with mode 0600 and one name",
+                qCInfo(fileLog, "Ignored %s as a crash copy of %s: it is not the user's own with mode 0600 and one name",
                           copyPath.constData(), target->path.constData());
                 return;
             }
             if (note && HoldsNewContent(target->path, identity, *note)) {
                 unlinkat(folder, found.name.constData(), 0);
                 unlinkat(folder, NoteNameOf(found.name).constData(), 0);
-                qCInfo(crashCopies, "Removed crash copy %s: the save of %s that made it completed", copyPath.constData(),
+                qCInfo(fileLog, "Removed crash copy %s: the save of %s that made it completed", copyPath.constData(),
                        target->path.constData());
                 return;
             }
