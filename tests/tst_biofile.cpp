@@ -1,6 +1,7 @@
 #include "biofile.h"
 #include "fileaccess.h"
 #include "hangbound.h"
+#include "referencecodec.h"
 #include "rewritten.h"
 #include "testfiles.h"
 
@@ -43,15 +44,6 @@ QByteArray randomRecordFile(QRandomGenerator &random)
     return file;
 }
 
-// The text of a record file as the whole-file conversion gives it.
-QByteArray recordText(const QByteArray &file)
-{
-    QByteArray text;
-    for (const QByteArray &line : BioLinesFromBytes(file))
-        text += line + "\r\n";
-    return text;
-}
-
 // What saving a record file's text with the given ending writes: the lines
 // as records, then the ending, but the closing 0 byte wherever the last line
 // is empty or the file was empty or already ended so.
@@ -59,7 +51,7 @@ QByteArray recordFileWithEnding(const QByteArrayList &lines, RecordEnding ending
 {
     if (lines.isEmpty())
         return ending == RecordEnding::ClosingZero ? QByteArray(1, '\0') : QByteArray();
-    QByteArray file = BioBytesFromLines(lines);
+    QByteArray file = reference::fileOfLines(lines);
     if (!lines.last().isEmpty() && ending != RecordEnding::ClosingZero && ending != RecordEnding::Empty)
         file.chop(ending == RecordEnding::NoClosingZero ? 1 : 2);
     return file;
@@ -159,6 +151,7 @@ class TestBioFile : public QObject
 private slots:
     void reading_data();
     void reading();
+    void linesAreValues();
     void writing_data();
     void writing();
     void roundTripOfGeneratedFiles();
@@ -225,6 +218,26 @@ void TestBioFile::reading()
     QCOMPARE(BioLinesFromBytes(file), lines);
 }
 
+// The lines of a file share the memory they are read into, and are values
+// all the same: each changes alone and outlives the others.
+void TestBioFile::linesAreValues()
+{
+    QByteArrayList lines = BioLinesFromBytes("one\0two\0\0<\x0a\0\0"_ba);
+    QCOMPARE(lines, (QByteArrayList{"one", "two", "", "<<10>"}));
+    for (const QByteArray &line : lines)
+        QCOMPARE(line.constData()[line.size()], '\0');
+    QByteArray kept = lines[1];
+    lines[0][0] = 'O';
+    lines[0].append(" more");
+    lines[2].append("new");
+    QCOMPARE(lines, (QByteArrayList{"One more", "two", "new", "<<10>"}));
+    lines.clear();
+    QCOMPARE(kept, "two"_ba);
+    kept.append(" and more");
+    QCOMPARE(kept, "two and more"_ba);
+    QCOMPARE(kept.constData()[kept.size()], '\0');
+}
+
 void TestBioFile::writing_data()
 {
     QTest::addColumn<QByteArrayList>("lines");
@@ -261,7 +274,9 @@ void TestBioFile::roundTripOfGeneratedFiles()
     for (int i = 0; i < 500; ++i) {
         const QByteArray file = randomRecordFile(random);
         const QByteArrayList lines = BioLinesFromBytes(file);
+        QVERIFY2(lines == reference::linesOfFile(file), file.toHex(' ').constData());
         const QByteArray written = BioBytesFromLines(lines);
+        QVERIFY2(written == reference::fileOfLines(lines), file.toHex(' ').constData());
         QVERIFY2(written == rewrittenRecordFile(file), file.toHex(' ').constData());
         QVERIFY2(BioLinesFromBytes(written) == lines, file.toHex(' ').constData());
     }
@@ -403,7 +418,7 @@ void TestBioFile::decodingAcrossPieces()
 {
     QFETCH(TextFormat, format);
     QFETCH(QByteArray, file);
-    const QByteArray expected = format == TextFormat::Records ? recordText(file) : file;
+    const QByteArray expected = format == TextFormat::Records ? reference::textOfFile(file) : file;
     const TextKind kind = kindOfWhole(format, file);
     for (const QList<qsizetype> &cuts : cutsOf(file.size())) {
         TextDecoder decoder(format);

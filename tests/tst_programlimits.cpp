@@ -19,6 +19,7 @@ private slots:
     void cleanup();
 
     void fileSizeLimitFailsTheSave();
+    void outOfMemoryAtOpen_data();
     void outOfMemoryAtOpen();
     void outOfMemoryInEdits();
 };
@@ -67,28 +68,78 @@ void TestProgramLimits::fileSizeLimitFailsTheSave()
     QVERIFY(closeChangedWindow());
 }
 
-// A file that the memory left does not hold fails to open with its error;
-// the program goes on, its other windows as they were, and the window of
-// that file is not loaded and never written.
+namespace {
+
+// A plain text file of `lines` bytes of short lines and then `hole` bytes
+// that the file system does not store (zero bytes, one long line).
+void writeLargeFile(const QString &path, qint64 lines, qint64 hole)
+{
+    QByteArray block;
+    for (int line = 0; block.size() < (1 << 20); ++line)
+        block += "line " + QByteArray::number(line) + " of a large file\n";
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    for (qint64 written = 0; written < lines; written += block.size())
+        QCOMPARE(file.write(block.left(qsizetype(std::min<qint64>(block.size(), lines - written)))),
+                 std::min<qint64>(block.size(), lines - written));
+    QVERIFY(file.resize(lines + hole));
+}
+
+} // namespace
+
+void TestProgramLimits::outOfMemoryAtOpen_data()
+{
+    QTest::addColumn<qint64>("lines");
+    QTest::addColumn<qint64>("hole");
+    QTest::addColumn<qint64>("headroom");
+    QTest::addColumn<bool>("limitedFromStart");
+    QTest::newRow("one long line, opened") << qint64(0) << (qint64(768) << 20) << (qint64(256) << 20) << false;
+    QTest::newRow("300 MB of lines, at start") << (qint64(300) << 20) << qint64(0) << (qint64(200) << 20) << true;
+    QTest::newRow("300 MB of lines, opened") << (qint64(300) << 20) << qint64(0) << (qint64(200) << 20) << false;
+    QTest::newRow("lines, then a 600 MB line, at start")
+        << (qint64(8) << 20) << (qint64(600) << 20) << (qint64(400) << 20) << true;
+}
+
+// A file that the memory left does not hold fails to open with its error,
+// however far its load came and whatever its text takes (a long line keeps
+// styles), whether it is opened from the command line under a limit set at
+// start-up (ulimit -v), when no painting has been done yet, or later; the
+// program goes on and answers: a key, a command and another open work, its
+// other windows are as they were, and the window of that file is not loaded
+// and never written.
 void TestProgramLimits::outOfMemoryAtOpen()
 {
+    QFETCH(qint64, lines);
+    QFETCH(qint64, hole);
+    QFETCH(qint64, headroom);
+    QFETCH(bool, limitedFromStart);
     if (underAddressSanitizer)
         QSKIP("AddressSanitizer maps more than any limit on the address space leaves");
     const QDir work(program.workingDirectory());
     writeContent(work.filePath(QStringLiteral("kept.txt")), "kept");
+    writeContent(work.filePath(QStringLiteral("second.txt")), "second");
     const QString big = work.filePath(QStringLiteral("big.txt"));
-    QFile file(big);
-    QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(qint64(768) << 20));
-    file.close();
+    const auto removeBig = qScopeGuard([&] { QFile::remove(big); });
+    writeLargeFile(big, lines, hole);
     const FileStamp before = StampOf(big);
     QVERIFY(start({QStringLiteral("kept.txt")}));
     QVERIFY(hasKeyboard(QStringLiteral("Valdrenn Bio Editor")));
-    QVERIFY(type(QStringLiteral("+")));
-    QVERIFY(limitAddressSpace(qint64(256) << 20));
-
-    QVERIFY(keys({QStringLiteral("ctrl+o")}));
-    QVERIFY(hasKeyboard(QStringLiteral("Load Bio.dat file")));
-    QVERIFY(type(big) && keys({QStringLiteral("Return")}));
+    if (limitedFromStart) {
+        const qint64 startUp = settledAddressSpace() * 1024;
+        QVERIFY(startUp > 0);
+        program.kill();
+        program.waitForFinished();
+        program.setChildProcessModifier([limit = rlim_t(startUp + headroom)] {
+            const rlimit limits{limit, RLIM_INFINITY};
+            setrlimit(RLIMIT_AS, &limits);
+        });
+        QVERIFY(start({QStringLiteral("kept.txt"), big}));
+    } else {
+        QVERIFY(limitAddressSpace(headroom));
+        QVERIFY(keys({QStringLiteral("ctrl+o")}));
+        QVERIFY(hasKeyboard(QStringLiteral("Load Bio.dat file")));
+        QVERIFY(type(big) && keys({QStringLiteral("Return")}));
+    }
     QVERIFY(hasKeyboard(QStringLiteral("bioedit")));
     QVERIFY(keys({QStringLiteral("Return")}));
     QVERIFY(hasKeyboard(QStringLiteral("Valdrenn Bio Editor")));
@@ -97,11 +148,16 @@ void TestProgramLimits::outOfMemoryAtOpen()
     QVERIFY(keys({QStringLiteral("Return")}));
     QVERIFY(hasKeyboard(QStringLiteral("Valdrenn Bio Editor")));
 
-    QVERIFY(keys({QStringLiteral("ctrl+F6"), QStringLiteral("ctrl+s")}));
+    QVERIFY(keys({QStringLiteral("ctrl+F6")}) && type(QStringLiteral("+")) && keys({QStringLiteral("ctrl+s")}));
     QTRY_COMPARE_WITH_TIMEOUT(contentOf(work.filePath(QStringLiteral("kept.txt"))), "+kept"_ba, windowStepTimeout);
+    QVERIFY(keys({QStringLiteral("ctrl+o")}));
+    QVERIFY(hasKeyboard(QStringLiteral("Load Bio.dat file")));
+    QVERIFY(type(work.filePath(QStringLiteral("second.txt"))) && keys({QStringLiteral("Return")}));
+    QVERIFY(hasKeyboard(QStringLiteral("Valdrenn Bio Editor")));
+    QVERIFY(type(QStringLiteral("2")) && keys({QStringLiteral("ctrl+s")}));
+    QTRY_COMPARE_WITH_TIMEOUT(contentOf(work.filePath(QStringLiteral("second.txt"))), "2second"_ba, windowStepTimeout);
     QCOMPARE(program.state(), QProcess::Running);
     QVERIFY(StampOf(big) == before);
-    QFile::remove(big);
 }
 
 // With the memory that is left, a paste that would grow the text and typing

@@ -1,5 +1,6 @@
 #include "editortext.h"
 #include "mainbio.h"
+#include "referencecodec.h"
 #include "steps.h"
 #include "testfiles.h"
 #include "viewchld.h"
@@ -245,7 +246,7 @@ void TestRecordText::typedAndPasted()
     QCOMPARE(window->statusBar()->currentMessage(), message);
     save(view);
     QCOMPARE(contentOf(view->FileName()), saved);
-    QCOMPARE(BioBytesFromLines(BioLinesFromBytes(saved)), saved);
+    QCOMPARE(reference::fileOfLines(reference::linesOfFile(saved)), saved);
     view->LoadFile(view->FileName());
     QCOMPARE(editorText(view), shown);
 }
@@ -345,7 +346,7 @@ void TestRecordText::removingEscapes()
     QTest::keyClick(memo, Qt::Key(key));
     QCOMPARE(editorText(view), shown);
     save(view);
-    QCOMPARE(contentOf(view->FileName()), BioBytesFromLines(view->Lines()));
+    QCOMPARE(contentOf(view->FileName()), reference::fileOfLines(view->Lines()));
     QTest::keyClick(memo, Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(editorText(view), before);
 }

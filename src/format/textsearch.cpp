@@ -68,21 +68,24 @@ public:
     qsizetype length() const { return finder.length(); }
 
     std::optional<TextMatch> findForward(const SplitText &text, qsizetype from, qsizetype to,
-                                         const MatchTest &stands) const
+                                         const MatchTest &stands, ProgressTeller &teller) const
     {
-        for (qsizetype at = finder.find(text, from, to); at >= 0; at = finder.find(text, at + 1, to))
+        for (qsizetype at = finder.find(text, from, to); at >= 0; at = finder.find(text, at + 1, to)) {
             if (stands(at, at + length()))
                 return TextMatch{at, at + length(), {}};
+            teller.reached(at);
+        }
         return std::nullopt;
     }
 
     // Stretches that grow towards `from`, each searched forward.
     std::optional<TextMatch> findBackward(const SplitText &text, qsizetype from, qsizetype to,
-                                          const MatchTest &stands) const
+                                          const MatchTest &stands, ProgressTeller &teller) const
     {
         qsizetype blockEnd = to;
         for (qsizetype size = firstBackwardBlock;; size = std::min(2 * size, largestBackwardBlock)) {
             const qsizetype blockStart = std::max(from, blockEnd - size);
+            teller.reached(blockEnd);
             qsizetype last = -1;
             for (qsizetype at = finder.find(text, blockStart, blockEnd); at >= 0;
                  at = finder.find(text, at + 1, blockEnd))
@@ -100,6 +103,11 @@ public:
 private:
     ByteFinder finder;
 };
+
+const char *ExpressionTooComplex::what() const noexcept
+{
+    return "the expression is too complex for this text";
+}
 
 TextSearch::TextSearch(const QString &typed, const SearchOptions &options, TextFormat format, TextEncoding encoding)
     : options(options), format(format),
@@ -147,10 +155,11 @@ TextSearch::TextSearch(TextSearch &&) noexcept = default;
 TextSearch &TextSearch::operator=(TextSearch &&) noexcept = default;
 
 std::optional<TextMatch> TextSearch::findForward(const SplitText &text, qsizetype from, qsizetype to,
-                                                 bool emptyAtFromAllowed) const
+                                                 bool emptyAtFromAllowed, const SearchProgress &progress) const
 {
     forgetDecoded();
-    return findForwardInTurn(text, from, to, emptyAtFromAllowed);
+    ProgressTeller teller(progress, from);
+    return findForwardInTurn(text, from, to, emptyAtFromAllowed, teller);
 }
 
 // What was decoded for one search may no longer be the text of the next.
@@ -161,25 +170,27 @@ void TextSearch::forgetDecoded() const
 }
 
 std::optional<TextMatch> TextSearch::findForwardInTurn(const SplitText &text, qsizetype from, qsizetype to,
-                                                       bool emptyAtFromAllowed) const
+                                                       bool emptyAtFromAllowed, ProgressTeller &teller) const
 {
     to = std::min(to, text.size());
     const MatchTest stands = [&](qsizetype start, qsizetype end) { return isAcceptable(text, start, end); };
     if (literal)
-        return literal->findForward(text, from, to, stands);
+        return literal->findForward(text, from, to, stands, teller);
     if (regex)
-        return regex->findForward(text, from, to, emptyAtFromAllowed, stands);
+        return regex->findForward(text, from, to, emptyAtFromAllowed, stands, teller);
     return std::nullopt;
 }
 
-std::optional<TextMatch> TextSearch::findBackward(const SplitText &text, qsizetype from, qsizetype to) const
+std::optional<TextMatch> TextSearch::findBackward(const SplitText &text, qsizetype from, qsizetype to,
+                                                  const SearchProgress &progress) const
 {
     to = std::min(to, text.size());
+    ProgressTeller teller(progress, to);
     const MatchTest stands = [&](qsizetype start, qsizetype end) { return isAcceptable(text, start, end); };
     if (literal)
-        return literal->findBackward(text, from, to, stands);
+        return literal->findBackward(text, from, to, stands, teller);
     if (regex)
-        return regex->findBackward(text, from, to, stands);
+        return regex->findBackward(text, from, to, stands, teller);
     return std::nullopt;
 }
 
@@ -268,15 +279,22 @@ Replacement::Replacement(const QString &typed, bool regularExpression, TextForma
 QByteArray Replacement::textFor(const SplitText &text, const TextMatch &match) const
 {
     QByteArray result;
+    appendTextFor(text, match, result);
+    return result;
+}
+
+void Replacement::appendTextFor(const SplitText &text, const TextMatch &match, QByteArray &out) const
+{
     for (const Piece &piece : pieces) {
         if (piece.group < 0) {
-            result += piece.bytes;
-        } else if (size_t(piece.group) < match.groups.size() && match.groups[piece.group].first >= 0) {
+            out += piece.bytes;
+        } else if (piece.group < match.groups.size() && match.groups[piece.group].first >= 0) {
             const auto [start, end] = match.groups[piece.group];
-            result += text.bytes(start, end);
+            const qsizetype at = out.size();
+            out.resize(at + (end - start));
+            text.copy(start, end, out.data() + at);
         }
     }
-    return result;
 }
 
 std::optional<QByteArray> Replacement::fixedText() const

@@ -100,14 +100,17 @@ void setText(QLabel *label, const QString &text)
 
 StatusBarTexts::StatusBarTexts(QStatusBar *bar)
     : QObject(bar), place(new QLabel(bar)), column(new QLabel(bar)), escape(new QLabel(bar)), kind(new QLabel(bar)),
-      modified(new QLabel(bar)), readOnly(new QLabel(bar))
+      modified(new QLabel(bar)), readOnly(new QLabel(bar)), removed(new QLabel(bar)),
+      zoom(new QLabel(bar))
 {
     const std::pair<QLabel *, const char *> labels[] = {{place, "placeLabel"},
                                                         {column, "columnLabel"},
                                                         {escape, "escapeLabel"},
                                                         {kind, "kindLabel"},
                                                         {modified, "modifiedLabel"},
-                                                        {readOnly, "readOnlyLabel"}};
+                                                        {readOnly, "readOnlyLabel"},
+                                                        {removed, "removedLabel"},
+                                                        {zoom, "zoomLabel"}};
     for (const auto &[label, name] : labels) {
         label->setObjectName(QLatin1String(name));
         label->setContentsMargins(0, 0, labelSpacing, 0);
@@ -115,9 +118,11 @@ StatusBarTexts::StatusBarTexts(QStatusBar *bar)
     bar->addWidget(place);
     bar->addWidget(column);
     bar->addWidget(escape, 1);
+    bar->addPermanentWidget(zoom);
     bar->addPermanentWidget(kind);
     bar->addPermanentWidget(modified);
     bar->addPermanentWidget(readOnly);
+    bar->addPermanentWidget(removed);
     widenFor(modified, QStringLiteral("Modified"));
     widenFor(readOnly, QStringLiteral("Read-only"));
 }
@@ -142,11 +147,16 @@ void StatusBarTexts::refresh()
         kind->clear();
         modified->clear();
         readOnly->clear();
+        removed->clear();
+        zoom->clear();
         return;
     }
     kind->setText(describeKind(view->Kind()));
     modified->setText(view->HasUnsavedChanges() ? QStringLiteral("Modified") : QString());
     readOnly->setText(view->IsReadOnly() ? QStringLiteral("Read-only") : QString());
+    removed->setText(view->IsRemovedOnDisk() ? tr("Removed on disk") : QString());
+    const int percent = view->ZoomPercent();
+    zoom->setText(percent == 100 ? QString() : tr("Zoom %1%").arg(percent));
     if (view->IsLoading()) {
         clearPlace();
         place->setText(QStringLiteral("Loading"));

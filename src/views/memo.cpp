@@ -25,7 +25,14 @@ namespace {
 
 // The window's commands own these keys: the editor must not take them from
 // the menu's shortcuts, nor type Tab. Its own undo keys (Alt+Backspace too)
-// would undo past the steps that only undo() takes back.
+// would undo past the steps that only undo() takes back. Its other keys for
+// the clipboard are the editor's own below, which go through the same
+// guards as the menu's commands, and so are its zoom keys.
+//
+// The rest are keys that no plain edit control has and that change the
+// text or the clipboard at a touch, which a user would not know they had
+// pressed: cutting, copying, deleting, duplicating and swapping lines,
+// changing the selection's case, and overtyping.
 void unbindKeys(QsciScintilla *editor)
 {
     const QKeyCombination keys[] = {
@@ -34,6 +41,11 @@ void unbindKeys(QsciScintilla *editor)
         Qt::CTRL | Qt::Key_Z, Qt::CTRL | Qt::Key_Y, Qt::CTRL | Qt::SHIFT | Qt::Key_Z, Qt::ALT | Qt::Key_Backspace,
         Qt::CTRL | Qt::Key_F, QKeyCombination(Qt::Key_F3), Qt::SHIFT | Qt::Key_F3, Qt::CTRL | Qt::Key_H,
         Qt::CTRL | Qt::Key_G,
+        Qt::SHIFT | Qt::Key_Delete, Qt::CTRL | Qt::Key_Insert, Qt::SHIFT | Qt::Key_Insert,
+        Qt::CTRL | Qt::Key_Plus, Qt::CTRL | Qt::Key_Minus,
+        Qt::CTRL | Qt::Key_L, Qt::CTRL | Qt::SHIFT | Qt::Key_L, Qt::CTRL | Qt::SHIFT | Qt::Key_T, Qt::CTRL | Qt::Key_T,
+        Qt::CTRL | Qt::Key_D, Qt::CTRL | Qt::Key_U, Qt::CTRL | Qt::SHIFT | Qt::Key_U,
+        Qt::CTRL | Qt::SHIFT | Qt::Key_Backspace, Qt::CTRL | Qt::SHIFT | Qt::Key_Delete, QKeyCombination(Qt::Key_Insert),
     };
     for (QsciCommand *command : editor->standardCommands()->commands()) {
         for (QKeyCombination combination : keys) {
@@ -44,6 +56,44 @@ void unbindKeys(QsciScintilla *editor)
                 command->setAlternateKey(0);
         }
     }
+}
+
+// Zooming in takes Ctrl with the key that has + on it on any layout, the
+// keypad's too; Ctrl+0 shows the window's font at its own size.
+bool zoomByKey(QsciScintilla *editor, const QKeyEvent *event)
+{
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+    if (modifiers != Qt::ControlModifier)
+        return false;
+    switch (event->key()) {
+    case Qt::Key_Plus:
+    case Qt::Key_Equal:
+        editor->zoomIn();
+        return true;
+    case Qt::Key_Minus:
+        editor->zoomOut();
+        return true;
+    case Qt::Key_0:
+        editor->zoomTo(0);
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The clipboard keys of the window system's edit control, beside the menu's.
+bool clipboardByKey(QsciScintilla *editor, const QKeyEvent *event)
+{
+    const QKeyCombination key(event->modifiers() & ~Qt::KeypadModifier, Qt::Key(event->key()));
+    if (key == (Qt::SHIFT | Qt::Key_Delete))
+        editor->cut();
+    else if (key == (Qt::CTRL | Qt::Key_Insert))
+        editor->copy();
+    else if (key == (Qt::SHIFT | Qt::Key_Insert))
+        editor->paste();
+    else
+        return false;
+    return true;
 }
 
 long eolModeOf(LineBreak lineBreak)
@@ -329,6 +379,10 @@ void MemoEditor::selectAll(bool select)
 // as an escape in a record file's text.
 void MemoEditor::keyPressEvent(QKeyEvent *event)
 {
+    if (zoomByKey(this, event) || clipboardByKey(this, event)) {
+        event->accept();
+        return;
+    }
     const int key = event->key();
     const bool changes = !event->text().isEmpty() || key == Qt::Key_Backspace || key == Qt::Key_Delete ||
                          key == Qt::Key_Return || key == Qt::Key_Enter;
@@ -411,6 +465,20 @@ bool replaceDocument(QsciScintilla *editor, qint64 bytes, bool styled) noexcept
     if (auto *memo = qobject_cast<MemoEditor *>(editor))
         memo->documentMade(bytes);
     return true;
+}
+
+void adoptDocument(QsciScintilla *editor, QsciScintilla *source) noexcept
+{
+    void *document = reinterpret_cast<void *>(source->SendScintilla(Sci::SCI_GETDOCPOINTER));
+    editor->SendScintilla(Sci::SCI_SETDOCPOINTER, 0, document);
+    // QScintilla learns of the modified state from the save point's
+    // notifications, which the new document sent to its former editor.
+    editor->setModified(editor->SendScintilla(Sci::SCI_GETMODIFY) != 0);
+    followDocument(editor);
+    if (auto *memo = qobject_cast<MemoEditor *>(editor)) {
+        memo->bulkEdits()->forget();
+        memo->documentMade(editor->SendScintilla(Sci::SCI_GETLENGTH));
+    }
 }
 
 // Clearing the text keeps none of it for undoing, which would take as much

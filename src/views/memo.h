@@ -122,6 +122,10 @@ void setTextKind(QsciScintilla *editor, const TextKind &kind);
 // and the style bytes would double the memory a file takes.
 bool replaceDocument(QsciScintilla *editor, qint64 bytes, bool styled) noexcept;
 
+// Gives the editor the document that `source` holds in place of its own,
+// which goes with its undo history once nothing else holds it.
+void adoptDocument(QsciScintilla *editor, QsciScintilla *source) noexcept;
+
 // Leaves the editor empty and unmodified, with no undo history, and gives
 // back the memory of its text where a fresh document can be had.
 void emptyEditor(QsciScintilla *editor) noexcept;
