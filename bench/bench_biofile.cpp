@@ -1,8 +1,9 @@
 // Reading and writing a 100 MB record file, each beside its floor: the least
-// any reader or writer of the format must do; and the codec alone, beside
-// copying.
+// any reader or writer of the format must do; the codec alone, beside
+// copying; and the check that plain text is UTF-8, beside Qt's.
 #include "benchfiles.h"
 #include "biofile.h"
+#include "utf8check.h"
 
 #include <benchmark/benchmark.h>
 
@@ -124,6 +125,41 @@ void Encode(benchmark::State &state)
     }
 }
 
+// Text as opening checks it: the record file's text (ASCII), the same with
+// an é in every 40 bytes, and text of characters of three bytes.
+QByteArray utf8Text(int kind)
+{
+    QByteArray text = files().text;
+    if (kind == 1) {
+        for (qsizetype at = 0; at + 1 < text.size(); at += 40) {
+            text[at] = char(0xc3);
+            text[at + 1] = char(0xa9);
+        }
+    } else if (kind == 2) {
+        text = QByteArray("\xe6\x96\x87").repeated(text.size() / 3);
+    }
+    return text;
+}
+
+// The least a check does: Qt's, over the whole text at once, which cannot
+// take it in pieces.
+void Utf8CheckFloor(benchmark::State &state)
+{
+    const QByteArray text = utf8Text(int(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(QByteArrayView(text).isValidUtf8());
+}
+
+void Utf8Check(benchmark::State &state)
+{
+    const QByteArray text = utf8Text(int(state.range(0)));
+    for (auto _ : state) {
+        Utf8Scan scan;
+        forEachPiece(text, [&](QByteArrayView bytes) { textscan::checkUtf8(scan, bytes); });
+        benchmark::DoNotOptimize(scan.valid());
+    }
+}
+
 } // namespace
 
 BENCHMARK(CopyFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -134,6 +170,8 @@ BENCHMARK(ReadFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Read)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(WriteFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Write)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Utf8CheckFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->ArgName("ascii_latin_cjk")->DenseRange(0, 2);
+BENCHMARK(Utf8Check)->Unit(benchmark::kMillisecond)->UseRealTime()->ArgName("ascii_latin_cjk")->DenseRange(0, 2);
 
 int main(int argc, char **argv)
 {

@@ -1,5 +1,6 @@
 #include "textencoding.h"
 
+#include "bytescan.h"
 #include "utf8char.h"
 
 #include <QStringDecoder>
@@ -128,10 +129,17 @@ public:
     char32_t characterOfByte(unsigned char byte) const override { return characters[byte]; }
     qsizetype charactersIn(QByteArrayView bytes) const override { return bytes.size(); }
 
+    // Qt widens Latin-1 many bytes at a time; the characters beyond ASCII
+    // are then put right, found as fast.
     qsizetype decodeInto(QByteArrayView bytes, char16_t *out) const override
     {
-        for (const char byte : bytes)
-            *out++ = char16_t(characters[static_cast<unsigned char>(byte)]);
+        QStringDecoder latin1(QStringDecoder::Latin1);
+        latin1.appendToBuffer(reinterpret_cast<QChar *>(out), bytes);
+        const auto *const begin = reinterpret_cast<const unsigned char *>(bytes.data());
+        const auto *const end = begin + bytes.size();
+        for (const unsigned char *p = bytescan::findStop<bytescan::NonAsciiStops>(begin, end); p != end;
+             p = bytescan::findStop<bytescan::NonAsciiStops>(p + 1, end))
+            out[p - begin] = char16_t(characters[*p]);
         return bytes.size();
     }
 

@@ -126,8 +126,12 @@ inline void checkUtf8(Utf8Scan &state, QByteArrayView piece)
     while (p != end && place != wrong) {
         if (place == complete)
             p = bytescan::findStop<bytescan::NonAsciiStops>(p, end);
-        // Then a stretch byte by byte, looking for the next run.
-        const auto *const stretchEnd = p + std::min<qsizetype>(end - p, 64);
+        // Then a stretch as long as the longest character, byte by byte,
+        // before looking for the next run: text with a letter beyond ASCII
+        // in every word or so goes back to the runs at once, text of such
+        // letters alone stays here (bench_biofile's Utf8Check, beside Qt's
+        // own check of the same text).
+        const auto *const stretchEnd = p + std::min<qsizetype>(end - p, 4);
         for (; p != stretchEnd; ++p)
             place = quint8(utf8::steps[*p] >> place) & utf8::placeMask;
     }

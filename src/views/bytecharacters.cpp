@@ -7,22 +7,13 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QStaticText>
 
 #include <array>
 #include <cmath>
 #include <optional>
 
 namespace {
-
-constexpr int firstC1 = 0x80;
-constexpr int c1Count = 32;
-
-// The mnemonics of the C1 control characters, as the control shows them in
-// UTF-8 text.
-const char *const c1Mnemonics[c1Count] = {
-    "PAD", "HOP", "BPH", "NBH", "IND", "NEL", "SSA", "ESA", "HTS", "HTJ", "VTS", "PLD", "PLU", "RI", "SS2", "SS3",
-    "DCS", "PU1", "PU2", "STS", "CCH", "MW",  "SPA", "EPA", "SOS", "SGCI", "SCI", "CSI", "ST", "OSC", "PM", "APC",
-};
 
 // For each byte, the character drawn over the control's cell; 0 for none.
 using Redrawn = std::array<char32_t, 256>;
@@ -63,16 +54,25 @@ QColor colourOf(long bgr)
     return QColor(int(bgr & 0xff), int((bgr >> 8) & 0xff), int((bgr >> 16) & 0xff));
 }
 
+// Paints the cells of one paint of the editor. The text has one look: the
+// second style of enormous lines (textlayout.h) looks as the first.
 class CellPainter
 {
 public:
     CellPainter(QsciScintilla *editor, const QRect &area)
         : editor(editor), painter(editor->viewport()), font(textFont(editor)),
-          ascent(std::round(QFontMetricsF(font, editor->viewport()).ascent())),
           height(int(send(editor, Sci::SCI_TEXTHEIGHT, 0))),
           selectionStart(send(editor, Sci::SCI_GETSELECTIONSTART)),
-          selectionEnd(send(editor, Sci::SCI_GETSELECTIONEND)), caret(editor->hasFocus() ? send(editor, Sci::SCI_GETCURRENTPOS) : -2)
+          selectionEnd(send(editor, Sci::SCI_GETSELECTIONEND)),
+          caret(editor->hasFocus() ? send(editor, Sci::SCI_GETCURRENTPOS) : -2),
+          back(colourOf(send(editor, Sci::SCI_STYLEGETBACK, 0))),
+          fore(colourOf(send(editor, Sci::SCI_STYLEGETFORE, 0))),
+          selectedBack(editor->palette().color(QPalette::Highlight)),
+          selectedFore(editor->palette().color(QPalette::HighlightedText))
     {
+        // The control puts the baseline a whole pixel down.
+        const double ascent = QFontMetricsF(font, editor->viewport()).ascent();
+        glyphTop = std::round(ascent) - ascent;
         painter.setClipRect(area);
         painter.setFont(font);
     }
@@ -81,50 +81,47 @@ public:
     // column to the next cell's first, and the caret before a character in
     // the cell's first column: a column where the caret of the focused
     // editor stands stays as the control drew it.
-    void paint(long position, int top, char32_t character)
+    void paint(long position, int top, unsigned char byte, char32_t character)
     {
         const int left = int(send(editor, Sci::SCI_POINTXFROMPOSITION, 0, position));
         const int right = int(send(editor, Sci::SCI_POINTXFROMPOSITION, 0, position + 1));
         const bool selected = position >= selectionStart && position < selectionEnd;
-        const long style = send(editor, Sci::SCI_GETSTYLEAT, static_cast<unsigned long>(position));
-        const QPalette palette = editor->palette();
-        const QColor back = selected ? palette.color(QPalette::Highlight)
-                                     : colourOf(send(editor, Sci::SCI_STYLEGETBACK, static_cast<unsigned long>(style)));
-        const QColor fore = selected ? palette.color(QPalette::HighlightedText)
-                                     : colourOf(send(editor, Sci::SCI_STYLEGETFORE, static_cast<unsigned long>(style)));
         const int fillLeft = caret == position ? left + 1 : left;
         const int fillRight = caret == position + 1 ? right : right + 1;
-        painter.fillRect(QRect(fillLeft, top, fillRight - fillLeft, height), back);
-        painter.setPen(fore);
-        painter.drawText(QPointF(left, top + ascent), QString::fromUcs4(&character, 1));
+        painter.fillRect(QRect(fillLeft, top, fillRight - fillLeft, height), selected ? selectedBack : back);
+        painter.setPen(selected ? selectedFore : fore);
+        painter.drawStaticText(QPointF(left, top + glyphTop), glyphOf(byte, character));
     }
 
 private:
+    // Each character laid out once a paint.
+    const QStaticText &glyphOf(unsigned char byte, char32_t character)
+    {
+        std::optional<QStaticText> &glyph = glyphs[byte];
+        if (!glyph) {
+            glyph.emplace(QString::fromUcs4(&character, 1));
+            glyph->setTextFormat(Qt::PlainText);
+            glyph->prepare(painter.transform(), font);
+        }
+        return *glyph;
+    }
+
     QsciScintilla *editor;
     QPainter painter;
     QFont font;
-    double ascent;
+    double glyphTop = 0;
     int height;
     long selectionStart;
     long selectionEnd;
     long caret;
+    QColor back;
+    QColor fore;
+    QColor selectedBack;
+    QColor selectedFore;
+    std::array<std::optional<QStaticText>, 256> glyphs;
 };
 
 } // namespace
-
-void showByteCharacters(QsciScintilla *editor)
-{
-    const TextEncoding encoding = EncodingOf(editor);
-    for (int byte = firstC1; byte < firstC1 + c1Count; ++byte) {
-        const char bytes[] = {char(byte), '\0'};
-        const bool control = encoding.hasByteCharacters() &&
-                             encoding.characterOfByte(static_cast<unsigned char>(byte)) == char32_t(byte);
-        if (control)
-            editor->SendScintilla(Sci::SCI_SETREPRESENTATION, bytes, c1Mnemonics[byte - firstC1]);
-        else
-            editor->SendScintilla(Sci::SCI_CLEARREPRESENTATION, reinterpret_cast<uintptr_t>(bytes), static_cast<const char *>(nullptr));
-    }
-}
 
 // Only the stretch of each line in the area is looked at: a line may be
 // millions of bytes long.
@@ -157,7 +154,7 @@ void paintByteCharacters(QsciScintilla *editor, const QRect &area)
                 continue;
             if (!cells)
                 cells.emplace(editor, area);
-            cells->paint(from + long(at), top, character);
+            cells->paint(from + long(at), top, static_cast<unsigned char>(bytes[at]), character);
         }
     }
 }

@@ -273,7 +273,6 @@ void setTextKind(QsciScintilla *editor, const TextKind &kind)
 {
     // Scintilla holds Windows-1252 a byte to a character.
     editor->SendScintilla(Sci::SCI_SETCODEPAGE, kind.encoding.hasByteCharacters() ? 0L : long(Sci::SC_CP_UTF8));
-    showByteCharacters(editor);
     editor->SendScintilla(Sci::SCI_SETEOLMODE, eolModeOf(kind.lineBreak));
     editor->SendScintilla(Sci::SCI_SETPASTECONVERTENDINGS, 1);
 }
