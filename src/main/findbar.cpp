@@ -171,10 +171,13 @@ void FindBar::replace()
     });
 }
 
+// One that finds no memory changes nothing and says so.
 void FindBar::replaceAll()
 {
     replaceIn([this](MemoEditor *editor, const TextSearch &search, const Replacement &replacement) {
-        const qsizetype replaced = ReplaceAllInEditor(editor, search, replacement);
+        qsizetype replaced = 0;
+        if (!editor->runEdit([&] { replaced = ReplaceAllInEditor(editor, search, replacement); }))
+            return;
         if (replaced == 0)
             say(QStringLiteral("Not found"));
         else

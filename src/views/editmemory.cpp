@@ -103,7 +103,7 @@ void EditMemory::refuse(Change change)
     QTimer::singleShot(0, editor, [window, message] { ShowErrorBox(window, message); });
 }
 
-void EditMemory::run(Change change, const std::function<Insertion()> &measure, const std::function<void()> &edit)
+bool EditMemory::run(Change change, const std::function<Insertion()> &measure, const std::function<void()> &edit)
 {
     // A read-only editor changes nothing, and its text may be read where it
     // lies meanwhile (a save): room made for it would move the text.
@@ -111,14 +111,17 @@ void EditMemory::run(Change change, const std::function<Insertion()> &measure, c
         if (change == Change::Replaces && !editor->isReadOnly())
             reserve(measure ? measure() : Insertion());
     } catch (const std::bad_alloc &) {
-        return refuse(change);
+        refuse(change);
+        return false;
     }
     changesBegun = 0;
     try {
         edit();
+        return true;
     } catch (const std::bad_alloc &) {
         if (changesBegun > 0)
             forgetUndoHistory();
         refuse(change);
+        return false;
     }
 }

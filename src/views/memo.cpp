@@ -339,8 +339,10 @@ void MemoEditor::inputMethodEvent(QInputMethodEvent *event)
 // The middle button pastes the X11 selection.
 void MemoEditor::mousePressEvent(QMouseEvent *event)
 {
-    if (event->button() != Qt::MiddleButton)
-        return memory.run(EditMemory::Change::None, {}, [&] { QsciScintilla::mousePressEvent(event); });
+    if (event->button() != Qt::MiddleButton) {
+        memory.run(EditMemory::Change::None, {}, [&] { QsciScintilla::mousePressEvent(event); });
+        return;
+    }
     memory.run(EditMemory::Change::Replaces,
                [this] { return insertionOf(QGuiApplication::clipboard()->mimeData(QClipboard::Selection)); },
                [&] { QsciScintilla::mousePressEvent(event); });
@@ -359,6 +361,11 @@ void MemoEditor::mouseReleaseEvent(QMouseEvent *event)
 void MemoEditor::mouseDoubleClickEvent(QMouseEvent *event)
 {
     memory.run(EditMemory::Change::None, {}, [&] { QsciScintilla::mouseDoubleClickEvent(event); });
+}
+
+bool MemoEditor::runEdit(const std::function<void()> &edit)
+{
+    return memory.run(EditMemory::Change::Replaces, {}, edit);
 }
 
 void MemoEditor::dropEvent(QDropEvent *event)
