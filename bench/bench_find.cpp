@@ -1,7 +1,9 @@
 // Find, Replace All and its undo in the 100 MB record file, each beside its
 // floor measured in the same run: memmem over the editor's own bytes, where
 // they lie on both sides of its gap, for the same text. Also a keystroke at
-// the end of the text with the find bar open and closed.
+// the end of the text with the find bar open and closed, and a regular
+// expression's Replace All with groups over 1 MB and 100 MB of digit pairs,
+// beside the plain Replace All of as many matches in the same text.
 //
 // Needs a display: tests/xserver start DIR, then
 // tests/xserver run DIR build/bench/bench_find
@@ -159,7 +161,7 @@ void ReplaceAll(benchmark::State &state, const QString &typed, const QString &wi
         timer.start();
         const TextSearch search(typed, options, TextFormat::Records, EncodingOf(memo));
         const Replacement replacement(with, false, TextFormat::Records, EncodingOf(memo));
-        replaced = ReplaceAllInEditor(memo, search, replacement);
+        replaced = ReplaceAllInEditor(memo, search, replacement).count;
         memo->viewport()->repaint();
         state.SetIterationTime(timer.nsecsElapsed() / 1e9);
         peakPerBefore = std::max(peakPerBefore, memory.peakMb() / memory.beforeMb());
@@ -176,6 +178,81 @@ void ReplaceAll(benchmark::State &state, const QString &typed, const QString &wi
     state.counters["matches"] = double(replaced);
     state.counters["peak_per_before"] = peakPerBefore;
     state.counters["undo_ms"] = undoSeconds * 1000;
+}
+
+// A plain text file of lines of digit pairs, about `size` bytes, open in a
+// main window of its own.
+struct DigitsEditor
+{
+    QTemporaryDir dir;
+    TfrmMain window;
+    MemoEditor *memo = nullptr;
+
+    explicit DigitsEditor(qsizetype size)
+    {
+        const QByteArray line = QByteArray("12 ").repeated(20) + "\r\n";
+        const QString path = writeBenchFile(dir, QStringLiteral("digits.txt"), line.repeated(size / line.size()));
+        window.resize(1000, 700);
+        window.show();
+        if (!QTest::qWaitForWindowExposed(&window))
+            qFatal("the main window is not shown");
+        window.OpenFiles({path});
+        memo = qobject_cast<MemoEditor *>(
+            static_cast<TfrmViewForm *>(window.findChild<QMdiArea *>()->currentSubWindow()->widget())->Memo1());
+        QApplication::processEvents();
+    }
+};
+
+// Replace All from the start of the text, the editor painted; undone after,
+// untimed. Seconds taken, and how many it replaced.
+std::pair<double, qsizetype> timedReplaceAll(MemoEditor *memo, const QString &typed, const QString &with,
+                                             bool regularExpression)
+{
+    SearchOptions options;
+    options.matchCase = true;
+    options.regularExpression = regularExpression;
+    memo->SendScintilla(Sci::SCI_GOTOPOS, 0UL);
+    QElapsedTimer timer;
+    timer.start();
+    const TextSearch search(typed, options, TextFormat::PlainText, EncodingOf(memo));
+    const Replacement replacement(with, regularExpression, TextFormat::PlainText, EncodingOf(memo));
+    const qsizetype replaced = ReplaceAllInEditor(memo, search, replacement).count;
+    memo->viewport()->repaint();
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    QApplication::processEvents();
+    memo->undo();
+    memo->setModified(false);
+    QApplication::processEvents();
+    return {seconds, replaced};
+}
+
+// `(\d)(\d)` to `\2\1` beside its floor, "12" to "21": the same matches
+// and the same result, found as plain text.
+void ReplaceAllGroups(benchmark::State &state, qsizetype size)
+{
+    const DigitsEditor digits(size);
+    std::vector<double> floors;
+    std::vector<double> times;
+    qsizetype matches = 0;
+    qsizetype floorMatches = 0;
+    for (auto _ : state) {
+        const auto [floorSeconds, plainReplaced] =
+            timedReplaceAll(digits.memo, QStringLiteral("12"), QStringLiteral("21"), false);
+        const auto [seconds, replaced] =
+            timedReplaceAll(digits.memo, QStringLiteral("(\\d)(\\d)"), QStringLiteral("\\2\\1"), true);
+        floors.push_back(floorSeconds);
+        times.push_back(seconds);
+        state.SetIterationTime(seconds);
+        matches = replaced;
+        floorMatches = plainReplaced;
+    }
+    if (matches != floorMatches)
+        state.SkipWithError("the expression and the plain text replaced different counts");
+    std::sort(floors.begin(), floors.end());
+    std::sort(times.begin(), times.end());
+    state.counters["matches"] = double(matches);
+    state.counters["floor_ms"] = floors[floors.size() / 2] * 1000;
+    state.counters["median_per_floor"] = times[times.size() / 2] / floors[floors.size() / 2];
 }
 
 // Counts the paints of a widget and its children.
@@ -250,6 +327,8 @@ void registerBenchmarks()
     add("ReplaceAll/longer", [](benchmark::State &s) {
         ReplaceAll(s, QStringLiteral("e"), QString::fromUtf8("é"));
     })->Iterations(3);
+    add("ReplaceAll/groups/1MB", [](benchmark::State &s) { ReplaceAllGroups(s, 1 << 20); })->Iterations(5);
+    add("ReplaceAll/groups/100MB", [](benchmark::State &s) { ReplaceAllGroups(s, 100 << 20); })->Iterations(3);
     benchmark::RegisterBenchmark("Keystroke/find_bar_closed", [](benchmark::State &s) { Keystroke(s, false); })
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()

@@ -5,7 +5,8 @@
 // and renamed. Also the cost of a keystroke at the end
 // of the 100 MB text, 8-bit and UTF-8, opening record files of 10 MB to
 // 1 GB, and enormous lines: opening them and the CPU they take while the
-// caret blinks; and refusing a file too large to hold.
+// caret blinks; refusing a file too large to hold; and opening, a key at the
+// end and saving of a 1 GB plain file, where the machine has the memory.
 #include "benchfiles.h"
 #include "benchmemory.h"
 #include "benchview.h"
@@ -25,7 +26,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <fstream>
 #include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -151,6 +158,65 @@ Files &files()
     return instance;
 }
 
+// The 1 GB file and its editor take about 2.3 GB; with less than this free
+// the figures would measure the machine's paging.
+constexpr qint64 memoryForGigabyte = qint64(8) << 30;
+
+qint64 availableMemory()
+{
+    std::ifstream meminfo("/proc/meminfo");
+    std::string field;
+    std::string unit;
+    qint64 kilobytes = 0;
+    while (meminfo >> field >> kilobytes >> unit)
+        if (field == "MemAvailable:")
+            return kilobytes * 1024;
+    return 0;
+}
+
+QString tenTimes(const QString &path, const QString &name)
+{
+    const QString written = files().dir.filePath(name);
+    QFile source(path);
+    QFile out(written);
+    if (!source.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
+        qFatal("cannot write %s", qPrintable(written));
+    const QByteArray content = source.readAll();
+    for (int i = 0; i < 10; ++i)
+        if (out.write(content) != content.size())
+            qFatal("cannot write %s", qPrintable(written));
+    return written;
+}
+
+// The 100 MB plain file ten times over, written when first needed: its
+// kind and its longest line are the 100 MB file's.
+const BenchFile &gigabytePlain()
+{
+    static const BenchFile file = [] {
+        const BenchFile &plain = files().plain;
+        QDir(files().dir.path()).mkpath(QStringLiteral("1GB"));
+        BenchFile big = plain;
+        big.path = tenTimes(plain.path, QStringLiteral("1GB/plain.txt"));
+        big.shownPath = tenTimes(plain.shownPath, QStringLiteral("1GB/plain.txt.shown"));
+        big.size = QFileInfo(big.path).size();
+        return big;
+    }();
+    return file;
+}
+
+// Runs a benchmark of the 1 GB file, or skips it saying why.
+template <typename Run>
+void withGigabyte(benchmark::State &state, Run run)
+{
+    if (availableMemory() < memoryForGigabyte) {
+        state.SkipWithError("skipped: the 1 GB file needs 8 GB of free memory");
+        for (auto _ : state) {
+        }
+        return;
+    }
+    run(gigabytePlain());
+}
+
 // The caret at the start of the middle line, where an edit leaves the
 // editor's gap.
 void placeCaretInTheMiddle(QsciScintilla *editor)
@@ -228,10 +294,67 @@ void SaveFloor(benchmark::State &state, const BenchFile &file)
     editor->setModified(false);
 }
 
-// One key typed in the middle of the text, and the file saved.
-void Save(benchmark::State &state, const BenchFile &file)
+// A copy of the file with a second name, which a save writes in place.
+QString fileWithTwoNames(const BenchFile &file)
 {
-    const auto window = openView(file.path);
+    const QString folder = QFileInfo(file.path).absolutePath() + QStringLiteral("/in place");
+    const QString path = folder + QLatin1Char('/') + QFileInfo(file.path).fileName();
+    QDir().mkpath(folder);
+    if (!QFileInfo::exists(path) && !QFile::copy(file.path, path))
+        qFatal("cannot write %s", qPrintable(path));
+    if (link(QFile::encodeName(path).constData(), QFile::encodeName(folder + QStringLiteral("/second name")).constData()) != 0 &&
+        errno != EEXIST)
+        qFatal("cannot link %s", qPrintable(path));
+    return path;
+}
+
+// The least of a safe save in place: the old content copied to a new file
+// beside it and synced, the editor's text as it lies on both sides of its
+// gap written over the file, which is cut to its length and synced, and the
+// copy removed, after the same edit as Save makes.
+void SaveInPlaceFloor(benchmark::State &state, const BenchFile &file)
+{
+    const QString path = fileWithTwoNames(file);
+    const auto window = openView(path);
+    QsciScintilla *editor = viewOf(window)->Memo1();
+    placeCaretInTheMiddle(editor);
+    const QByteArray name = QFile::encodeName(path);
+    const QByteArray copyName = name + ".copy";
+    std::vector<char> buffer(1 << 20);
+    for (auto _ : state) {
+        PeakMemory peak;
+        QTest::keyClick(editor, Qt::Key_X);
+        const int target = open(name.constData(), O_RDWR | O_CLOEXEC);
+        const int copy = open(copyName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (target < 0 || copy < 0)
+            qFatal("cannot write %s", name.constData());
+        for (ssize_t count; (count = read(target, buffer.data(), buffer.size())) > 0;)
+            if (write(copy, buffer.data(), size_t(count)) != count)
+                qFatal("cannot copy %s", name.constData());
+        const long length = editor->length();
+        const long gap = editor->SendScintilla(Sci::SCI_GETGAPPOSITION);
+        const auto part = [&](long start, long size) {
+            return QByteArrayView(reinterpret_cast<const char *>(editor->SendScintilla(Sci::SCI_GETRANGEPOINTER, start, size)), size);
+        };
+        qint64 at = 0;
+        for (const QByteArrayView written : {part(0, gap), part(gap, length - gap)}) {
+            if (pwrite(target, written.data(), size_t(written.size()), at) != written.size())
+                qFatal("cannot write %s", name.constData());
+            at += written.size();
+        }
+        if (fsync(copy) != 0 || close(copy) != 0 || ftruncate(target, at) != 0 || fsync(target) != 0 || close(target) != 0 ||
+            unlink(copyName.constData()) != 0)
+            qFatal("cannot write %s", name.constData());
+        reportMemory(state, peak, file.size);
+    }
+    editor->setModified(false);
+}
+
+// One key typed in the middle of the text, and the file saved: by a new file
+// renamed over it, or in place where it has a second name.
+void Save(benchmark::State &state, const BenchFile &file, bool inPlace = false)
+{
+    const auto window = openView(inPlace ? fileWithTwoNames(file) : file.path);
     TfrmViewForm *view = viewOf(window);
     placeCaretInTheMiddle(view->Memo1());
     for (auto _ : state) {
@@ -333,6 +456,8 @@ void registerBenchmarks()
         add("Open" + suffix, [file = file](benchmark::State &s) { Open(s, file->path, file->size); });
         add("SaveFloor" + suffix, [file = file](benchmark::State &s) { SaveFloor(s, *file); });
         add("Save" + suffix, [file = file](benchmark::State &s) { Save(s, *file); });
+        add("SaveInPlaceFloor" + suffix, [file = file](benchmark::State &s) { SaveInPlaceFloor(s, *file); });
+        add("SaveInPlace" + suffix, [file = file](benchmark::State &s) { Save(s, *file, true); });
         add("Keystroke" + suffix, [file = file](benchmark::State &s) { Keystroke(s, file->path); })->Iterations(50);
         add("Keystroke" + suffix + "/escapes_not_drawn", [file = file](benchmark::State &s) {
             Keystroke(s, file->path, false);
@@ -355,6 +480,21 @@ void registerBenchmarks()
             ->Iterations(1);
         add("IdleEnormousLine" + suffix, [path = path](benchmark::State &s) { Idle(s, path); })->Iterations(1);
     }
+    add("OpenFloor/plain/1GB", [](benchmark::State &s) {
+        withGigabyte(s, [&](const BenchFile &file) { OpenFloor(s, file); });
+    })->Iterations(1);
+    add("Open/plain/1GB", [](benchmark::State &s) {
+        withGigabyte(s, [&](const BenchFile &file) { Open(s, file.path, file.size); });
+    })->Iterations(1);
+    add("Keystroke/plain/1GB", [](benchmark::State &s) {
+        withGigabyte(s, [&](const BenchFile &file) { Keystroke(s, file.path); });
+    })->Iterations(20);
+    add("SaveFloor/plain/1GB", [](benchmark::State &s) {
+        withGigabyte(s, [&](const BenchFile &file) { SaveFloor(s, file); });
+    })->Iterations(1);
+    add("Save/plain/1GB", [](benchmark::State &s) {
+        withGigabyte(s, [&](const BenchFile &file) { Save(s, file); });
+    })->Iterations(1);
     add("RefuseTooLargeFloor", RefuseTooLargeFloor);
     add("RefuseTooLarge", RefuseTooLarge);
 }

@@ -123,7 +123,7 @@ void checkPlainFile(const QByteArray &file)
     const TextMeasure measure = measurer.finish();
     check(text == file);
     check(measure.length == file.size());
-    check(measure.kind.encoding == (file.isValidUtf8() ? TextEncoding::Utf8 : TextEncoding::EightBit));
+    check(measure.kind.encoding == (file.isValidUtf8() ? TextEncoding::utf8() : TextEncoding::windows1252()));
     check(measure.kind.lineBreak == mostCommonLineBreak(file));
 }
 

@@ -4,7 +4,9 @@
 // and a place of each case's own with a cache folder of its own.
 
 #include "asuser.h"
+#include "fileaccess.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -53,6 +55,26 @@ inline QString nodeStatusOf(const QString &path)
         .arg(status.st_size)
         .arg(status.st_mtim.tv_sec)
         .arg(status.st_mtim.tv_nsec);
+}
+
+// The start of the names of a file's crash copies in the cache folder: a
+// hash of its path's bytes, "~" and the path with each "/" made "%".
+inline QString cacheStemOf(const QString &path)
+{
+    const QByteArray hash = QCryptographicHash::hash(path8(path), QCryptographicHash::Sha1).toHex().left(16);
+    return QString::fromLatin1(hash) + QLatin1Char('~') + QString(path).replace(QLatin1Char('/'), QLatin1Char('%'));
+}
+
+// The crash copy that the ordinary user is offered for the file, or
+// "<none>". Looked for in the test's own process, so that what it logs is
+// the test's to check.
+inline QString crashCopyFoundAsOrdinaryUser(const QString &path)
+{
+    const ActingAsOrdinaryUser ordinary;
+    if (!ordinary.acting())
+        return QStringLiteral("<not the ordinary user>");
+    const std::optional<CrashCopy> found = FindCrashCopy(path);
+    return found ? found->path : QStringLiteral("<none>");
 }
 
 // A folder of each case's own, which an ordinary user may enter, and the

@@ -1,3 +1,4 @@
+#include "commandoptions.h"
 #include "realprogram.h"
 
 #include <QtTest>
@@ -23,6 +24,11 @@ private slots:
     void endsWithNothingKeepingIt();
     void answersWithoutDisplay_data();
     void answersWithoutDisplay();
+    void optionMistakes_data();
+    void optionMistakes();
+    void versionInGnuForm();
+    void noDisplayToOpen();
+    void helpAndManualNameEveryOption();
     void argumentsAfterDashesAreFiles_data();
     void argumentsAfterDashesAreFiles();
     void dotsAfterALink();
@@ -45,7 +51,7 @@ void TestProgram::helpNamesFiles()
     QVERIFY(start({QStringLiteral("--help")}));
     QVERIFY(program.waitForFinished());
     QCOMPARE(program.exitCode(), 0);
-    QVERIFY(program.readAllStandardOutput().contains("[FILE...]"));
+    QVERIFY(program.readAllStandardOutput().contains("[FILE]..."));
 }
 
 // Relative names open against the working folder, each in its own window,
@@ -131,18 +137,98 @@ void TestProgram::endsWithNothingKeepingIt()
     QVERIFY(endsOnCtrlF4());
 }
 
+namespace {
+
+const QByteArray usage = "Usage: bioedit [OPTION]... [FILE]... [-- FILE...]\n"_ba;
+const QByteArray version = "bioedit (Valdrenn Bio Editor) " BIOEDIT_VERSION "\n"_ba;
+
+struct Ended
+{
+    int status = -1;
+    QByteArray output;
+    QByteArray errors;
+};
+
+// Runs the program to its end with these arguments, with the display of the
+// suite's X server or without any.
+Ended runAlone(const QProcess &program, const QStringList &arguments, bool withDisplay)
+{
+    QProcessEnvironment environment = program.processEnvironment();
+    if (!withDisplay)
+        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            environment.remove(QLatin1String(name));
+    QProcess alone;
+    alone.setProcessEnvironment(environment);
+    alone.setWorkingDirectory(program.workingDirectory());
+    alone.start(QStringLiteral(BIOEDIT_PROGRAM), arguments);
+    if (!alone.waitForFinished(30000)) {
+        alone.kill();
+        alone.waitForFinished();
+        return {};
+    }
+    if (alone.exitStatus() != QProcess::NormalExit)
+        return {-1, alone.readAllStandardOutput(), alone.readAllStandardError()};
+    return {alone.exitCode(), alone.readAllStandardOutput(), alone.readAllStandardError()};
+}
+
+// The left column of the option lines of --help: "-h, --help", "-style NAME".
+QByteArrayList helpOptions(const QByteArray &help)
+{
+    QByteArrayList options;
+    static const QRegularExpression line(QStringLiteral("^  (-\\S.*?)(  |$)"));
+    for (const QByteArray &text : help.split('\n')) {
+        const QRegularExpressionMatch match = line.match(QString::fromUtf8(text));
+        if (match.hasMatch())
+            options.append(match.captured(1).toUtf8());
+    }
+    return options;
+}
+
+// The tags of the paragraphs of the manual page's OPTIONS section, in the
+// same form: the arguments of the font macro that starts the line after
+// each .TP, joined, with the page's escaped hyphens as hyphens.
+QByteArrayList manualOptions(const QByteArray &page)
+{
+    QByteArrayList options;
+    bool inOptions = false;
+    bool tag = false;
+    static const QRegularExpression argument(QStringLiteral("\"([^\"]*)\"|(\\S+)"));
+    for (const QByteArray &line : page.split('\n')) {
+        if (line.startsWith(".SH "))
+            inOptions = line == ".SH OPTIONS";
+        if (!inOptions)
+            continue;
+        if (tag && line.startsWith(".B")) {
+            QString joined;
+            const QString macroArguments = QString::fromUtf8(line.mid(line.indexOf(' ') + 1));
+            QRegularExpressionMatchIterator arguments = argument.globalMatch(macroArguments);
+            while (arguments.hasNext()) {
+                const QRegularExpressionMatch match = arguments.next();
+                joined += match.captured(1) + match.captured(2);
+            }
+            options.append(joined.replace(QStringLiteral("\\-"), QStringLiteral("-")).toUtf8());
+        }
+        tag = line == ".TP";
+    }
+    return options;
+}
+
+} // namespace
+
 void TestProgram::answersWithoutDisplay_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QByteArray>("answer");
 
-    QTest::newRow("--help") << QStringList{QStringLiteral("--help")}
-                            << "Usage: bioedit [options] [FILE...] [-- FILE...]\n"_ba;
-    QTest::newRow("-h") << QStringList{QStringLiteral("-h")} << "Usage: bioedit [options] [FILE...] [-- FILE...]\n"_ba;
-    QTest::newRow("--help after a file") << QStringList{QStringLiteral("a.txt"), QStringLiteral("--help")}
-                                         << "Usage: bioedit"_ba;
-    QTest::newRow("--version") << QStringList{QStringLiteral("--version")} << "bioedit " BIOEDIT_VERSION "\n"_ba;
-    QTest::newRow("-v") << QStringList{QStringLiteral("-v")} << "bioedit " BIOEDIT_VERSION "\n"_ba;
+    QTest::newRow("--help") << QStringList{QStringLiteral("--help")} << usage;
+    QTest::newRow("-h") << QStringList{QStringLiteral("-h")} << usage;
+    QTest::newRow("--help after a file") << QStringList{QStringLiteral("a.txt"), QStringLiteral("--help")} << usage;
+    QTest::newRow("--help after a toolkit's option")
+        << QStringList{QStringLiteral("-style"), QStringLiteral("fusion"), QStringLiteral("--help")} << usage;
+    QTest::newRow("--version") << QStringList{QStringLiteral("--version")} << version;
+    QTest::newRow("-v") << QStringList{QStringLiteral("-v")} << version;
+    QTest::newRow("--version before an unknown option")
+        << QStringList{QStringLiteral("--version"), QStringLiteral("--bogus")} << version;
 }
 
 // What asks for text alone is answered before the toolkit starts: no display
@@ -151,20 +237,94 @@ void TestProgram::answersWithoutDisplay()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QByteArray, answer);
-    QProcessEnvironment environment = program.processEnvironment();
-    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        environment.remove(QLatin1String(name));
-    QProcess alone;
-    alone.setProcessEnvironment(environment);
-    alone.setWorkingDirectory(program.workingDirectory());
-    alone.start(QStringLiteral(BIOEDIT_PROGRAM), arguments);
-    QVERIFY(alone.waitForFinished(30000));
+    const Ended ended = runAlone(program, arguments, false);
 
-    QCOMPARE(alone.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(alone.exitCode(), 0);
-    const QByteArray output = alone.readAllStandardOutput();
-    QVERIFY2(output.startsWith(answer), output.constData());
-    QCOMPARE(alone.readAllStandardError(), QByteArray());
+    QCOMPARE(ended.status, 0);
+    QVERIFY2(ended.output.startsWith(answer), ended.output.constData());
+    QCOMPARE(ended.errors, QByteArray());
+}
+
+void TestProgram::optionMistakes_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("withDisplay");
+    QTest::addColumn<QByteArray>("mistake");
+
+    const QByteArray unknown = "bioedit: unknown option '--bogus'\n"_ba;
+    for (const bool withDisplay : {false, true}) {
+        const char *where = withDisplay ? " with a display" : " without a display";
+        QTest::addRow("--bogus%s", where) << QStringList{QStringLiteral("--bogus")} << withDisplay << unknown;
+        QTest::addRow("--bogus after a file%s", where)
+            << QStringList{QStringLiteral("a.txt"), QStringLiteral("--bogus")} << withDisplay << unknown;
+        QTest::addRow("--bogus before --help%s", where)
+            << QStringList{QStringLiteral("--bogus"), QStringLiteral("--help")} << withDisplay << unknown;
+        QTest::addRow("-x%s", where) << QStringList{QStringLiteral("-x")} << withDisplay
+                                     << "bioedit: unknown option '-x'\n"_ba;
+        QTest::addRow("-style without its name%s", where)
+            << QStringList{QStringLiteral("a.txt"), QStringLiteral("-style")} << withDisplay
+            << "bioedit: option '-style' requires an argument\n"_ba;
+    }
+}
+
+// A mistake in the options ends the program as GNU programs end, before any
+// window opens: its line and the way to help on standard error, status 2.
+void TestProgram::optionMistakes()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, withDisplay);
+    QFETCH(QByteArray, mistake);
+    const Ended ended = runAlone(program, arguments, withDisplay);
+
+    QCOMPARE(ended.status, 2);
+    QCOMPARE(ended.errors, mistake + "Try 'bioedit --help' for more information.\n"_ba);
+    QCOMPARE(ended.output, QByteArray());
+}
+
+// Without a display the program says so and ends, rather than letting the
+// toolkit abort.
+void TestProgram::noDisplayToOpen()
+{
+    const Ended ended = runAlone(program, {QStringLiteral("a.txt")}, false);
+    QCOMPARE(ended.status, 1);
+    QCOMPARE(ended.errors, "bioedit: no display to open: DISPLAY and WAYLAND_DISPLAY are not set\n"_ba);
+    QCOMPARE(ended.output, QByteArray());
+    QVERIFY(!QFileInfo::exists(QDir(program.workingDirectory()).filePath(QStringLiteral("a.txt"))));
+}
+
+void TestProgram::versionInGnuForm()
+{
+    const Ended ended = runAlone(program, {QStringLiteral("--version")}, false);
+    QCOMPARE(ended.status, 0);
+    QCOMPARE(ended.output, version + BIOEDIT_COPYRIGHT "\n"
+                                     "License GPLv3+: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>.\n"
+                                     "This is free software: you are free to change and redistribute it.\n"
+                                     "There is NO WARRANTY, to the extent permitted by law.\n"_ba);
+    QVERIFY(QByteArray(BIOEDIT_COPYRIGHT).startsWith("Copyright (C) 20"));
+}
+
+// --help and the manual page name the options that the program takes, each
+// with the name of its value, in the same order, and --help where bugs go.
+void TestProgram::helpAndManualNameEveryOption()
+{
+    QByteArrayList taken;
+    for (const CommandOption::Owner owner : {CommandOption::Program, CommandOption::Toolkit}) {
+        for (const CommandOption &option : commandOptions) {
+            if (option.owner != owner)
+                continue;
+            QByteArray named = option.shortName ? QByteArray(option.shortName) + ", " : QByteArray();
+            named += option.name;
+            if (option.value)
+                named += QByteArray(" ") + option.value;
+            taken.append(named);
+        }
+        if (owner == CommandOption::Program)
+            taken.append(endOfOptions);
+    }
+    const Ended help = runAlone(program, {QStringLiteral("--help")}, false);
+    QCOMPARE(help.status, 0);
+    QCOMPARE(helpOptions(help.output), taken);
+    QVERIFY2(help.output.contains("\nReport bugs to: <" BIOEDIT_BUG_ADDRESS ">\n"), help.output.constData());
+    QCOMPARE(manualOptions(contentOf(QStringLiteral(BIOEDIT_MANUAL))), taken);
 }
 
 void TestProgram::argumentsAfterDashesAreFiles_data()

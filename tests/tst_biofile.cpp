@@ -1,6 +1,7 @@
 #include "biofile.h"
 #include "fileaccess.h"
 #include "hangbound.h"
+#include "referencecodec.h"
 #include "rewritten.h"
 #include "testfiles.h"
 
@@ -43,15 +44,6 @@ QByteArray randomRecordFile(QRandomGenerator &random)
     return file;
 }
 
-// The text of a record file as the whole-file conversion gives it.
-QByteArray recordText(const QByteArray &file)
-{
-    QByteArray text;
-    for (const QByteArray &line : BioLinesFromBytes(file))
-        text += line + "\r\n";
-    return text;
-}
-
 // What saving a record file's text with the given ending writes: the lines
 // as records, then the ending, but the closing 0 byte wherever the last line
 // is empty or the file was empty or already ended so.
@@ -59,7 +51,7 @@ QByteArray recordFileWithEnding(const QByteArrayList &lines, RecordEnding ending
 {
     if (lines.isEmpty())
         return ending == RecordEnding::ClosingZero ? QByteArray(1, '\0') : QByteArray();
-    QByteArray file = BioBytesFromLines(lines);
+    QByteArray file = reference::fileOfLines(lines);
     if (!lines.last().isEmpty() && ending != RecordEnding::ClosingZero && ending != RecordEnding::Empty)
         file.chop(ending == RecordEnding::NoClosingZero ? 1 : 2);
     return file;
@@ -159,6 +151,7 @@ class TestBioFile : public QObject
 private slots:
     void reading_data();
     void reading();
+    void linesAreValues();
     void writing_data();
     void writing();
     void roundTripOfGeneratedFiles();
@@ -225,6 +218,26 @@ void TestBioFile::reading()
     QCOMPARE(BioLinesFromBytes(file), lines);
 }
 
+// The lines of a file share the memory they are read into, and are values
+// all the same: each changes alone and outlives the others.
+void TestBioFile::linesAreValues()
+{
+    QByteArrayList lines = BioLinesFromBytes("one\0two\0\0<\x0a\0\0"_ba);
+    QCOMPARE(lines, (QByteArrayList{"one", "two", "", "<<10>"}));
+    for (const QByteArray &line : lines)
+        QCOMPARE(line.constData()[line.size()], '\0');
+    QByteArray kept = lines[1];
+    lines[0][0] = 'O';
+    lines[0].append(" more");
+    lines[2].append("new");
+    QCOMPARE(lines, (QByteArrayList{"One more", "two", "new", "<<10>"}));
+    lines.clear();
+    QCOMPARE(kept, "two"_ba);
+    kept.append(" and more");
+    QCOMPARE(kept, "two and more"_ba);
+    QCOMPARE(kept.constData()[kept.size()], '\0');
+}
+
 void TestBioFile::writing_data()
 {
     QTest::addColumn<QByteArrayList>("lines");
@@ -261,7 +274,9 @@ void TestBioFile::roundTripOfGeneratedFiles()
     for (int i = 0; i < 500; ++i) {
         const QByteArray file = randomRecordFile(random);
         const QByteArrayList lines = BioLinesFromBytes(file);
+        QVERIFY2(lines == reference::linesOfFile(file), file.toHex(' ').constData());
         const QByteArray written = BioBytesFromLines(lines);
+        QVERIFY2(written == reference::fileOfLines(lines), file.toHex(' ').constData());
         QVERIFY2(written == rewrittenRecordFile(file), file.toHex(' ').constData());
         QVERIFY2(BioLinesFromBytes(written) == lines, file.toHex(' ').constData());
     }
@@ -403,7 +418,7 @@ void TestBioFile::decodingAcrossPieces()
 {
     QFETCH(TextFormat, format);
     QFETCH(QByteArray, file);
-    const QByteArray expected = format == TextFormat::Records ? recordText(file) : file;
+    const QByteArray expected = format == TextFormat::Records ? reference::textOfFile(file) : file;
     const TextKind kind = kindOfWhole(format, file);
     for (const QList<qsizetype> &cuts : cutsOf(file.size())) {
         TextDecoder decoder(format);
@@ -433,23 +448,23 @@ void TestBioFile::textKinds_data()
         QTest::newRow(name) << TextFormat::PlainText << file
                             << TextKind{TextFormat::PlainText, encoding, lineBreak, RecordEnding::ClosingZero};
     };
-    plain("empty", QByteArray(), TextEncoding::Utf8, LineBreak::Lf);
-    plain("ASCII without line breaks", "plain words", TextEncoding::Utf8, LineBreak::Lf);
-    plain("UTF-8 with CR LF", "Caf\xc3\xa9\r\n\xe2\x9c\x93\r\n", TextEncoding::Utf8, LineBreak::CrLf);
-    plain("Latin-1", "Caf\xe9\n", TextEncoding::EightBit, LineBreak::Lf);
-    plain("UTF-8 then a Latin-1 byte", "\xc3\xa9\xe9", TextEncoding::EightBit, LineBreak::Lf);
-    plain("UTF-8 cut by the end", "ok \xe2\x9c", TextEncoding::EightBit, LineBreak::Lf);
-    plain("0 bytes", "a\0b"_ba, TextEncoding::Utf8, LineBreak::Lf);
-    plain("lone CRs", "a\rb\r", TextEncoding::Utf8, LineBreak::Cr);
-    plain("most lines LF", "a\r\nb\nc\n", TextEncoding::Utf8, LineBreak::Lf);
-    plain("most lines CR LF", "a\r\nb\r\nc\n", TextEncoding::Utf8, LineBreak::CrLf);
-    plain("most lines CR", "a\rb\rc\r\n", TextEncoding::Utf8, LineBreak::Cr);
-    plain("tie of LF and CR LF", "a\r\nb\n", TextEncoding::Utf8, LineBreak::Lf);
-    plain("tie of CR LF and CR", "a\r\nb\r", TextEncoding::Utf8, LineBreak::CrLf);
+    plain("empty", QByteArray(), TextEncoding::utf8(), LineBreak::Lf);
+    plain("ASCII without line breaks", "plain words", TextEncoding::utf8(), LineBreak::Lf);
+    plain("UTF-8 with CR LF", "Caf\xc3\xa9\r\n\xe2\x9c\x93\r\n", TextEncoding::utf8(), LineBreak::CrLf);
+    plain("Latin-1", "Caf\xe9\n", TextEncoding::windows1252(), LineBreak::Lf);
+    plain("UTF-8 then a Latin-1 byte", "\xc3\xa9\xe9", TextEncoding::windows1252(), LineBreak::Lf);
+    plain("UTF-8 cut by the end", "ok \xe2\x9c", TextEncoding::windows1252(), LineBreak::Lf);
+    plain("0 bytes", "a\0b"_ba, TextEncoding::utf8(), LineBreak::Lf);
+    plain("lone CRs", "a\rb\r", TextEncoding::utf8(), LineBreak::Cr);
+    plain("most lines LF", "a\r\nb\nc\n", TextEncoding::utf8(), LineBreak::Lf);
+    plain("most lines CR LF", "a\r\nb\r\nc\n", TextEncoding::utf8(), LineBreak::CrLf);
+    plain("most lines CR", "a\rb\rc\r\n", TextEncoding::utf8(), LineBreak::Cr);
+    plain("tie of LF and CR LF", "a\r\nb\n", TextEncoding::utf8(), LineBreak::Lf);
+    plain("tie of CR LF and CR", "a\r\nb\r", TextEncoding::utf8(), LineBreak::CrLf);
 
     const auto records = [](const char *name, const QByteArray &file, RecordEnding ending) {
         QTest::newRow(name) << TextFormat::Records << file
-                            << TextKind{TextFormat::Records, TextEncoding::EightBit, LineBreak::CrLf, ending};
+                            << TextKind{TextFormat::Records, TextEncoding::windows1252(), LineBreak::CrLf, ending};
     };
     records("closing 0", "A\0B\0\0"_ba, RecordEnding::ClosingZero);
     records("closing 0 alone", QByteArray(1, '\0'), RecordEnding::ClosingZero);
@@ -495,7 +510,7 @@ void TestBioFile::utf8AsQtReadsIt()
         }
     }
     for (const QByteArray &sequence : std::as_const(sequences)) {
-        const TextEncoding expected = sequence.isValidUtf8() ? TextEncoding::Utf8 : TextEncoding::EightBit;
+        const TextEncoding expected = sequence.isValidUtf8() ? TextEncoding::utf8() : TextEncoding::windows1252();
         for (const QList<qsizetype> &cuts : cutsOf(sequence.size())) {
             TextMeasurer measurer(TextFormat::PlainText);
             for (QByteArrayView piece : cut(sequence, cuts))

@@ -22,6 +22,8 @@ private slots:
 
     void secondWaitsForFirst_data();
     void secondWaitsForFirst();
+    void changedWhileWaiting_data();
+    void changedWhileWaiting();
     void staleFileRemoved_data();
     void staleFileRemoved();
     void runningSaveKeepsItsFile();
@@ -40,7 +42,8 @@ const QByteArray secondContent(3 * Megabyte, 'B');
 // on ('g') or to fail ('f').
 enum class Hold { PastTheWait, LetGo, Fail };
 
-void save(const QString &path, const QByteArray &content, const Signal *begun = nullptr, const Signal *go = nullptr)
+void save(const QString &path, const QByteArray &content, const Signal *begun = nullptr, const Signal *go = nullptr,
+          const std::optional<FileStamp> &replaced = std::nullopt)
 {
     ReplaceFileContent(path, content.size(), [&](const ByteSink &sink) {
         sink(QByteArrayView(content).first(Megabyte));
@@ -50,7 +53,7 @@ void save(const QString &path, const QByteArray &content, const Signal *begun = 
                 throw FileError("Given up");
         }
         sink(QByteArrayView(content).sliced(Megabyte));
-    });
+    }, replaced);
 }
 
 // A load that reads the whole file; it fails unless it is one save's whole
@@ -169,6 +172,53 @@ void TestFileLocks::secondWaitsForFirst()
     QCOMPARE(saveCase.crashCopiesInCache(), QStringList());
 }
 
+void TestFileLocks::changedWhileWaiting_data()
+{
+    QTest::addColumn<bool>("inPlace");
+    QTest::addColumn<bool>("firstFails");
+    QTest::addColumn<QString>("secondOutcome");
+    QTest::addColumn<bool>("firstOnDisk");
+
+    const QString changed = QStringLiteral("Cannot save file <path>: it was changed on disk since it was opened");
+    for (const bool inPlace : {true, false}) {
+        const char *how = inPlace ? "two names" : "one name";
+        QTest::addRow("the first saves, %s", how) << inPlace << false << changed << true;
+        QTest::addRow("the first fails, %s", how) << inPlace << true << "<no error>" << false;
+    }
+}
+
+// Both saves looked at the same version of the file before either began; the
+// second one waits for the first and then finds the first one's version in
+// its place, which it leaves as it is. A first save that fails leaves the
+// version that both looked at, and the second one replaces it.
+void TestFileLocks::changedWhileWaiting()
+{
+    QFETCH(bool, inPlace);
+    QFETCH(bool, firstFails);
+    QFETCH(QString, secondOutcome);
+    QFETCH(bool, firstOnDisk);
+    const QString folder = saveCase.folderFor(true);
+    const QString path = folder + QStringLiteral("/bio.dat");
+    writeContent(path, randomBytes(3 * Megabyte + 1));
+    QVERIFY(handToOrdinaryUser(path));
+    if (inPlace)
+        QCOMPARE(link(path8(path).constData(), path8(folder + QStringLiteral("/other.dat")).constData()), 0);
+    const FileStamp seen = StampOf(path);
+    const Signal begun, go;
+
+    ChildAsOrdinaryUser firstProcess([&] { save(path, firstContent, &begun, &go, seen); });
+    QCOMPARE(begun.wait(), 'b');
+    ChildAsOrdinaryUser secondProcess([&] { save(path, secondContent, nullptr, nullptr, seen); });
+    QTest::qWait(LockWaitMilliseconds / 4);
+    go.send(firstFails ? 'f' : 'g');
+
+    QCOMPARE(firstProcess.outcome(), firstFails ? QStringLiteral("Given up") : QStringLiteral("<no error>"));
+    QCOMPARE(secondProcess.outcome(), QString(secondOutcome).replace(QStringLiteral("<path>"), path));
+    QVERIFY(contentOf(path) == (firstOnDisk ? firstContent : secondContent));
+    QCOMPARE(filesIn(folder).size(), inPlace ? 2 : 1);
+    QCOMPARE(saveCase.crashCopiesInCache(), QStringList());
+}
+
 void TestFileLocks::staleFileRemoved_data()
 {
     QTest::addColumn<QString>("leftBy");
@@ -213,8 +263,7 @@ void TestFileLocks::staleFileRemoved()
         stale = folder + QStringLiteral("/.bio.dat.new-Xy12Zq");
     } else {
         QVERIFY(QDir().mkpath(saveCase.cacheFolder()) && handToOrdinaryUser(saveCase.cacheFolder()));
-        stale = saveCase.cacheFolder() + QLatin1Char('/') + QString(path).replace(QLatin1Char('/'), QLatin1Char('%')) +
-                QStringLiteral(".new-Xy12Zq");
+        stale = saveCase.cacheFolder() + QLatin1Char('/') + cacheStemOf(path) + QStringLiteral(".new-Xy12Zq");
     }
     if (!QFileInfo::exists(stale)) {
         writeContent(stale, QByteArrayView(firstContent).first(1000).toByteArray());
@@ -273,13 +322,12 @@ void TestFileLocks::crashCopyOfARunningSaveIsNotFound()
     QCOMPARE(begun.wait(), 'b');
     QCOMPARE(filesIn(folder).filter(QStringLiteral(".crash-copy-")).size(), 1);
 
-    QCOMPARE(FindCrashCopy(path).has_value(), false);
+    QCOMPARE(crashCopyFoundAsOrdinaryUser(path), QStringLiteral("<none>"));
     QCOMPARE(saving.kill(), QStringLiteral("<signal %1>").arg(SIGKILL));
 
-    const std::optional<CrashCopy> found = FindCrashCopy(path);
-    QVERIFY(found);
-    QVERIFY(contentOf(found->path) == old);
-    QVERIFY(found->path.startsWith(folder + QStringLiteral("/.bio.dat.crash-copy-")));
+    const QString found = crashCopyFoundAsOrdinaryUser(path);
+    QVERIFY2(found.startsWith(folder + QStringLiteral("/.bio.dat.crash-copy-")), qPrintable(found));
+    QVERIFY(contentOf(found) == old);
 }
 
 QTEST_GUILESS_MAIN(TestFileLocks)

@@ -1,8 +1,10 @@
 #include "asuser.h"
+#include "contentchecksum.h"
 #include "dialogs.h"
 #include "editortext.h"
 #include "mainbio.h"
 #include "pathbytes.h"
+#include "savecases.h"
 #include "testfiles.h"
 #include "viewchld.h"
 #include "viewwindows.h"
@@ -75,6 +77,8 @@ private slots:
 
     void crashCopyQuestion_data();
     void crashCopyQuestion();
+    void copiesNotOffered_data();
+    void copiesNotOffered();
     void readOnlyInStatusBar();
     void dialogRefusesWhatItCannotHold_data();
     void dialogRefusesWhatItCannotHold();
@@ -139,30 +143,33 @@ void TestFileOpening::save()
 void TestFileOpening::crashCopyQuestion_data()
 {
     QTest::addColumn<QString>("answer");
-    QTest::addColumn<bool>("inCache");
+    QTest::addColumn<QString>("where");
     QTest::addColumn<QByteArray>("shown");
     QTest::addColumn<QByteArray>("saved");
     QTest::addColumn<bool>("copyKeptAfterSave");
 
     const QByteArray asItIs("half\0written\0\0", 14), old("old\0\0", 5);
-    for (const bool inCache : {false, true}) {
-        const char *where = inCache ? "in the cache folder" : "beside the file";
-        QTest::addRow("Restore with Enter, %s", where) << "Enter" << inCache << "old\r\n"_ba << old << false;
+    for (const char *where : {"beside the file", "in the cache folder", "in the cache folder, named as before"}) {
+        QTest::addRow("Restore, %s", where) << "&Restore" << where << "old\r\n"_ba << old << false;
+        QTest::addRow("Keep File with Enter, %s", where)
+            << "Enter" << where << "half\r\nwritten\r\n"_ba << asItIs << true;
         QTest::addRow("Keep File with Escape, %s", where)
-            << "Escape" << inCache << "half\r\nwritten\r\n"_ba << asItIs << true;
-        QTest::addRow("Keep File, %s", where) << "&Keep File" << inCache << "half\r\nwritten\r\n"_ba << asItIs << true;
+            << "Escape" << where << "half\r\nwritten\r\n"_ba << asItIs << true;
+        QTest::addRow("Keep File, %s", where) << "&Keep File" << where << "half\r\nwritten\r\n"_ba << asItIs << true;
         QTest::addRow("Remove Copy, %s", where)
-            << "Re&move Copy" << inCache << "half\r\nwritten\r\n"_ba << asItIs << false;
+            << "Re&move Copy" << where << "half\r\nwritten\r\n"_ba << asItIs << false;
     }
 }
 
 // The question comes before the window, names the file, the copy and the
 // copy's time, and what it offers is what happens: the file on disk changes
 // only when it is saved, and the copy goes only then, when the user said so.
+// Enter keeps the file as it is. A copy that an earlier version of the
+// editor left under the cache folder's name of before is still offered.
 void TestFileOpening::crashCopyQuestion()
 {
     QFETCH(QString, answer);
-    QFETCH(bool, inCache);
+    QFETCH(QString, where);
     QFETCH(QByteArray, shown);
     QFETCH(QByteArray, saved);
     QFETCH(bool, copyKeptAfterSave);
@@ -170,12 +177,14 @@ void TestFileOpening::crashCopyQuestion()
     const QByteArray asItIs = "half\0written\0\0"_ba;
     writeContent(path, asItIs);
     QString copy = valdrenn + QStringLiteral("/.bio.dat.crash-copy-Ab12Cd");
-    if (inCache) {
+    if (where.startsWith(QLatin1String("in the cache"))) {
         QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("cache/bioedit"))));
-        copy = dir.filePath(QStringLiteral("cache/bioedit/")) + QString(path).replace(QLatin1Char('/'), QLatin1Char('%')) +
-               QStringLiteral(".crash-copy-Ab12Cd");
+        const QString name = where.endsWith(QLatin1String("before")) ? QString(path).replace(QLatin1Char('/'), QLatin1Char('%'))
+                                                                       : cacheStemOf(path);
+        copy = dir.filePath(QStringLiteral("cache/bioedit/")) + name + QStringLiteral(".crash-copy-Ab12Cd");
     }
     writeContent(copy, "old\0\0"_ba);
+    QVERIFY(QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner));
     const QDateTime time(QDate(2024, 3, 5), QTime(14, 30, 15));
     QFile copyFile(copy);
     QVERIFY(copyFile.open(QIODevice::ReadWrite) && copyFile.setFileTime(time, QFileDevice::FileModificationTime));
@@ -213,6 +222,80 @@ void TestFileOpening::crashCopyQuestion()
     save();
     QCOMPARE(contentOf(path), saved);
     QCOMPARE(QFileInfo::exists(copy), copyKeptAfterSave);
+}
+
+void TestFileOpening::copiesNotOffered_data()
+{
+    QTest::addColumn<bool>("byAnotherUser");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("secondName");
+    QTest::addColumn<bool>("saveCompleted");
+
+    QTest::newRow("another user's, mode 0644") << true << 0644 << false << false;
+    QTest::newRow("another user's, mode 0600") << true << 0600 << false << false;
+    QTest::newRow("the user's own, mode 0644") << false << 0644 << false << false;
+    QTest::newRow("the user's own, with a second name") << false << 0600 << true << false;
+    QTest::newRow("the user's own, its save completed") << false << 0600 << false << true;
+}
+
+// In a folder that others may write, another user plants a file named as a
+// crash copy of the user's file: it is not the user's own copy as a save
+// makes it (the user's, mode 0600, one name), so opening the file asks
+// nothing and shows the file as it is; the planted file is logged and left
+// alone. A copy of the user's own whose note says that its save completed,
+// and the file holds what the note says, is removed without a question.
+void TestFileOpening::copiesNotOffered()
+{
+    QFETCH(bool, byAnotherUser);
+    QFETCH(int, mode);
+    QFETCH(bool, secondName);
+    QFETCH(bool, saveCompleted);
+    if (byAnotherUser && !runningAsRoot())
+        QSKIP("planting a file as another user needs root");
+    QVERIFY(QFile::setPermissions(valdrenn, QFile::permissions(valdrenn) | QFile::WriteOther | QFile::ExeOther));
+    const QString path = valdrenn + QStringLiteral("/notes.txt");
+    writeContent(path, "the user's notes");
+    const QString copy = valdrenn + QStringLiteral("/.notes.txt.crash-copy-AAAAAA");
+    const QString note = valdrenn + QStringLiteral("/.notes.txt.crash-note-AAAAAA");
+    const auto plant = [&] {
+        writeContent(copy, "planted text");
+        const QFileDevice::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
+        if (!QFile::setPermissions(copy, mode == 0600 ? ownerOnly : ownerOnly | QFile::ReadGroup | QFile::ReadOther))
+            throw std::runtime_error("mode not set");
+    };
+    if (byAnotherUser)
+        QCOMPARE(outcomeAsOrdinaryUser(plant), QStringLiteral("<no error>"));
+    else
+        plant();
+    if (secondName)
+        QCOMPARE(link(path8(copy).constData(), path8(valdrenn + QStringLiteral("/kept.txt")).constData()), 0);
+    if (saveCompleted) {
+        struct stat status;
+        QCOMPARE(stat(path8(path).constData(), &status), 0);
+        ContentChecksum checksum;
+        checksum.add(contentOf(path));
+        writeContent(note, "file " + QByteArray::number(quint64(status.st_dev)) + ' ' + QByteArray::number(quint64(status.st_ino)) +
+                               " -\nsize " + QByteArray::number(contentOf(path).size()) + "\nchecksum " +
+                               QByteArray::number(checksum.value(), 16) + '\n');
+        QVERIFY(QFile::setPermissions(note, QFile::ReadOwner | QFile::WriteOwner));
+        QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral("^Removed crash copy .*notes.txt.crash-copy-AAAAAA")));
+    } else {
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("^Ignored .*/.notes.txt.crash-copy-AAAAAA as a crash copy of .*notes.txt: "
+                                                               "it is not the user's own with mode 0600 and one name$")));
+    }
+
+    const UnexpectedMessageBox question;
+    window->OpenFiles({path});
+
+    QVERIFY(!question.shown());
+    TfrmViewForm *view = newestView(*window);
+    QVERIFY(view);
+    QCOMPARE(editorText(view), "the user's notes"_ba);
+    QVERIFY(!view->Memo1()->isModified());
+    QCOMPARE(contentOf(path), "the user's notes"_ba);
+    QCOMPARE(QFileInfo::exists(copy), !saveCompleted);
+    QCOMPARE(QFileInfo::exists(note), false);
 }
 
 // The status bar says that the active window's file may not be written, and

@@ -593,15 +593,16 @@ void TestFileReplace::crashCopyOutlivesAKilledSave()
     QCOMPARE(outcome, QStringLiteral("<signal %1>").arg(SIGKILL));
     QCOMPARE(contentOf(path), piece + old.mid(piece.size()));
     const QString where = readOnlyFolder ? cache + QStringLiteral("/bioedit") : folder;
-    const QString name =
-        readOnlyFolder ? QString(path).replace(QLatin1Char('/'), QLatin1Char('%')) : QStringLiteral(".bio.dat");
+    const QString name = readOnlyFolder ? cacheStemOf(path) : QStringLiteral(".bio.dat");
     const QStringList copies =
         QDir(where).entryList({name + QStringLiteral(".crash-copy-??????")}, QDir::Files | QDir::Hidden);
     QCOMPARE(copies.size(), 1);
     QVERIFY(contentOf(where + QLatin1Char('/') + copies.first()) == old);
-    // Its names and the one crash copy, nothing else.
+    const QString note = QString(copies.first()).replace(QStringLiteral(".crash-copy-"), QStringLiteral(".crash-note-"));
+    QVERIFY2(QFileInfo::exists(where + QLatin1Char('/') + note), qPrintable(note));
+    // Its names, the one crash copy and its note, nothing else.
     const qsizetype names = readOnlyFolder ? 1 : 2;
-    QCOMPARE(filesIn(folder).size() + crashCopiesInCache().size(), names + 1);
+    QCOMPARE(filesIn(folder).size() + crashCopiesInCache().size(), names + 2);
 }
 
 // Owner, group, the whole mode and every extended attribute outlive a save,

@@ -3,6 +3,7 @@
 #include "gotodialog.h"
 #include "lowmemory.h"
 #include "mainbio.h"
+#include "taskevents.h"
 #include "testfiles.h"
 #include "viewchld.h"
 #include "viewwindows.h"
@@ -16,6 +17,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -111,6 +113,14 @@ private slots:
     void replaceAllOfManyAcrossTheText();
     void replaceAllBeyondTheMemoryChangesNothing_data();
     void replaceAllBeyondTheMemoryChangesNothing();
+    void lineEndsInTheStatusBar_data();
+    void lineEndsInTheStatusBar();
+    void lineEndsReplacedInARecordFile();
+    void longReplaceAllCancelled_data();
+    void longReplaceAllCancelled();
+    void longReplaceAllRunsToItsEnd();
+    void longFindCancelled_data();
+    void longFindCancelled();
     void goTo_data();
     void goTo();
     void undoRedoStates();
@@ -125,6 +135,11 @@ private:
         return findBar()->findChild<Widget *>(QLatin1String(name));
     }
     QString message() const { return window->statusBar()->currentMessage(); }
+    QString statusLabel(const char *name) const
+    {
+        return window->statusBar()->findChild<QLabel *>(QLatin1String(name))->text();
+    }
+    void openWithProgressShown();
     TfrmViewForm *open(const QString &name, const QByteArray &content);
     void openBar(const char *key, const QString &search, const QString &options = {});
     void focusBarPart(const char *name);
@@ -292,6 +307,32 @@ void TestFindReplace::find_data()
                                           << "Enter" << Span{3, 8} << "";
     QTest::newRow("record regex byte range") << records << recordFile({"\t\x0e\x0c"}) << 0 << "<1[0-3]>" << "r"
                                              << "Enter" << Span{7, 11} << "";
+    // Windows-1252: the bytes of a record, and 8-bit plain text.
+    QTest::newRow("record euro") << records << recordFile({"5\x80"}) << 0 << QStringLiteral("€") << "" << "Enter"
+                                 << Span{1, 6} << "";
+    QTest::newRow("record closing quote") << records << recordFile({"it\x92s"}) << 0 << QStringLiteral("’") << ""
+                                          << "Enter" << Span{2, 7} << "";
+    QTest::newRow("record euro as regular expression") << records << recordFile({"5\x80"}) << 0
+                                                       << QStringLiteral("\\d€") << "r" << "Enter" << Span{0, 6}
+                                                       << "";
+    QTest::newRow("Windows-1252 euro") << plain << "5 \x80, \x80"_ba << 1 << QStringLiteral("€") << "" << "Enter"
+                                       << Span{2, 3} << "";
+    QTest::newRow("Windows-1252 closing quote") << plain << "it\x92s"_ba << 0 << QStringLiteral("’") << ""
+                                                << "Enter" << Span{2, 3} << "";
+    QTest::newRow("Windows-1252 ignoring case") << plain << "\x8a and \x9a"_ba << 1 << QStringLiteral("š") << ""
+                                                << "Enter" << Span{6, 7} << "";
+    QTest::newRow("Windows-1252 ignoring case, wrapped") << plain << "\x8a and \x9a"_ba << 1 << QStringLiteral("š")
+                                                         << "" << "Enter F3" << Span{0, 1} << "Search wrapped";
+    QTest::newRow("Windows-1252 y diaeresis") << plain << "x\x9f"_ba << 0 << QStringLiteral("ÿ") << "" << "Enter"
+                                              << Span{1, 2} << "";
+    QTest::newRow("Windows-1252 y diaeresis, match case") << plain << "x\x9f"_ba << 0 << QStringLiteral("ÿ") << "c"
+                                                          << "Enter" << Span{0, 0} << "Not found";
+    QTest::newRow("Windows-1252 whole word") << plain << "\x8a" "cat cat"_ba << 0 << QStringLiteral("cat") << "w"
+                                             << "Enter" << Span{5, 8} << "";
+    QTest::newRow("Windows-1252 regular expression") << plain << "a\x93" "bc\x94"_ba << 0 << QStringLiteral("“\\w+”")
+                                                     << "r" << "Enter" << Span{1, 5} << "";
+    QTest::newRow("Windows-1252 regular expression ignoring case")
+        << plain << "\x9c"_ba << 0 << QStringLiteral("Œ") << "r" << "Enter" << Span{0, 1} << "";
 
     const QByteArray words = "one two one\r\nthree one";
     QTest::newRow("forward") << plain << words << 0 << "one" << "" << "Enter" << Span{0, 3} << "";
@@ -313,6 +354,30 @@ void TestFindReplace::find_data()
                                         << Span{6, 11} << "";
     QTest::newRow("regular expression and whole word") << plain << "xid 1 id 2"_ba << 0 << "id \\d" << "rw"
                                                        << "Enter" << Span{6, 10} << "";
+
+    // Find Next goes from one line's end or start to the next, never to
+    // between a CR and its LF, nor to the row after the last line break.
+    const QByteArray lines = "one\r\ntwo\r\n";
+    QTest::newRow("line end") << plain << lines << 0 << "$" << "r" << "Enter" << Span{3, 3} << "";
+    QTest::newRow("next line end") << plain << lines << 0 << "$" << "r" << "Enter F3" << Span{8, 8} << "";
+    QTest::newRow("line ends wrap") << plain << lines << 0 << "$" << "r" << "Enter F3 F3" << Span{3, 3}
+                                    << "Search wrapped";
+    QTest::newRow("line end after a lone CR") << plain << "one\rtwo"_ba << 0 << "$" << "r" << "Enter F3"
+                                              << Span{7, 7} << "";
+    QTest::newRow("record end") << records << recordFile({"one", "two"}) << 0 << "$" << "r" << "Enter F3"
+                                << Span{8, 8} << "";
+    QTest::newRow("line start") << plain << lines << 0 << "^" << "r" << "Enter" << Span{5, 5} << "";
+    QTest::newRow("line starts wrap") << plain << lines << 0 << "^" << "r" << "Enter F3" << Span{0, 0}
+                                      << "Search wrapped";
+    QTest::newRow("empty matches") << plain << lines << 2 << "x*" << "r" << "Enter F3" << Span{5, 5} << "";
+    QTest::newRow("line end backward") << plain << lines << 10 << "$" << "r" << "Shift+F3" << Span{8, 8} << "";
+    QTest::newRow("line ends backward wrap") << plain << lines << 10 << "$" << "r" << "Shift+F3 Shift+F3 Shift+F3"
+                                             << Span{8, 8} << "Search wrapped";
+
+    // The expression engine gives up on the first line; the second holds a
+    // match.
+    QTest::newRow("too complex") << plain << QByteArray(40, 'a') + "\r\nab" << 0 << "(a+)+[bc]" << "r"
+                                 << "Enter" << Span{0, 0} << "The expression is too complex for this text";
 }
 
 void TestFindReplace::find()
@@ -469,7 +534,12 @@ void TestFindReplace::replace_data()
     QTest::newRow("all in the text") << plain << text << Span{0, 0} << "a" << "" << "yz" << "All"
                                      << "yz-b-yz-b-yz"_ba << Span{0, 0} << "Replaced 3 matches";
     QTest::newRow("all in the selection") << plain << text << Span{1, 6} << "a" << "" << "yz" << "All"
-                                          << "a-b-yz-b-a"_ba << Span{1, 7} << "Replaced 1 match";
+                                          << "a-b-yz-b-a"_ba << Span{1, 7} << "Replaced 1 match in the selection";
+    QTest::newRow("all of many in the selection") << plain << text << Span{0, 7} << "a" << "" << "yz" << "All"
+                                                  << "yz-b-yz-b-a"_ba << Span{0, 9}
+                                                  << "Replaced 2 matches in the selection";
+    QTest::newRow("all in the selection, none found") << plain << text << Span{1, 6} << "q" << "" << "X" << "All"
+                                                      << text << Span{1, 6} << "Not found in the selection";
     QTest::newRow("all, a selected match being no selection")
         << plain << text << Span{2, 3} << "b" << "" << "" << "All" << "a--a--a"_ba << Span{2, 2}
         << "Replaced 2 matches";
@@ -482,6 +552,19 @@ void TestFindReplace::replace_data()
     QTest::newRow("all at each line start") << plain << "a\r\nb\r\n"_ba << Span{0, 0} << "^" << "r" << "> "
                                             << "All" << "> a\r\n> b\r\n"_ba << Span{2, 2}
                                             << "Replaced 2 matches";
+    QTest::newRow("all line ends") << plain << "one\r\ntwo\r\n"_ba << Span{0, 0} << "$" << "r" << ";" << "All"
+                                   << "one;\r\ntwo;\r\n"_ba << Span{0, 0} << "Replaced 2 matches";
+    QTest::newRow("all line ends, LF and lone CR") << plain << "one\ntwo\rthree"_ba << Span{0, 0} << "$" << "r"
+                                                   << ";" << "All" << "one;\ntwo;\rthree;"_ba << Span{0, 0}
+                                                   << "Replaced 3 matches";
+    QTest::newRow("all record ends") << records << recordFile({"one", "two"}) << Span{0, 0} << "$" << "r" << ";"
+                                     << "All" << "one;\r\ntwo;\r\n"_ba << Span{0, 0} << "Replaced 2 matches";
+    QTest::newRow("all empty matches") << plain << "ab\r\nc"_ba << Span{5, 5} << "x*" << "r" << "-" << "All"
+                                       << "-a-b-\r\n-c-"_ba << Span{10, 10} << "Replaced 5 matches";
+    // A match before the line that the engine gives up on, and two after.
+    const QByteArray tooComplex = "ab\r\n" + QByteArray(40, 'a') + "\r\nab\r\nac";
+    QTest::newRow("all, too complex") << plain << tooComplex << Span{0, 0} << "(a+)+[bc]" << "r" << "X" << "All"
+                                      << tooComplex << Span{0, 0} << "The expression is too complex for this text";
     QTest::newRow("all whole words") << plain << "cat catalog cat"_ba << Span{0, 0} << "cat" << "w" << "dog"
                                      << "All" << "dog catalog dog"_ba << Span{0, 0} << "Replaced 2 matches";
     QTest::newRow("record escapes, not their look-alikes")
@@ -663,6 +746,190 @@ void TestFindReplace::replaceAllBeyondTheMemoryChangesNothing()
     pressKeys(QStringLiteral("Ctrl+Z"));
     QVERIFY(editorText(view) == content);
     view->Memo1()->setModified(false);
+}
+
+void TestFindReplace::lineEndsInTheStatusBar_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("search");
+    // Where the caret stands after Enter and after each F3 that follows.
+    QTest::addColumn<QStringList>("places");
+
+    QTest::newRow("CR LF") << QStringLiteral("text.txt") << "one\r\ntwo\r\n"_ba << "$"
+                           << QStringList{QStringLiteral("Line 1 of 2, Column 4"), QStringLiteral("Line 2 of 2, Column 4"),
+                                          QStringLiteral("Line 1 of 2, Column 4")};
+    QTest::newRow("LF") << QStringLiteral("text.txt") << "one\ntwo\n"_ba << "$"
+                        << QStringList{QStringLiteral("Line 1 of 2, Column 4"), QStringLiteral("Line 2 of 2, Column 4")};
+    QTest::newRow("lone CR") << QStringLiteral("text.txt") << "one\rtwo"_ba << "$"
+                             << QStringList{QStringLiteral("Line 1 of 2, Column 4"),
+                                            QStringLiteral("Line 2 of 2, Column 4")};
+    QTest::newRow("records") << QStringLiteral("bio.dat") << recordFile({"one", "two"}) << "$"
+                             << QStringList{QStringLiteral("Record 1 of 2, Column 4"),
+                                            QStringLiteral("Record 2 of 2, Column 4"),
+                                            QStringLiteral("Record 1 of 2, Column 4")};
+    QTest::newRow("empty matches") << QStringLiteral("text.txt") << "a\r\nb"_ba << "x*"
+                                   << QStringList{QStringLiteral("Line 1 of 2, Column 2"),
+                                                  QStringLiteral("Line 2 of 2, Column 1"),
+                                                  QStringLiteral("Line 2 of 2, Column 2")};
+}
+
+// The status bar shows each stop of Find Next within its line.
+void TestFindReplace::lineEndsInTheStatusBar()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, search);
+    QFETCH(QStringList, places);
+
+    TfrmViewForm *view = open(name, content);
+    QVERIFY(view);
+    RUN_STEP(openBar("Ctrl+F", search, QStringLiteral("r")));
+    for (qsizetype step = 0; step < places.size(); ++step) {
+        pressKeys(step == 0 ? QStringLiteral("Enter") : QStringLiteral("F3"));
+        QTRY_COMPARE_WITH_TIMEOUT(statusLabel("placeLabel") + QStringLiteral(", ") + statusLabel("columnLabel"),
+                                  places[step], windowStepTimeout);
+    }
+}
+
+// Each record gets its mark, and no record comes of the line breaks.
+void TestFindReplace::lineEndsReplacedInARecordFile()
+{
+    TfrmViewForm *view = open(QStringLiteral("bio.dat"), recordFile({"one", "two"}));
+    QVERIFY(view);
+    RUN_STEP(openBar("Ctrl+H", QStringLiteral("$"), QStringLiteral("r")));
+    RUN_STEP(focusBarPart("replaceText"));
+    typeText(QStringLiteral(";"));
+    click("replaceAllButton");
+    QCOMPARE(message(), QStringLiteral("Replaced 2 matches"));
+    QVERIFY(focusEditor(view));
+    pressKeys(QStringLiteral("Ctrl+S"));
+    QCOMPARE(contentOf(view->FileName()), recordFile({"one;", "two;"}));
+}
+
+// A main window whose long tasks show their progress at once and let
+// events run at each step, so that what the tests do comes while they run.
+void TestFindReplace::openWithProgressShown()
+{
+    closeUnasked(window);
+    window = std::make_unique<TfrmMain>(nullptr, OpeningOptions{LoadOptions{}, ProgressTiming{0, 0}});
+    window->resize(900, 700);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowActive(window.get(), windowStepTimeout));
+}
+
+namespace {
+
+// Some megabytes of pairs of digits, each line of twenty.
+QByteArray manyDigitPairs()
+{
+    QByteArray line;
+    for (int pair = 0; pair < 20; ++pair)
+        line += "12 ";
+    line += "\r\n";
+    return line.repeated((2 << 20) / line.size());
+}
+
+} // namespace
+
+void TestFindReplace::longReplaceAllCancelled_data()
+{
+    QTest::addColumn<bool>("byEscape");
+    QTest::newRow("Escape") << true;
+    QTest::newRow("Cancel") << false;
+}
+
+// A Replace All cancelled while it runs leaves the text as it was, not
+// modified; what was typed meanwhile, in the bar or the text, is dropped.
+void TestFindReplace::longReplaceAllCancelled()
+{
+    QFETCH(bool, byEscape);
+    RUN_STEP(openWithProgressShown());
+    const QByteArray content = manyDigitPairs();
+    TfrmViewForm *view = open(QStringLiteral("digits.txt"), content);
+    QVERIFY(view);
+    RUN_STEP(openBar("Ctrl+H", QStringLiteral("(\\d)(\\d)"), QStringLiteral("r")));
+    RUN_STEP(focusBarPart("replaceText"));
+    typeText(QStringLiteral("\\2\\1"));
+
+    auto *progress = window->statusBar()->findChild<QProgressBar *>(QStringLiteral("taskProgress"));
+    auto *cancel = window->statusBar()->findChild<QPushButton *>(QStringLiteral("cancelLoad"));
+    bool progressShown = false;
+    bool cancelShown = false;
+    whenProgressReaches(window.get(), 20, [&] {
+        progressShown = progress->isVisible();
+        cancelShown = cancel->isVisible();
+        typeText(QStringLiteral("typed"));
+        QTest::keyClicks(view->Memo1(), QStringLiteral("typed"));
+        QTest::keyClick(view->Memo1(), Qt::Key_Z, Qt::ControlModifier);
+    });
+    whenProgressReaches(window.get(), 40, [&] {
+        if (byEscape)
+            pressKeys(QStringLiteral("Escape"));
+        else
+            QTest::mouseClick(cancel, Qt::LeftButton);
+    });
+    click("replaceAllButton");
+
+    QVERIFY(progressShown);
+    QVERIFY(cancelShown);
+    QVERIFY(!progress->isVisible());
+    QCOMPARE(message(), QStringLiteral("Replace All cancelled"));
+    QVERIFY(editorText(view) == content);
+    QVERIFY(!view->Memo1()->isModified());
+    QCOMPARE(statusLabel("modifiedLabel"), QString());
+    QCOMPARE(barPart<QLineEdit>("replaceText")->text(), QStringLiteral("\\2\\1"));
+    // Escape cancelled the task and did not close the bar.
+    QVERIFY(findBar()->isVisible());
+    // Nothing was left to undo, and nothing waits to come after the task.
+    QApplication::processEvents();
+    QVERIFY(editorText(view) == content);
+    QVERIFY(!action("mnuUndo")->isEnabled());
+}
+
+// A long Replace All that is not cancelled replaces every match; keys typed
+// while it ran do not come after it.
+void TestFindReplace::longReplaceAllRunsToItsEnd()
+{
+    RUN_STEP(openWithProgressShown());
+    const QByteArray content = manyDigitPairs();
+    TfrmViewForm *view = open(QStringLiteral("digits.txt"), content);
+    QVERIFY(view);
+    RUN_STEP(openBar("Ctrl+H", QStringLiteral("(\\d)(\\d)"), QStringLiteral("r")));
+    RUN_STEP(focusBarPart("replaceText"));
+    typeText(QStringLiteral("\\2\\1"));
+    whenProgressReaches(window.get(), 50, [&] { QTest::keyClicks(view->Memo1(), QStringLiteral("typed")); });
+    click("replaceAllButton");
+
+    const QByteArray replaced = QByteArray(content).replace("12", "21");
+    QVERIFY(editorText(view) == replaced);
+    QCOMPARE(message(), QStringLiteral("Replaced %1 matches").arg(QLocale(QLocale::English).toString(content.count("12"))));
+    QApplication::processEvents();
+    QVERIFY(editorText(view) == replaced);
+}
+
+void TestFindReplace::longFindCancelled_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::newRow("Find Next") << "Enter";
+    QTest::newRow("Find Previous") << "Shift+F3";
+}
+
+// A long Find cancelled leaves the selection where it was.
+void TestFindReplace::longFindCancelled()
+{
+    QFETCH(QString, key);
+    RUN_STEP(openWithProgressShown());
+    TfrmViewForm *view = open(QStringLiteral("digits.txt"), manyDigitPairs());
+    QVERIFY(view);
+    select(view->Memo1(), 7, 8);
+    // No digit stands as a whole word alone: every one is looked at.
+    RUN_STEP(openBar("Ctrl+F", QStringLiteral("\\d"), QStringLiteral("rw")));
+    whenProgressReaches(window.get(), 30, [&] { pressKeys(QStringLiteral("Escape")); });
+    pressKeys(key);
+    QCOMPARE(message(), QStringLiteral("Find cancelled"));
+    QCOMPARE(selectionOf(view->Memo1()), (Span{7, 8}));
+    QVERIFY(findBar()->isVisible());
 }
 
 void TestFindReplace::goTo_data()

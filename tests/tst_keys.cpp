@@ -7,10 +7,13 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include <QClipboard>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPointer>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -31,14 +34,27 @@ private slots:
     void altKeysInEditor();
     void closeQuestionKeys_data();
     void closeQuestionKeys();
+    void removedKeysChangeNothing_data();
+    void removedKeysChangeNothing();
+    void insertKeyTypesNoOvertype();
+    void clipboardKeys_data();
+    void clipboardKeys();
+    void zoomKeys();
 
 private:
     QMdiArea *area() const { return window->findChild<QMdiArea *>(); }
     TfrmViewForm *open(const QString &name, const QByteArray &content);
 
+    QString statusText(const char *label) const;
+
     QTemporaryDir dir;
     std::unique_ptr<TfrmMain> window;
 };
+
+QString TestKeys::statusText(const char *label) const
+{
+    return window->statusBar()->findChild<QLabel *>(QLatin1String(label))->text();
+}
 
 void TestKeys::initTestCase()
 {
@@ -141,6 +157,136 @@ void TestKeys::closeQuestionKeys()
     QCOMPARE(question.title, QStringLiteral("Confirm"));
     QTRY_VERIFY(closing.isNull());
     QCOMPARE(contentOf(dir.filePath(QStringLiteral("question.txt"))), saved ? "text!"_ba : "text"_ba);
+}
+
+void TestKeys::removedKeysChangeNothing_data()
+{
+    QTest::addColumn<Qt::Key>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    const Qt::KeyboardModifiers ctrl(Qt::ControlModifier);
+    const Qt::KeyboardModifiers ctrlShift(Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::newRow("Ctrl+L, which cut the line") << Qt::Key_L << ctrl;
+    QTest::newRow("Ctrl+Shift+L, which deleted the line") << Qt::Key_L << ctrlShift;
+    QTest::newRow("Ctrl+T, which swapped two lines") << Qt::Key_T << ctrl;
+    QTest::newRow("Ctrl+Shift+T, which copied the line") << Qt::Key_T << ctrlShift;
+    QTest::newRow("Ctrl+D, which duplicated the selection") << Qt::Key_D << ctrl;
+    QTest::newRow("Ctrl+U, which made it lower case") << Qt::Key_U << ctrl;
+    QTest::newRow("Ctrl+Shift+U, which made it upper case") << Qt::Key_U << ctrlShift;
+    QTest::newRow("Ctrl+Shift+Backspace, which deleted to the line's start") << Qt::Key_Backspace << ctrlShift;
+    QTest::newRow("Ctrl+Shift+Delete, which deleted to the line's end") << Qt::Key_Delete << ctrlShift;
+}
+
+// Keys that the editing control had beyond a plain edit control leave the
+// text, its modified state and the clipboard as they were.
+void TestKeys::removedKeysChangeNothing()
+{
+    QFETCH(Qt::Key, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    const QByteArray text = "First line\nSecond Line\nThird line\n";
+    TfrmViewForm *view = open(QStringLiteral("removed.txt"), text);
+    QVERIFY(view);
+    QGuiApplication::clipboard()->setText(QStringLiteral("on the clipboard"));
+    view->Memo1()->setSelection(1, 2, 1, 8);
+
+    QVERIFY(typeKey(key, modifiers));
+    QCOMPARE(editorText(view), text);
+    QVERIFY(!view->Modified());
+    QCOMPARE(statusText("modifiedLabel"), QString());
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("on the clipboard"));
+    QCOMPARE(view->Memo1()->selectedText(), QStringLiteral("cond L"));
+}
+
+// Insert does not switch to typing over the text.
+void TestKeys::insertKeyTypesNoOvertype()
+{
+    TfrmViewForm *view = open(QStringLiteral("insert.txt"), "text");
+    QVERIFY(view);
+    QVERIFY(typeKey(Qt::Key_Home, Qt::ControlModifier));
+    QVERIFY(typeKey(Qt::Key_Insert));
+    QVERIFY(typeKeys(QStringLiteral("my ")));
+    QCOMPARE(editorText(view), "my text"_ba);
+}
+
+void TestKeys::clipboardKeys_data()
+{
+    QTest::addColumn<Qt::Key>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("clipboard");
+    QTest::newRow("Shift+Delete cuts") << Qt::Key_Delete << Qt::KeyboardModifiers(Qt::ShiftModifier) << "one three"_ba
+                                       << u"two "_s;
+    QTest::newRow("Ctrl+Insert copies") << Qt::Key_Insert << Qt::KeyboardModifiers(Qt::ControlModifier)
+                                        << "one two three"_ba << u"two "_s;
+    QTest::newRow("Shift+Insert pastes") << Qt::Key_Insert << Qt::KeyboardModifiers(Qt::ShiftModifier)
+                                         << "one pastedthree"_ba << u"pasted"_s;
+}
+
+// The window system's other clipboard keys do what the menu's do.
+void TestKeys::clipboardKeys()
+{
+    QFETCH(Qt::Key, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(QByteArray, text);
+    QFETCH(QString, clipboard);
+    TfrmViewForm *view = open(QStringLiteral("clipboard.txt"), "one two three");
+    QVERIFY(view);
+    QGuiApplication::clipboard()->setText(QStringLiteral("pasted"));
+    view->Memo1()->setSelection(0, 4, 0, 8);
+
+    QVERIFY(typeKey(key, modifiers));
+    QCOMPARE(editorText(view), text);
+    QCOMPARE(QGuiApplication::clipboard()->text(), clipboard);
+    QCOMPARE(statusText("modifiedLabel"), text == "one two three" ? QString() : u"Modified"_s);
+}
+
+// Each window zooms on its own: Ctrl with +, with = where + needs Shift, and
+// with the keypad's +; Ctrl+- back, Ctrl+0 to the window's font size; Ctrl
+// with the mouse wheel too. The status bar tells the zoom while it is not
+// 100%.
+void TestKeys::zoomKeys()
+{
+    TfrmViewForm *other = open(QStringLiteral("other.txt"), "other");
+    TfrmViewForm *view = open(QStringLiteral("zoom.txt"), "zoom");
+    QVERIFY(other && view);
+    QsciScintilla *memo = view->Memo1();
+    const double points = memo->font().pointSizeF();
+    const auto zoomText = [points](int steps) {
+        return u"Zoom %1%"_s.arg(qRound(100 * (points + steps) / points));
+    };
+    const long lineHeight = memo->SendScintilla(QsciScintillaBase::SCI_TEXTHEIGHT, 0);
+    QCOMPARE(statusText("zoomLabel"), QString());
+
+    QVERIFY(typeKey(Qt::Key_Plus, Qt::ControlModifier));
+    QCOMPARE(statusText("zoomLabel"), zoomText(1));
+    QVERIFY(memo->SendScintilla(QsciScintillaBase::SCI_TEXTHEIGHT, 0) > lineHeight);
+    QVERIFY(typeKey(Qt::Key_Plus, Qt::ControlModifier | Qt::ShiftModifier));
+    QVERIFY(typeKey(Qt::Key_Equal, Qt::ControlModifier));
+    QVERIFY(typeKey(Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier));
+    QCOMPARE(statusText("zoomLabel"), zoomText(4));
+    QVERIFY(typeKey(Qt::Key_Minus, Qt::ControlModifier));
+    QCOMPARE(statusText("zoomLabel"), zoomText(3));
+
+    QVERIFY(typeKey(Qt::Key_Tab, Qt::ControlModifier));
+    QTRY_COMPARE(viewInFront(*window), other);
+    QCOMPARE(statusText("zoomLabel"), QString());
+    QVERIFY(typeKey(Qt::Key_Tab, Qt::ControlModifier));
+    QTRY_COMPARE(viewInFront(*window), view);
+    QCOMPARE(statusText("zoomLabel"), zoomText(3));
+
+    QVERIFY(typeKey(Qt::Key_0, Qt::ControlModifier));
+    QCOMPARE(statusText("zoomLabel"), QString());
+    QCOMPARE(memo->SendScintilla(QsciScintillaBase::SCI_TEXTHEIGHT, 0), lineHeight);
+    for (int step = 0; step < 3; ++step)
+        QVERIFY(typeKey(Qt::Key_Minus, Qt::ControlModifier));
+    QCOMPARE(statusText("zoomLabel"), zoomText(-3));
+
+    const QPoint inside = memo->viewport()->rect().center();
+    QWheelEvent wheel(inside, memo->viewport()->mapToGlobal(inside), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(memo->viewport(), &wheel);
+    QCOMPARE(statusText("zoomLabel"), zoomText(-2));
+    QCOMPARE(editorText(view), "zoom"_ba);
+    QVERIFY(!view->Modified());
 }
 
 QTEST_MAIN(TestKeys)

@@ -61,20 +61,20 @@ void TestLoading::plainTextOpensAsItsKind_data()
     for (int i = 0; i < 2000; ++i)
         shortLines += "line " + QByteArray::number(i) + "\r\n";
     const QByteArray enormous(30000, 'w');
-    QTest::newRow("short lines") << shortLines << false << TextEncoding::Utf8 << LineBreak::CrLf;
-    QTest::newRow("8-bit at the end") << shortLines + "caf\xe9" << false << TextEncoding::EightBit << LineBreak::CrLf;
-    QTest::newRow("UTF-8 cut at the end") << shortLines + "\xe2\x9c" << false << TextEncoding::EightBit
+    QTest::newRow("short lines") << shortLines << false << TextEncoding::utf8() << LineBreak::CrLf;
+    QTest::newRow("8-bit at the end") << shortLines + "caf\xe9" << false << TextEncoding::windows1252() << LineBreak::CrLf;
+    QTest::newRow("UTF-8 cut at the end") << shortLines + "\xe2\x9c" << false << TextEncoding::windows1252()
                                           << LineBreak::CrLf;
     QTest::newRow("LF most after the first piece")
-        << "a\r\n" + "line\n"_ba.repeated(2000) << false << TextEncoding::Utf8 << LineBreak::Lf;
-    QTest::newRow("enormous line first") << enormous + '\n' + shortLines << true << TextEncoding::Utf8
+        << "a\r\n" + "line\n"_ba.repeated(2000) << false << TextEncoding::utf8() << LineBreak::Lf;
+    QTest::newRow("enormous line first") << enormous + '\n' + shortLines << true << TextEncoding::utf8()
                                          << LineBreak::CrLf;
-    QTest::newRow("enormous line amid") << shortLines + enormous + "\r\n" + shortLines << true << TextEncoding::Utf8
+    QTest::newRow("enormous line amid") << shortLines + enormous + "\r\n" + shortLines << true << TextEncoding::utf8()
                                         << LineBreak::CrLf;
     QTest::newRow("enormous last line, 8-bit")
-        << shortLines + "\xff" + enormous << true << TextEncoding::EightBit << LineBreak::CrLf;
+        << shortLines + "\xff" + enormous << true << TextEncoding::windows1252() << LineBreak::CrLf;
     QTest::newRow("longest line that keeps no styles")
-        << shortLines + QByteArray(10000, 'w') << false << TextEncoding::Utf8 << LineBreak::CrLf;
+        << shortLines + QByteArray(10000, 'w') << false << TextEncoding::utf8() << LineBreak::CrLf;
 }
 
 void TestLoading::plainTextOpensAsItsKind()
@@ -99,7 +99,7 @@ void TestLoading::plainTextOpensAsItsKind()
     QCOMPARE(view->Kind().encoding, encoding);
     QCOMPARE(view->Kind().lineBreak, lineBreak);
     QCOMPARE(memo->SendScintilla(QsciScintillaBase::SCI_GETCODEPAGE),
-             encoding == TextEncoding::Utf8 ? long(QsciScintillaBase::SC_CP_UTF8) : 0L);
+             encoding == TextEncoding::utf8() ? long(QsciScintillaBase::SC_CP_UTF8) : 0L);
     const long eolModes[] = {QsciScintillaBase::SC_EOL_LF, QsciScintillaBase::SC_EOL_CRLF, QsciScintillaBase::SC_EOL_CR};
     QCOMPARE(memo->SendScintilla(QsciScintillaBase::SCI_GETEOLMODE), eolModes[int(lineBreak)]);
 }

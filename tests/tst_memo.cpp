@@ -2,6 +2,7 @@
 #include "editoraccess.h"
 #include "editortext.h"
 #include "loading.h"
+#include "referencecodec.h"
 #include "steps.h"
 #include "testfiles.h"
 #include "viewchld.h"
@@ -385,10 +386,7 @@ void TestMemo::loadingAcrossPieces()
     QFETCH(bool, utf8);
     QFETCH(int, eolMode);
     const TextFormat format = IsRecordFile(name) ? TextFormat::Records : TextFormat::PlainText;
-    QByteArray expected;
-    TextDecoder whole(format);
-    whole.decode(file, expected);
-    whole.finish(expected);
+    const QByteArray expected = format == TextFormat::Records ? reference::textOfFile(file) : file;
     TextMeasurer measurer(format);
     measurer.add(file);
     const TextKind kind = measurer.finish().kind;
@@ -421,7 +419,7 @@ void TestMemo::savingAcrossTheGap()
     TfrmViewForm *view = openView(name, file);
     const QByteArray shown = editorText(view);
     const QByteArray expected =
-        IsRecordFile(name) ? BioBytesFromLines(view->Lines()) : shown;
+        IsRecordFile(name) ? reference::fileOfLines(view->Lines()) : shown;
     for (long gap = 0; gap <= long(shown.size()); ++gap) {
         putGapAt(view->Memo1(), gap);
         QCOMPARE(view->Memo1()->SendScintilla(Sci::SCI_GETGAPPOSITION), gap);

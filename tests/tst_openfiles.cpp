@@ -66,7 +66,8 @@ private slots:
 
     void filesFromCommandLine_data();
     void filesFromCommandLine();
-    void unknownOptionEndsProgram();
+    void optionMistakesEndProgram_data();
+    void optionMistakesEndProgram();
     void opensEachInOrder();
     void placedInFinalClientArea();
     void dropOpensFiles_data();
@@ -130,6 +131,11 @@ void TestOpenFiles::filesFromCommandLine_data()
     QTest::newRow("not UTF-8") << QByteArrayList{"\xfe.txt", "caf\xe9/\xc3"} << QByteArrayList{"here/\xfe.txt", "here/caf\xe9/\xc3"};
     QTest::newRow("after --") << QByteArrayList{"--", "-dash.txt", "--help", "--"}
                               << QByteArrayList{"here/-dash.txt", "here/--help", "here/--"};
+    QTest::newRow("the toolkit's options and their values")
+        << QByteArrayList{"-style", "fusion", "a.txt", "-reverse", "-display", ":1", "b.txt"}
+        << QByteArrayList{"here/a.txt", "here/b.txt"};
+    QTest::newRow("a value that looks like an option") << QByteArrayList{"-stylesheet", "-dark.qss", "a.txt"}
+                                                       << QByteArrayList{"here/a.txt"};
 }
 
 void TestOpenFiles::filesFromCommandLine()
@@ -147,27 +153,47 @@ void TestOpenFiles::filesFromCommandLine()
     for (QByteArray &argument : arguments)
         argv.push_back(argument.data());
 
-    const std::optional<QStringList> opened = CommandLine(int(argv.size()), argv.data()).files();
+    const CommandLine commandLine(int(argv.size()), argv.data());
+    const QStringList opened = commandLine.files();
 
     QDir::setCurrent(before);
-    QVERIFY(opened);
+    QCOMPARE(commandLine.answerAlone({"1.0", "Copyright", "bugs@example.org"}), std::nullopt);
     QByteArrayList exact;
-    for (const QString &file : *opened)
+    for (const QString &file : opened)
         exact.append(BytesOfPath(file).value_or("<not held>"));
     for (QByteArray &file : files)
         file = file.startsWith('/') ? file : base + '/' + file;
     QCOMPARE(exact, files);
 }
 
-// An option that neither the program nor the toolkit knows ends it, with
-// its error, before any window opens.
-void TestOpenFiles::unknownOptionEndsProgram()
+void TestOpenFiles::optionMistakesEndProgram_data()
 {
-    QByteArrayList arguments{"bioedit", "notes.txt", "--frobnicate"};
+    QTest::addColumn<QByteArrayList>("arguments");
+    QTest::addColumn<int>("status");
+
+    QTest::newRow("unknown after a file") << QByteArrayList{"notes.txt", "--frobnicate"} << 2;
+    QTest::newRow("a toolkit's option the program does not take") << QByteArrayList{"-qwindowtitle", "x"} << 2;
+    QTest::newRow("a value missing") << QByteArrayList{"a.txt", "-style"} << 2;
+    QTest::newRow("a value cut off by --") << QByteArrayList{"-style", "--", "a.txt"} << 2;
+    QTest::newRow("unknown before --help") << QByteArrayList{"--bogus", "--help"} << 2;
+    QTest::newRow("--help before unknown") << QByteArrayList{"--help", "--bogus"} << 0;
+    QTest::newRow("unknown after --") << QByteArrayList{"--", "--bogus"} << -1;
+}
+
+// An option that neither the program nor the toolkit knows ends it, with
+// its error and status 2, before any window opens; only the first of the
+// options that are answered alone is.
+void TestOpenFiles::optionMistakesEndProgram()
+{
+    QFETCH(QByteArrayList, arguments);
+    QFETCH(int, status);
+    arguments.prepend("bioedit");
     std::vector<char *> argv;
     for (QByteArray &argument : arguments)
         argv.push_back(argument.data());
-    QVERIFY(!CommandLine(int(argv.size()), argv.data()).files());
+    const std::optional<int> answer =
+        CommandLine(int(argv.size()), argv.data()).answerAlone({"1.0", "Copyright", "bugs@example.org"});
+    QCOMPARE(answer.value_or(-1), status);
 }
 
 // A file that cannot be opened shows its error box, keeps its empty window,

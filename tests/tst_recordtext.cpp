@@ -1,5 +1,6 @@
 #include "editortext.h"
 #include "mainbio.h"
+#include "referencecodec.h"
 #include "steps.h"
 #include "testfiles.h"
 #include "viewchld.h"
@@ -208,6 +209,14 @@ void TestRecordText::typedAndPasted_data()
     row("typed escape", false, QStringLiteral("<9>"), "A<9>\r\n", "A\t\0\0"_ba);
     row("typed look-alike", false, QStringLiteral("<09>"), "A<09>\r\n", "A<09>\0\0"_ba);
     row("pasted line breaks", true, QStringLiteral("b\nc\r\nd"), "Ab\r\nc\r\nd\r\n", "Ab\0c\0d\0\0"_ba);
+    // The bytes of Windows-1252's own characters.
+    row("typed €", false, QStringLiteral("€"), "A<128>\r\n", "A\x80\0\0"_ba);
+    row("typed quotes and dashes", false, QStringLiteral("‘’“”–—"), "A<145><146><147><148><150><151>\r\n",
+        "A\x91\x92\x93\x94\x96\x97\0\0"_ba);
+    row("pasted quotes and dashes", true, QStringLiteral("€‘’“”–—"),
+        "A<128><145><146><147><148><150><151>\r\n", "A\x80\x91\x92\x93\x94\x96\x97\0\0"_ba);
+    row("pasted U+0080, which Windows-1252 has no byte for", true, QStringLiteral("\u0080"), "A\r\n", "A\0\0"_ba,
+        QStringLiteral("Not pasted: \u0080 has no 8-bit byte"));
     row("typed ✓", false, QStringLiteral("✓"), "A\r\n", "A\0\0"_ba,
         QStringLiteral("Not typed: ✓ has no 8-bit byte"));
     row("pasted ✓", true, QStringLiteral("é✓"), "A\r\n", "A\0\0"_ba,
@@ -237,7 +246,7 @@ void TestRecordText::typedAndPasted()
     QCOMPARE(window->statusBar()->currentMessage(), message);
     save(view);
     QCOMPARE(contentOf(view->FileName()), saved);
-    QCOMPARE(BioBytesFromLines(BioLinesFromBytes(saved)), saved);
+    QCOMPARE(reference::fileOfLines(reference::linesOfFile(saved)), saved);
     view->LoadFile(view->FileName());
     QCOMPARE(editorText(view), shown);
 }
@@ -337,7 +346,7 @@ void TestRecordText::removingEscapes()
     QTest::keyClick(memo, Qt::Key(key));
     QCOMPARE(editorText(view), shown);
     save(view);
-    QCOMPARE(contentOf(view->FileName()), BioBytesFromLines(view->Lines()));
+    QCOMPARE(contentOf(view->FileName()), reference::fileOfLines(view->Lines()));
     QTest::keyClick(memo, Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(editorText(view), before);
 }

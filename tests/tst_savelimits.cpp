@@ -5,6 +5,7 @@
 
 #include <QtTest>
 
+#include <pwd.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -30,6 +31,8 @@ private slots:
     void addressSpaceLimitInLoad();
     void longNames_data();
     void longNames();
+    void noPlaceForACrashCopy_data();
+    void noPlaceForACrashCopy();
     void crashCopyOfALongName_data();
     void crashCopyOfALongName();
 
@@ -208,6 +211,56 @@ void TestSaveLimits::longNames()
     QCOMPARE(saveCase.crashCopiesInCache(), QStringList());
 }
 
+void TestSaveLimits::noPlaceForACrashCopy_data()
+{
+    QTest::addColumn<QString>("cache");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("HOME and XDG_CACHE_HOME unset") << "unset" << "no such file or directory";
+    QTest::newRow("a cache folder that cannot be made") << "not made" << "permission denied";
+    QTest::newRow("a read-only cache folder") << "read-only" << "permission denied";
+}
+
+// A file with two names in a folder that takes no new file must be written
+// in place, and a crash copy made first; where neither that folder nor the
+// cache folder takes one, the save says so and why, and the file is as it
+// was, to the byte.
+void TestSaveLimits::noPlaceForACrashCopy()
+{
+    QFETCH(QString, cache);
+    QFETCH(QString, reason);
+    const passwd *user = getpwuid(ordinaryUser().uid);
+    QVERIFY(user);
+    const QByteArray home = user->pw_dir;
+    if (cache == QLatin1String("unset") && access((home + "/.cache").constData(), F_OK) == 0)
+        QSKIP("the ordinary user has a cache folder of its own");
+    QString cacheFolder = QFile::decodeName(home) + QStringLiteral("/.cache/bioedit");
+    if (cache != QLatin1String("unset")) {
+        const QString readOnly = saveCase.folderFor(false, QStringLiteral("cache of root"));
+        cacheFolder = readOnly + QStringLiteral("/bioedit");
+        if (cache == QLatin1String("read-only"))
+            QVERIFY(QDir().mkdir(cacheFolder));
+        qputenv("XDG_CACHE_HOME", path8(readOnly));
+    }
+    const QString folder = saveCase.folderFor(false);
+    const QByteArray old = randomBytes(2 * Megabyte);
+    const QString path = fileWithNames(folder, QStringLiteral("bio.dat"), old, true);
+    const QString before = nodeStatusOf(path);
+
+    const QString outcome = outcomeAsOrdinaryUser([&] {
+        if (cache == QLatin1String("unset") && (unsetenv("HOME") != 0 || unsetenv("XDG_CACHE_HOME") != 0))
+            throw std::runtime_error("the environment kept them");
+        WriteBioLines(path, {"new"});
+    });
+
+    QCOMPARE(outcome, QStringLiteral("Cannot save file %1: no place for a crash copy of its old content: its folder takes no "
+                                     "new file (permission denied), nor does the cache folder %2 (%3)")
+                          .arg(path, cacheFolder, reason));
+    QVERIFY(contentOf(path) == old);
+    QCOMPARE(nodeStatusOf(path), before);
+    QCOMPARE(filesIn(folder), names);
+    QCOMPARE(filesIn(cacheFolder), QStringList());
+}
+
 void TestSaveLimits::crashCopyOfALongName_data()
 {
     QTest::addColumn<bool>("readOnlyFolder");
@@ -243,15 +296,16 @@ void TestSaveLimits::crashCopyOfALongName()
     });
 
     QCOMPARE(outcome, QStringLiteral("<signal %1>").arg(SIGKILL));
-    const QStringList copies = readOnlyFolder ? saveCase.crashCopiesInCache()
-                                              : filesIn(folder).filter(QStringLiteral(".crash-copy-"));
-    QCOMPARE(copies.size(), 1);
-    QVERIFY2(copies.first().toUtf8().size() <= 255, qPrintable(copies.first()));
-    const std::optional<CrashCopy> found = FindCrashCopy(path);
-    QVERIFY(found);
-    QCOMPARE(contentOf(found->path), old);
-    QCOMPARE(FindCrashCopy(sibling).has_value(), false);
-    QCOMPARE(FindCrashCopy(twin).has_value(), false);
+    const QStringList sideFiles = readOnlyFolder ? saveCase.crashCopiesInCache() : filesIn(folder).filter(QStringLiteral(".crash-"));
+    QCOMPARE(sideFiles.filter(QStringLiteral(".crash-copy-")).size(), 1);
+    QCOMPARE(sideFiles.filter(QStringLiteral(".crash-note-")).size(), 1);
+    for (const QString &name : sideFiles)
+        QVERIFY2(name.toUtf8().size() <= 255, qPrintable(name));
+    const QString found = crashCopyFoundAsOrdinaryUser(path);
+    QVERIFY2(found.contains(QStringLiteral(".crash-copy-")), qPrintable(found));
+    QCOMPARE(contentOf(found), old);
+    QCOMPARE(crashCopyFoundAsOrdinaryUser(sibling), QStringLiteral("<none>"));
+    QCOMPARE(crashCopyFoundAsOrdinaryUser(twin), QStringLiteral("<none>"));
 }
 
 QTEST_GUILESS_MAIN(TestSaveLimits)

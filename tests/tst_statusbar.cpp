@@ -171,7 +171,7 @@ void TestStatusBar::texts_data()
                             << QStringList{place, column, escape, recordFile, empty};
     };
     const QString lineFeed = QStringLiteral("byte 10 = 0x0A, line feed");
-    const QString lastEscape = QStringLiteral("byte 233 = 0xE9");
+    const QString lastEscape = QStringLiteral("byte 233 = 0xE9, é in Windows-1252");
     row("start", {}, QStringLiteral("Record 1 of 2"), QStringLiteral("Column 1"), empty);
     row("before an escape", {QStringLiteral("Down"), QStringLiteral("Right")}, QStringLiteral("Record 2 of 2"),
         QStringLiteral("Column 2"), lineFeed);
@@ -191,6 +191,22 @@ void TestStatusBar::texts_data()
         << "less/bio.dat" << "<10>\0\0"_ba << QStringList{QStringLiteral("Right")}
         << QStringList{QStringLiteral("Record 1 of 1"), QStringLiteral("Column 5"), QStringLiteral("byte 60 = 0x3C"),
                        recordFile, empty};
+    // A byte beyond ASCII is named with its character in Windows-1252, where
+    // it has one that shows.
+    const auto byteRow = [&](const char *name, const QByteArray &byte, const QString &said) {
+        QTest::newRow(name) << "bytes/bio.dat" << "x" + byte + "\0\0"_ba << QStringList{QStringLiteral("Right")}
+                            << QStringList{QStringLiteral("Record 1 of 1"), QStringLiteral("Column 2"), said,
+                                           recordFile, empty};
+    };
+    byteRow("euro", "\x80"_ba, QStringLiteral("byte 128 = 0x80, € in Windows-1252"));
+    byteRow("closing quote", "\x92"_ba, QStringLiteral("byte 146 = 0x92, ’ in Windows-1252"));
+    byteRow("undefined in Windows-1252", "\x81"_ba, QStringLiteral("byte 129 = 0x81"));
+    byteRow("no-break space", "\xa0"_ba, QStringLiteral("byte 160 = 0xA0"));
+    byteRow("y diaeresis", "\xff"_ba, QStringLiteral("byte 255 = 0xFF, ÿ in Windows-1252"));
+    QTest::newRow("plain Windows-1252")
+        << "windows.txt" << "\x93quoted\x94\r\n"_ba << QStringList()
+        << QStringList{QStringLiteral("Line 1 of 1"), QStringLiteral("Column 1"), empty,
+                       QStringLiteral("Plain text, Windows-1252, CR LF"), empty};
     QByteArray many;
     for (int i = 0; i < 1234; ++i)
         many += "r\0"_ba;
@@ -279,7 +295,7 @@ void TestStatusBar::partsKeepTheirPlaces()
         QCOMPARE(partPlaces(), places);
     }
     // Left from the end of record 10 steps over "<233>" whole.
-    QVERIFY2(seen.contains(QStringLiteral("Record 10 of 12|Column 14|byte 233 = 0xE9")), qPrintable(seen.join(u'\n')));
+    QVERIFY2(seen.contains(QStringLiteral("Record 10 of 12|Column 14|byte 233 = 0xE9, é in Windows-1252")), qPrintable(seen.join(u'\n')));
     QVERIFY2(seen.contains(QStringLiteral("After record 12||")), qPrintable(seen.join(u'\n')));
 
     typeAtEnd(view, QStringLiteral("!"));

@@ -42,7 +42,8 @@ struct LineBreaks
     const char *shown;
 };
 
-// The characters that the table's edits type and paste, as the file holds them.
+// The characters that the table's edits type and paste, as the file holds
+// them: é is 0xE9 in Windows-1252 too.
 QByteArray bytesOf(const QString &text, bool utf8)
 {
     return utf8 ? text.toUtf8() : text.toLatin1();
@@ -74,6 +75,10 @@ private slots:
     void typedCharacters_data();
     void typedCharacters();
     void refusedPasteLeavesTheText();
+    void everyByteKept();
+    void pastedWindows1252Characters();
+    void windows1252CharactersShown_data();
+    void windows1252CharactersShown();
     void clipboardBetweenEncodings_data();
     void clipboardBetweenEncodings();
     void newFiles_data();
@@ -152,6 +157,7 @@ void TestTextFiles::plainFiles_data()
         {"UTF-8", "Caf\xc3\xa9 \xc3\xbc" "ber", "\xe2\x9c\x93 done", true},
         {"ASCII", "first line", "second line", true},
         {"Latin-1", "Caf\xe9 \xfc" "ber", "na\xefve", false},
+        {"Windows-1252", "\x80 5 \x93quoted\x94 \x91single\x92", "\x96 dash \x97 \x8a\x9a \x9f\x85", false},
     };
     const LineBreaks lineBreaks[] = {
         {"LF", {"\n", "\n", "\n"}, "\n", "LF"},
@@ -167,7 +173,7 @@ void TestTextFiles::plainFiles_data()
             if (!breaks.breaks[0].isEmpty())
                 content += encoding.second + breaks.breaks[1] + encoding.first + breaks.breaks[2];
             const QString kind = QStringLiteral("Plain text, %1, %2")
-                                     .arg(encoding.utf8 ? QStringLiteral("UTF-8") : QStringLiteral("8-bit"),
+                                     .arg(encoding.utf8 ? QStringLiteral("UTF-8") : QStringLiteral("Windows-1252"),
                                           QLatin1String(breaks.shown));
             const QByteArray row = QByteArray(encoding.name) + ", " + breaks.name;
             QTest::newRow((row + ", untouched").constData()) << content << Edit::None << content << kind;
@@ -229,6 +235,10 @@ void TestTextFiles::typedCharacters_data()
                                   << QStringLiteral("Not typed: ✓ has no 8-bit byte");
     QTest::newRow("emoji into 8-bit") << latin1 << QStringLiteral("😀") << QByteArray()
                                       << QStringLiteral("Not typed: 😀 has no 8-bit byte");
+    QTest::newRow("Windows-1252 characters into 8-bit")
+        << latin1 << QStringLiteral("€‘’“”–— Šš Ÿ™…") << "\x80\x91\x92\x93\x94\x96\x97 \x8a\x9a \x9f\x99\x85"_ba << QString();
+    QTest::newRow("Ő into 8-bit") << latin1 << QStringLiteral("Ő") << QByteArray()
+                                  << QStringLiteral("Not typed: Ő has no 8-bit byte");
 }
 
 // A character that an 8-bit file has no byte for is refused, and the status
@@ -266,6 +276,96 @@ void TestTextFiles::refusedPasteLeavesTheText()
     QCOMPARE(messageShown(), QStringLiteral("Not pasted: ✓ has no 8-bit byte"));
 }
 
+// Every byte from 0 to 255, in a file that is therefore not UTF-8, is a
+// character of its own, and comes back as it was: saved untouched, and
+// saved after an edit at its end.
+void TestTextFiles::everyByteKept()
+{
+    QByteArray content;
+    for (int byte = 0; byte < 256; ++byte)
+        content.append(char(byte));
+    TfrmViewForm *view = open(QStringLiteral("bytes.txt"), content);
+    QVERIFY(view);
+    QsciScintilla *memo = view->Memo1();
+    QTRY_COMPARE(kindShown(), QStringLiteral("Plain text, Windows-1252, LF"));
+    QCOMPARE(editorText(view), content);
+    QCOMPARE(memo->SendScintilla(Sci::SCI_COUNTCHARACTERS, 0UL, long(content.size())), long(content.size()));
+    save(view);
+    QCOMPARE(contentOf(view->FileName()), content);
+
+    QTest::keyClick(memo, Qt::Key_End, Qt::ControlModifier);
+    typeText(memo, QStringLiteral("€"));
+    QTest::keyClick(memo, Qt::Key_Backspace);
+    typeText(memo, QStringLiteral("’"));
+    QVERIFY(memo->isModified());
+    save(view);
+    QCOMPARE(contentOf(view->FileName()), content + "\x92");
+}
+
+// Pasted characters of Windows-1252 become its bytes, an edit like any other.
+void TestTextFiles::pastedWindows1252Characters()
+{
+    const QByteArray content = "Caf\xe9\n"_ba;
+    TfrmViewForm *view = open(QStringLiteral("pasted.txt"), content);
+    QVERIFY(view);
+    QsciScintilla *memo = view->Memo1();
+    QGuiApplication::clipboard()->setText(QStringLiteral("€ ‘’ “” – — Œœ"));
+    pressKeys(memo, {Qt::CTRL | Qt::Key_End, Qt::CTRL | Qt::Key_V});
+    const QByteArray pasted = "\x80 \x91\x92 \x93\x94 \x96 \x97 \x8c\x9c"_ba;
+    QCOMPARE(editorText(view), content + pasted);
+    QCOMPARE(messageShown(), QString());
+    QCOMPARE(window->findChild<QLabel *>(QStringLiteral("modifiedLabel"))->text(), QStringLiteral("Modified"));
+    save(view);
+    QCOMPARE(contentOf(view->FileName()), content + pasted);
+}
+
+void TestTextFiles::windows1252CharactersShown_data()
+{
+    QTest::addColumn<QByteArray>("byte");
+    QTest::addColumn<QString>("character");
+    QTest::newRow("euro") << "\x80"_ba << QStringLiteral("€");
+    QTest::newRow("closing quote") << "\x92"_ba << QStringLiteral("’");
+    QTest::newRow("opening double quote") << "\x93"_ba << QStringLiteral("“");
+    QTest::newRow("em dash") << "\x97"_ba << QStringLiteral("—");
+    QTest::newRow("S caron") << "\x8a"_ba << QStringLiteral("Š");
+    QTest::newRow("trade mark") << "\x99"_ba << QStringLiteral("™");
+}
+
+// A byte of Windows-1252 shows on screen as its character does in UTF-8 text.
+void TestTextFiles::windows1252CharactersShown()
+{
+    QFETCH(QByteArray, byte);
+    QFETCH(QString, character);
+    TfrmViewForm *eightBit = open(QStringLiteral("eight.txt"), byte);
+    QVERIFY(eightBit);
+    TfrmViewForm *utf8 = open(QStringLiteral("utf8.txt"), character.toUtf8());
+    QVERIFY(utf8);
+    QTRY_COMPARE(kindShown(), QStringLiteral("Plain text, UTF-8, LF"));
+    const auto cellOf = [](QsciScintilla *memo) {
+        const long end = memo->SendScintilla(Sci::SCI_GETLENGTH);
+        const int left = int(memo->SendScintilla(Sci::SCI_POINTXFROMPOSITION, 0UL, 0L));
+        const int right = int(memo->SendScintilla(Sci::SCI_POINTXFROMPOSITION, 0UL, end));
+        return QRect(left, int(memo->SendScintilla(Sci::SCI_POINTYFROMPOSITION, 0UL, 0L)), right - left,
+                     int(memo->SendScintilla(Sci::SCI_TEXTHEIGHT, 0UL)));
+    };
+    const QRect eightBitCell = cellOf(eightBit->Memo1());
+    const QRect utf8Cell = cellOf(utf8->Memo1());
+    QCOMPARE(eightBitCell.topLeft(), utf8Cell.topLeft());
+    // Within the narrower cell, no caret drawn in either.
+    const QRect compared = eightBitCell.intersected(utf8Cell);
+    QVERIFY(!compared.isEmpty());
+    utf8->Memo1()->clearFocus();
+    QVERIFY(!eightBit->Memo1()->hasFocus() && !utf8->Memo1()->hasFocus());
+    const QImage shown = eightBit->Memo1()->viewport()->grab(compared).toImage();
+    const QImage expected = utf8->Memo1()->viewport()->grab(compared).toImage();
+    QCOMPARE(shown, expected);
+    // Not the blank background, nor the box of a missing glyph: the
+    // character's own pixels.
+    QImage blank = expected;
+    blank.fill(expected.pixel(0, 0));
+    QVERIFY(expected != blank);
+}
+
 void TestTextFiles::clipboardBetweenEncodings_data()
 {
     QTest::addColumn<QByteArray>("source");
@@ -280,7 +380,17 @@ void TestTextFiles::clipboardBetweenEncodings_data()
     QTest::newRow("UTF-8 into UTF-8") << "\xe2\x9c\x93 ok"_ba << "x\n"_ba
                                       << "\xe2\x9c\x93 ok"_ba << QStringLiteral("✓ ok");
     QTest::newRow("8-bit into 8-bit") << "\xff\x80"_ba << "\xe9\n"_ba << "\xff\x80"_ba
-                                      << QStringLiteral("\u00ff\u0080");
+                                      << QStringLiteral("\u00ff\u20ac");
+    QTest::newRow("Windows-1252 into UTF-8")
+        << "\x80 \x91\x92 \x93\x94 \x96\x97 \x8a\x9f"_ba << "\xc3\xa9\n"_ba
+        << "\xe2\x82\xac \xe2\x80\x98\xe2\x80\x99 \xe2\x80\x9c\xe2\x80\x9d \xe2\x80\x93\xe2\x80\x94 \xc5\xa0\xc5\xb8"_ba
+        << QStringLiteral("€ ‘’ “” –— ŠŸ");
+    QTest::newRow("UTF-8 into Windows-1252")
+        << "\xe2\x82\xac \xe2\x80\x98\xe2\x80\x99 \xe2\x80\x9c\xe2\x80\x9d \xe2\x80\x93\xe2\x80\x94 \xc5\xa0\xc5\xb8"_ba
+        << "\xe9\n"_ba << "\x80 \x91\x92 \x93\x94 \x96\x97 \x8a\x9f"_ba << QStringLiteral("€ ‘’ “” –— ŠŸ");
+    QTest::newRow("bytes Windows-1252 leaves undefined") << "\x81\x8d\x8f\x90\x9d"_ba << "\xe9\n"_ba
+                                                         << "\x81\x8d\x8f\x90\x9d"_ba
+                                                         << QStringLiteral("\u0081\u008d\u008f\u0090\u009d");
     QTest::newRow("no 8-bit byte") << "\xe2\x9c\x93"_ba << "\xe9\n"_ba << QByteArray()
                                    << QStringLiteral("✓");
 }

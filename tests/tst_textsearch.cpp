@@ -24,9 +24,9 @@ struct Kind
     TextEncoding encoding;
 };
 
-const Kind records{TextFormat::Records, TextEncoding::EightBit};
-const Kind latin1{TextFormat::PlainText, TextEncoding::EightBit};
-const Kind utf8{TextFormat::PlainText, TextEncoding::Utf8};
+const Kind records{TextFormat::Records, TextEncoding::windows1252()};
+const Kind latin1{TextFormat::PlainText, TextEncoding::windows1252()};
+const Kind utf8{TextFormat::PlainText, TextEncoding::utf8()};
 
 // Options as letters: c match case, w whole word, r regular expression.
 SearchOptions optionsOf(const QString &letters)
@@ -62,6 +62,10 @@ private slots:
     void allMatchesInTurn_data();
     void allMatchesInTurn();
     void regularExpressionErrors();
+    void expressionEngineGivesUp_data();
+    void expressionEngineGivesUp();
+    void progressIsToldAndMayStop_data();
+    void progressIsToldAndMayStop();
     void regularExpressionSeesTheTextAsItIsNow();
     void replacement_data();
     void replacement();
@@ -70,6 +74,7 @@ private slots:
     void requiredLiteral_data();
     void requiredLiteral();
     void largeTextAcrossTheGap();
+    void utf8GroupsAcrossALargeText();
 };
 
 void TestTextSearch::find_data()
@@ -173,6 +178,11 @@ void TestTextSearch::backward_data()
     QTest::newRow("regex overlapping") << latin1 << "aaa"_ba << "aa" << "r" << 3 << "1-3";
     QTest::newRow("regex on an earlier line") << latin1 << "a1\nb\nc"_ba << "\\d" << "r" << 6 << "1-2";
     QTest::newRow("regex whole word") << latin1 << "x1 xx1"_ba << "x\\d" << "rw" << 6 << "0-2";
+    QTest::newRow("regex line end, not inside CR LF") << latin1 << "ab\r\ncd"_ba << "$" << "r" << 4 << "2-2";
+    QTest::newRow("regex line end of the last line") << latin1 << "ab\r\ncd"_ba << "$" << "r" << 6 << "6-6";
+    QTest::newRow("regex no line after the last line break") << latin1 << "ab\r\n"_ba << "$" << "r" << 4 << "2-2";
+    QTest::newRow("regex empty match, not inside CR LF") << latin1 << "ab\r\n\r\n"_ba << "x*" << "r" << 6
+                                                         << "4-4";
 }
 
 void TestTextSearch::backward()
@@ -209,6 +219,40 @@ void TestTextSearch::allMatchesInTurn_data()
                                                        << QStringList{QStringLiteral("0-0")};
     QTest::newRow("escapes") << records << "<10><60>10><13>"_ba << "<1[0-3]>" << "r"
                              << QStringList{QStringLiteral("0-4"), QStringLiteral("11-15")};
+
+    // Line breaks stay whole: nothing starts or ends between a CR and its
+    // LF, and the empty row after a final line break is no line.
+    const auto spans = [](std::initializer_list<const char *> list) {
+        QStringList result;
+        for (const char *span : list)
+            result.append(QLatin1String(span));
+        return result;
+    };
+    QTest::newRow("line ends before CR LF") << latin1 << "one\r\ntwo\r\n"_ba << "$" << "r" << spans({"3-3", "8-8"});
+    QTest::newRow("line ends before LF") << latin1 << "one\ntwo\n"_ba << "$" << "r" << spans({"3-3", "7-7"});
+    QTest::newRow("line ends before a lone CR") << latin1 << "one\rtwo\r"_ba << "$" << "r" << spans({"3-3", "7-7"});
+    QTest::newRow("line end of a last line without a break")
+        << latin1 << "one\r\ntwo"_ba << "$" << "r" << spans({"3-3", "8-8"});
+    QTest::newRow("empty lines") << latin1 << "a\r\n\r\n\nb\r\n"_ba << "^$" << "r" << spans({"3-3", "5-5"});
+    QTest::newRow("line starts after CR LF") << latin1 << "one\r\ntwo\r\n"_ba << "^" << "r" << spans({"0-0", "5-5"});
+    QTest::newRow("line starts after a lone CR") << latin1 << "a\rb\r"_ba << "^" << "r" << spans({"0-0", "2-2"});
+    QTest::newRow("empty matches step over CR LF")
+        << latin1 << "ab\r\nc\r\n"_ba << "x*" << "r" << spans({"0-0", "1-1", "2-2", "4-4", "5-5"});
+    QTest::newRow("empty matches at a lone CR") << latin1 << "a\rb"_ba << "x*" << "r"
+                                                << spans({"0-0", "1-1", "2-2", "3-3"});
+    QTest::newRow("word boundaries") << latin1 << "ab\r\ncd\r\n"_ba << "\\b" << "r"
+                                     << spans({"0-0", "2-2", "4-4", "6-6"});
+    QTest::newRow("after a CR is inside CR LF") << latin1 << "a\r\nb\rc"_ba << "(?<=\r)" << "r" << spans({"5-5"});
+    QTest::newRow("before an LF is inside CR LF") << latin1 << "a\r\nb\nc"_ba << "(?=\n)" << "r"
+                                                  << spans({"4-4"});
+    QTest::newRow("non-empty matches keep off the break")
+        << latin1 << "ab\r\ncd\r\n"_ba << "\\w*" << "r" << spans({"0-2", "2-2", "4-6", "6-6"});
+    QTest::newRow("utf-8 line ends") << utf8 << "\xc3\xa9\r\n\xc3\xa9\r\n"_ba << "$" << "r"
+                                     << spans({"2-2", "6-6"});
+    QTest::newRow("record line ends") << records << "one<13>\r\ntwo\r\n"_ba << "$" << "r"
+                                      << spans({"7-7", "12-12"});
+    QTest::newRow("record empty matches") << records << "a\r\n\r\n"_ba << "x*" << "r"
+                                          << spans({"0-0", "1-1", "3-3"});
 }
 
 void TestTextSearch::allMatchesInTurn()
@@ -227,13 +271,97 @@ void TestTextSearch::allMatchesInTurn()
 void TestTextSearch::regularExpressionErrors()
 {
     const TextSearch broken(QStringLiteral("a(b"), optionsOf(QStringLiteral("r")), TextFormat::PlainText,
-                            TextEncoding::EightBit);
+                            TextEncoding::windows1252());
     QVERIFY(!broken.error().isEmpty());
     const QByteArray text = "a(b"_ba;
     QCOMPARE(spanOf(broken.findForward(split(text, 0), 0, text.size())), QStringLiteral("none"));
-    const TextSearch plain(QStringLiteral("a(b"), optionsOf(QString()), TextFormat::PlainText, TextEncoding::EightBit);
+    const TextSearch plain(QStringLiteral("a(b"), optionsOf(QString()), TextFormat::PlainText, TextEncoding::windows1252());
     QCOMPARE(plain.error(), QString());
     QCOMPARE(spanOf(plain.findForward(split(text, 0), 0, text.size())), QStringLiteral("0-3"));
+}
+
+void TestTextSearch::expressionEngineGivesUp_data()
+{
+    QTest::addColumn<QString>("search");
+    QTest::newRow("forward") << "forward";
+    QTest::newRow("backward") << "backward";
+    QTest::newRow("every match") << "every match";
+}
+
+// Each way through the text says that the engine gave up, never that there
+// is no match: the second line holds one.
+void TestTextSearch::expressionEngineGivesUp()
+{
+    QFETCH(QString, search);
+    const QByteArray text = QByteArray(40, 'a') + "\r\nab\r\n";
+    const TextSearch expression(QStringLiteral("(a+)+[bc]"), optionsOf(QStringLiteral("r")), TextFormat::PlainText,
+                                TextEncoding::windows1252());
+    QCOMPARE(expression.error(), QString());
+    const SplitText parts = split(text, 7);
+    if (search == QLatin1String("forward"))
+        QVERIFY_THROWS_EXCEPTION(ExpressionTooComplex, expression.findForward(parts, 0, text.size()));
+    else if (search == QLatin1String("backward"))
+        QVERIFY_THROWS_EXCEPTION(ExpressionTooComplex, expression.findBackward(parts, 0, text.size()));
+    else
+        QVERIFY_THROWS_EXCEPTION(ExpressionTooComplex, allMatches(expression, parts));
+    // Where the engine does not give up, the match is found.
+    QCOMPARE(spanOf(expression.findForward(parts, 42, text.size())), QStringLiteral("42-44"));
+}
+
+void TestTextSearch::progressIsToldAndMayStop_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("options");
+    QTest::addColumn<QString>("search");
+
+    QTest::newRow("plain, every match") << "12" << "" << "every match";
+    QTest::newRow("plain, none standing") << "1" << "w" << "forward";
+    QTest::newRow("plain, backward") << "1" << "w" << "backward";
+    QTest::newRow("expression, every match") << "(\\d)(\\d)" << "r" << "every match";
+    QTest::newRow("expression, none standing") << "\\d" << "rw" << "forward";
+    QTest::newRow("expression, backward") << "\\d" << "rw" << "backward";
+}
+
+// A search through a large text tells where it has got to, going one way,
+// from its start to its end; what the progress throws stops it.
+void TestTextSearch::progressIsToldAndMayStop()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, options);
+    QFETCH(QString, search);
+
+    QByteArray text;
+    while (text.size() < 2 << 20)
+        text += "12 12 12 12 12 12 12 12 12 12 12 12 12 12 12 12 12 12 12 12\r\n";
+    const SplitText parts = split(text, text.size() / 3);
+    const TextSearch textSearch(typed, optionsOf(options), TextFormat::PlainText, TextEncoding::windows1252());
+    const bool backward = search == QLatin1String("backward");
+    const auto run = [&](const SearchProgress &progress) {
+        if (search == QLatin1String("every match"))
+            textSearch.forEachMatch(parts, 0, text.size(), [](const TextMatch &) {}, progress);
+        else if (backward)
+            QCOMPARE(spanOf(textSearch.findBackward(parts, 0, text.size(), progress)), QStringLiteral("none"));
+        else
+            QCOMPARE(spanOf(textSearch.findForward(parts, 0, text.size(), true, progress)), QStringLiteral("none"));
+    };
+
+    QList<qsizetype> told;
+    run([&](qsizetype position) { told.append(position); });
+    QVERIFY(told.size() > 4);
+    QList<qsizetype> inOrder = told;
+    std::sort(inOrder.begin(), inOrder.end(), [&](qsizetype a, qsizetype b) { return backward ? a > b : a < b; });
+    QCOMPARE(told, inOrder);
+    QVERIFY(told.constFirst() >= 0 && told.constLast() <= text.size());
+
+    struct Stopped
+    {
+    };
+    int toldBeforeStop = 0;
+    QVERIFY_THROWS_EXCEPTION(Stopped, run([&](qsizetype) {
+                                 if (++toldBeforeStop == 2)
+                                     throw Stopped();
+                             }));
+    QCOMPARE(toldBeforeStop, 2);
 }
 
 // A text changed where it lies, as a replacement changes the editor's, is
@@ -243,7 +371,7 @@ void TestTextSearch::regularExpressionSeesTheTextAsItIsNow()
     QByteArray text("ab ab"); // bytes of its own, which the search reads where they lie
     const SplitText parts = split(text, 2);
     const TextSearch search(QStringLiteral("a."), optionsOf(QStringLiteral("r")), TextFormat::PlainText,
-                            TextEncoding::EightBit);
+                            TextEncoding::windows1252());
     QCOMPARE(spanOf(search.findForward(parts, 0, text.size())), QStringLiteral("0-2"));
     char *data = text.data();
     data[0] = 'x';
@@ -345,12 +473,62 @@ void TestTextSearch::largeTextAcrossTheGap()
     const SplitText parts = split(text, target + 3);
     for (const char *options : {"", "c", "r", "rc"}) {
         const TextSearch search(QStringLiteral("RECORD 31415 "), optionsOf(QLatin1String(options)),
-                                TextFormat::Records, TextEncoding::EightBit);
+                                TextFormat::Records, TextEncoding::windows1252());
         const QString expected = QLatin1String(options).contains(QLatin1Char('c'))
                                      ? QStringLiteral("none")
                                      : QStringLiteral("%1-%2").arg(target).arg(target + 13);
         QCOMPARE(spanOf(search.findForward(parts, 0, text.size())), expected);
         QCOMPARE(spanOf(search.findBackward(parts, 0, text.size())), expected);
+    }
+}
+
+// Characters of one to four bytes, two units for some, between numbers
+// throughout a text of many lines, some of them long: every number is
+// found where its bytes are, its groups too, before and after the gap.
+void TestTextSearch::utf8GroupsAcrossALargeText()
+{
+    const QByteArray pieces[] = {"a", "\xc3\xa9", "\xe2\x9c\x93", "\xf0\x9f\x98\x80", " ", "\xff"};
+    QRandomGenerator random(11);
+    QByteArray text;
+    QStringList expected;
+    while (text.size() < 600000) {
+        for (int n = random.bounded(1, 40); n > 0; --n)
+            text += pieces[random.bounded(int(std::size(pieces)))];
+        const QByteArray number = QByteArray::number(random.bounded(10, 100000));
+        expected.append(QStringLiteral("%1-%2").arg(text.size()).arg(text.size() + number.size()));
+        text += number;
+        if (random.bounded(20) == 0)
+            text += "\r\n";
+    }
+    const TextSearch search(QStringLiteral("(\\d)(\\d+)"), optionsOf(QStringLiteral("r")), TextFormat::PlainText,
+                            TextEncoding::utf8());
+    const Replacement swap(QStringLiteral("\\2\\1"), true, TextFormat::PlainText, TextEncoding::utf8());
+    for (const qsizetype gap : {qsizetype(0), text.size() / 2}) {
+        const SplitText parts = split(text, gap);
+        QStringList spans;
+        QByteArray result;
+        qsizetype copied = 0;
+        search.forEachMatch(parts, 0, text.size(), [&](const TextMatch &match) {
+            spans.append(spanOf(match));
+            result += text.sliced(copied, match.start - copied) + swap.textFor(parts, match);
+            copied = match.end;
+        });
+        result += text.sliced(copied);
+        QCOMPARE(spans, expected);
+        QByteArray swapped = text;
+        for (qsizetype at = 0; at < swapped.size();) {
+            if (!std::isdigit(static_cast<unsigned char>(swapped[at]))) {
+                ++at;
+                continue;
+            }
+            qsizetype end = at;
+            while (end < swapped.size() && std::isdigit(static_cast<unsigned char>(swapped[end])))
+                ++end;
+            const QByteArray digits = swapped.sliced(at, end - at);
+            swapped.replace(at, end - at, digits.sliced(1) + digits.first(1));
+            at = end;
+        }
+        QVERIFY(result == swapped);
     }
 }
 

@@ -2,6 +2,7 @@
 #include "dialogs.h"
 #include "editortext.h"
 #include "loading.h"
+#include "savecases.h"
 #include "testfiles.h"
 #include "viewchld.h"
 
@@ -15,7 +16,12 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <utility>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -27,6 +33,62 @@ void changeOnDisk(const QString &path)
 {
     writeContent(path, contentOf(path) + "from another program");
 }
+
+// Another program that holds the file, as a save of its own would, until
+// it is told to change it; then it writes the file, or renames a new one
+// over it, and lets go. The child process makes system calls only.
+class LockHolder
+{
+public:
+    LockHolder(const QString &path, bool byNewFile, const QByteArray &content)
+    {
+        const QByteArray name = QFile::encodeName(path);
+        const QByteArray newName = name + ".theirs";
+        child = fork();
+        if (child != 0)
+            return;
+        const int file = open(name.constData(), O_RDWR | O_CLOEXEC);
+        if (file < 0 || flock(file, LOCK_EX) != 0)
+            _exit(1);
+        locked.send('l');
+        if (go.wait() != 'g')
+            _exit(2);
+        bool written = false;
+        if (byNewFile) {
+            const int replacement = open(newName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            written = replacement >= 0 && write(replacement, content.constData(), size_t(content.size())) == content.size() &&
+                      close(replacement) == 0 && rename(newName.constData(), name.constData()) == 0;
+        } else {
+            written = pwrite(file, content.constData(), size_t(content.size()), 0) == content.size() &&
+                      ftruncate(file, content.size()) == 0;
+        }
+        _exit(written ? 0 : 3);
+    }
+    LockHolder(const LockHolder &) = delete;
+    LockHolder &operator=(const LockHolder &) = delete;
+    ~LockHolder()
+    {
+        if (child > 0 && !ended)
+            kill(child, SIGKILL);
+        exitStatus();
+    }
+
+    bool holds() const { return child > 0 && locked.wait() == 'l'; }
+    void changeAndLetGo() const { go.send('g'); }
+    // 0 once it changed the file and ended.
+    int exitStatus()
+    {
+        int status = -1;
+        if (child > 0 && !ended && waitpid(child, &status, 0) == child)
+            ended = true;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+private:
+    const Signal locked, go;
+    pid_t child = -1;
+    bool ended = false;
+};
 
 } // namespace
 
@@ -65,6 +127,8 @@ private slots:
     void missingFileIsCreated();
     void changedOnDisk_data();
     void changedOnDisk();
+    void changedWhileWaitingForTheFile_data();
+    void changedWhileWaitingForTheFile();
     void ownSaveIsNoChange();
     void deletedFileIsWrittenAgain();
     void declinedOverwriteKeepsWindowOpen();
@@ -243,10 +307,12 @@ void TestViewWindow::typedBytes_data()
     QTest::newRow("Latin-1 into UTF-8") << QByteArray() << QStringLiteral("é") << "\xc3\xa9"_ba;
     QTest::newRow("euro into UTF-8") << QByteArray() << QStringLiteral("€") << "\xe2\x82\xac"_ba;
     QTest::newRow("Latin-1 into 8-bit") << "\xff"_ba << QStringLiteral("é") << "\xff\xe9"_ba;
-    QTest::newRow("euro into 8-bit") << "\xff"_ba << QStringLiteral("a€b") << "\xff" "ab"_ba;
+    QTest::newRow("euro into 8-bit") << "\xff"_ba << QStringLiteral("a€b") << "\xff" "a\x80" "b"_ba;
+    QTest::newRow("check mark into 8-bit") << "\xff"_ba << QStringLiteral("a✓b") << "\xff" "ab"_ba;
 }
 
-// A character that an 8-bit file has no byte for is not stored at all.
+// An 8-bit file is Windows-1252: a character that it has no byte for is not
+// stored at all.
 void TestViewWindow::typedBytes()
 {
     QFETCH(QByteArray, content);
@@ -543,6 +609,69 @@ void TestViewWindow::changedOnDisk()
     QVERIFY(view->Modified());
     QCOMPARE(view->HasUnsavedChanges(), !overwritten);
     QCOMPARE(editorText(view), "mine\r\n!"_ba);
+}
+
+void TestViewWindow::changedWhileWaitingForTheFile_data()
+{
+    QTest::addColumn<bool>("byNewFile");
+    QTest::addColumn<bool>("twoNames");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("overwritten");
+    for (const char *how : {"written over", "a new file renamed over it", "written over, two names"}) {
+        const bool byNewFile = QByteArray(how).startsWith("a new");
+        const bool twoNames = QByteArray(how).endsWith("names");
+        QTest::addRow("%s, Yes", how) << byNewFile << twoNames << int(Qt::Key_Y) << true;
+        QTest::addRow("%s, No", how) << byNewFile << twoNames << int(Qt::Key_N) << false;
+    }
+}
+
+// Another program holds the file when the save begins, and changes it only
+// after the save found it unchanged, while the save waits for it: the save
+// asks the same question once it holds the file, and what the user answers
+// is what is on disk.
+void TestViewWindow::changedWhileWaitingForTheFile()
+{
+    QFETCH(bool, byNewFile);
+    QFETCH(bool, twoNames);
+    QFETCH(int, key);
+    QFETCH(bool, overwritten);
+    const QString path = file(QStringLiteral("waited.txt"), "mine"_ba);
+    const QString otherName = dir.filePath(QStringLiteral("waited twin.txt"));
+    QFile::remove(otherName);
+    if (twoNames)
+        QCOMPARE(link(QFile::encodeName(path).constData(), QFile::encodeName(otherName).constData()), 0);
+    TfrmViewForm *view = openView(path);
+    typeAtEnd(view, QStringLiteral("!"));
+    const QByteArray theirs = "theirs, and longer"_ba;
+    LockHolder other(path, byNewFile, theirs);
+    QVERIFY(other.holds());
+    bool told = false;
+    connect(view, &TfrmViewForm::operationStarted, this, [&] {
+        if (!std::exchange(told, true))
+            other.changeAndLetGo();
+    });
+
+    SeenBox seen;
+    answerNextMessageBox(&seen, [key](QMessageBox *box) { pressKey(box, Qt::Key(key)); });
+    const bool saved = view->SaveFile();
+
+    QVERIFY(told);
+    QCOMPARE(other.exitStatus(), 0);
+    QVERIFY(seen.shown);
+    QCOMPARE(seen.text,
+             QStringLiteral("'%1' has been changed on disk since it was opened.\r\nDo you wish to overwrite it?").arg(path));
+    QCOMPARE(saved, overwritten);
+    QCOMPARE(contentOf(path), overwritten ? "mine!"_ba : theirs);
+    QCOMPARE(view->HasUnsavedChanges(), !overwritten);
+    if (twoNames)
+        QCOMPARE(contentOf(otherName), contentOf(path));
+
+    const UnexpectedMessageBox noSecondQuestion;
+    if (overwritten) {
+        typeAtEnd(view, QStringLiteral("?"));
+        QVERIFY(view->SaveFile());
+        QVERIFY(!noSecondQuestion.shown());
+    }
 }
 
 void TestViewWindow::ownSaveIsNoChange()

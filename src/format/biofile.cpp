@@ -23,11 +23,20 @@ void scanLines(const QByteArrayList &lines, Output &out)
     out.byte('\0');
 }
 
-// Each line is copied at its exact size out of a buffer that is reused.
-class LineCollector
+// The lines of a record file, decoded into one block of memory that they
+// share, each followed by a 0 byte as the data of every QByteArray is: a
+// million records take one allocation and one copy of their text instead of
+// a million of each. A line is a value all the same: changing one copies it
+// out of the block first, as for any shared QByteArray, and the block goes
+// with the last line that points into it.
+class LineBlock
 {
 public:
-    explicit LineCollector(QByteArrayList &lines) : lines(lines) { grow(); }
+    explicit LineBlock(qsizetype fileSize)
+    {
+        // Most records show most of their bytes as themselves.
+        block.resize(fileSize + fileSize / 8 + 256);
+    }
 
     const unsigned char *shownRun(const unsigned char *p, const unsigned char *end)
     {
@@ -37,36 +46,62 @@ public:
         while (p != end && !recordStops[*p]) {
             const unsigned char *stretchEnd = p + std::min<qsizetype>(end - p, stretch);
             makeRoom(stretch * lessThanEscape.length + writerSlack);
-            TextWriter writer{line.data() + length};
+            TextWriter writer{block.data() + length};
             p = writer.shownRun(p, stretchEnd);
-            length = writer.out - line.constData();
+            length = writer.out - block.constData();
         }
         return p;
     }
     void lessThan(bool startsEscape) { write(startsEscape ? lessThanEscape : shownBytes['<']); }
     void lineBreak(LineBreak)
     {
-        lines.append(QByteArray(line.constData(), length));
-        length = 0;
+        makeRoom(1);
+        block.data()[length++] = '\0';
+        ++lineCount;
+    }
+
+    QByteArrayList lines() &&
+    {
+        // Growing is done: the lines may now point into the block.
+        block.resize(length);
+        block.squeeze();
+        QByteArrayList lines;
+        lines.reserve(lineCount);
+        QByteArray::DataPointer &shared = block.data_ptr();
+        const char *p = block.constData();
+        const char *const end = p + length;
+        while (p != end) {
+            const auto *lineEnd = static_cast<const char *>(std::memchr(p, '\0', size_t(end - p)));
+            lines.append(lineIn(shared, p, lineEnd - p));
+            p = lineEnd + 1;
+        }
+        return lines;
     }
 
 private:
+    static QByteArray lineIn(QByteArray::DataPointer &shared, const char *start, qsizetype size)
+    {
+        if (size == 0)
+            return QByteArray(start, 0);
+        shared.d_ptr()->ref();
+        return QByteArray(QByteArray::DataPointer(shared.d_ptr(), const_cast<char *>(start), size));
+    }
     void write(const Shown &shown)
     {
         makeRoom(writerSlack);
-        std::memcpy(line.data() + length, shown.text, shownSlack);
+        std::memcpy(block.data() + length, shown.text, shownSlack);
         length += shown.length;
     }
     void makeRoom(qsizetype size)
     {
-        if (line.size() - length < size)
-            grow(size);
+        // Alone, the block grows in place where the allocator can.
+        if (block.size() - length < size)
+            block.resize(std::max(2 * block.size(), length + size));
     }
-    void grow(qsizetype size = 0) { line.resize(std::max<qsizetype>(256, 2 * (line.size() + size))); }
 
-    QByteArrayList &lines;
-    QByteArray line;
+    QByteArray block;
     qsizetype length = 0;
+    qsizetype lineCount = 0;
 };
 
 } // namespace
@@ -120,11 +155,10 @@ std::optional<QByteArray> RecordTextOfInput(QByteArrayView bytes)
 
 QByteArrayList BioLinesFromBytes(QByteArrayView bytes)
 {
-    QByteArrayList lines;
-    LineCollector collector(lines);
+    LineBlock block(bytes.size());
     PieceScan state;
-    scanRecordFile(state, bytes, true, collector);
-    return lines;
+    scanRecordFile(state, bytes, true, block);
+    return std::move(block).lines();
 }
 
 QByteArray BioBytesFromLines(const QByteArrayList &lines)

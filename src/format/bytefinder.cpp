@@ -5,18 +5,6 @@
 
 namespace {
 
-CaseFolding foldingOf(bool latin1)
-{
-    CaseFolding folding{};
-    for (int byte = 0; byte < 256; ++byte) {
-        const bool asciiUpper = byte >= 'A' && byte <= 'Z';
-        // 0xD7 is the multiplication sign; 0xDF (sharp s) has no capital.
-        const bool latin1Upper = latin1 && byte >= 0xC0 && byte <= 0xDE && byte != 0xD7;
-        folding[byte] = static_cast<unsigned char>(asciiUpper || latin1Upper ? byte + 0x20 : byte);
-    }
-    return folding;
-}
-
 // Sixteen bytes compared at once; GCC and clang both build these vectors.
 using Bytes16 = unsigned char __attribute__((vector_size(16)));
 constexpr qsizetype lanes = sizeof(Bytes16);
@@ -43,34 +31,31 @@ bool anyLane(Bytes16 bytes)
     return (halves[0] | halves[1]) != 0;
 }
 
-// What tells a byte that folds to `folded` from every other byte: in both
-// foldings a letter and its other case differ in the bit 0x20 only.
+// What passes every byte that folds to `folded`, and few others: the bits
+// in which those bytes differ from it are masked. Mostly a letter and its
+// other case differ in the bit 0x20 alone (in Windows-1252 Š and š in 0x10,
+// Ÿ and ÿ in 0x60); the few other bytes that pass are compared whole.
 struct FoldedTest
 {
     Bytes16 mask;
     Bytes16 value;
 };
 
-FoldedTest foldedTest(const CaseFolding &folding, unsigned char folded)
+unsigned char maskOf(const CaseFolding &folding, unsigned char folded)
 {
-    const auto otherCase = static_cast<unsigned char>(folded ^ 0x20);
-    const unsigned char mask = folding[otherCase] == folded ? 0x20 : 0;
-    return {splat(mask), splat(static_cast<unsigned char>(folded | mask))};
+    unsigned char mask = 0;
+    for (int byte = 0; byte < 256; ++byte)
+        if (folding[byte] == folded)
+            mask |= static_cast<unsigned char>(byte ^ folded);
+    return mask;
+}
+
+FoldedTest foldedTest(unsigned char mask, char folded)
+{
+    return {splat(mask), splat(static_cast<unsigned char>(static_cast<unsigned char>(folded) | mask))};
 }
 
 } // namespace
-
-const CaseFolding &AsciiFolding()
-{
-    static const CaseFolding folding = foldingOf(false);
-    return folding;
-}
-
-const CaseFolding &Latin1Folding()
-{
-    static const CaseFolding folding = foldingOf(true);
-    return folding;
-}
 
 ByteFinder::ByteFinder(QByteArray needle, const CaseFolding *folding) : needle(std::move(needle)), folding(folding)
 {
@@ -79,6 +64,10 @@ ByteFinder::ByteFinder(QByteArray needle, const CaseFolding *folding) : needle(s
     foldedNeedle = this->needle;
     for (char &byte : foldedNeedle)
         byte = char((*folding)[static_cast<unsigned char>(byte)]);
+    if (foldedNeedle.isEmpty())
+        return;
+    firstMask = maskOf(*folding, static_cast<unsigned char>(foldedNeedle.front()));
+    lastMask = maskOf(*folding, static_cast<unsigned char>(foldedNeedle.back()));
 }
 
 const char *ByteFinder::find(const char *begin, const char *end) const
@@ -104,8 +93,8 @@ bool ByteFinder::matchesFoldedAt(const char *p) const
 const char *ByteFinder::findFolded(const char *begin, const char *end) const
 {
     const qsizetype last = foldedNeedle.size() - 1;
-    const FoldedTest first = foldedTest(*folding, static_cast<unsigned char>(foldedNeedle.front()));
-    const FoldedTest final = foldedTest(*folding, static_cast<unsigned char>(foldedNeedle.back()));
+    const FoldedTest first = foldedTest(firstMask, foldedNeedle.front());
+    const FoldedTest final = foldedTest(lastMask, foldedNeedle.back());
     const char *p = begin;
     for (; end - p >= last + lanes; p += lanes) {
         const auto candidates = Bytes16(((load(p) | first.mask) == first.value) &

@@ -3,23 +3,13 @@
 // Finding a run of bytes in a text, exactly or with letters of either case.
 
 #include "splittext.h"
-
-#include <array>
-
-// A letter case folding of the bytes: each byte to the byte it matches
-// regardless of case.
-using CaseFolding = std::array<unsigned char, 256>;
-
-// ASCII letters only: what is safe in UTF-8, whose other bytes are parts of
-// characters.
-const CaseFolding &AsciiFolding();
-// ASCII and the Latin-1 letters, for text with a byte for each character.
-const CaseFolding &Latin1Folding();
+#include "textencoding.h"
 
 class ByteFinder
 {
 public:
-    // Without a folding, bytes match only themselves.
+    // Without a folding, bytes match only themselves; with one, it is an
+    // encoding's (TextEncoding::byteFolding).
     explicit ByteFinder(QByteArray needle, const CaseFolding *folding = nullptr);
 
     qsizetype length() const { return needle.size(); }
@@ -38,4 +28,8 @@ private:
     QByteArray needle;
     QByteArray foldedNeedle;
     const CaseFolding *folding;
+    // The bits in which the bytes that fold as the needle's first and last
+    // byte differ.
+    unsigned char firstMask = 0;
+    unsigned char lastMask = 0;
 };

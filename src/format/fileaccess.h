@@ -17,6 +17,8 @@
 
 #include "descriptor.h"
 
+struct stat;
+
 // A failure the user is told about: what() is the message as the user reads it
 // (UTF-8, no closing full stop). Where it is known, reason() says in a few
 // words why a file could not be read ("not a regular file"), for a window
@@ -67,6 +69,24 @@ struct FileStamp
 // The stamp of the file that path names, links followed; an empty stamp when
 // there is none.
 FileStamp StampOf(const QString &path);
+// The stamp of a file whose status was taken.
+FileStamp StampOf(const struct stat &status);
+
+// A save that was to replace one version of a file and found another once
+// it held the file: another save or program changed it meanwhile. What()
+// says so as the save's failure, for a caller that cannot ask whether to
+// overwrite it: "Cannot save file <path>: it was changed on disk since it
+// was opened".
+class FileChangedError : public FileError
+{
+public:
+    FileChangedError(const QString &path, const FileStamp &found);
+    // The version on disk that the save found.
+    const FileStamp &found() const { return found_; }
+
+private:
+    FileStamp found_;
+};
 
 // Whether no file has this name, so that one may be started under it: the
 // name is missing from a folder that exists and can be searched. A file that
@@ -117,9 +137,16 @@ private:
 // write error" (a full disk, the process's file size limit: SIGXFSZ is
 // ignored from the first save on, or a content of a known size that produce
 // hands over more or fewer bytes of) or "Not enough memory to save file
-// <path>". Gives the stamp of the file as written.
+// <path>". Gives the stamp of the file as written, taken while the save
+// still holds it.
+//
+// Where `replaced` is given, the save replaces only that version of the
+// file (an empty stamp: no file), looked at once the save holds the file:
+// an existing file with another stamp fails with FileChangedError before
+// anything is written. A file that is gone by then is made again.
 FileStamp ReplaceFileContent(const QString &path, const ContentSize &size,
-                             const std::function<void(const ByteSink &)> &produce);
+                             const std::function<void(const ByteSink &)> &produce,
+                             const std::optional<FileStamp> &replaced = std::nullopt);
 FileStamp ReplaceFileContent(const QString &path, QByteArrayView content);
 
 // A regular file opened for reading, read piece after piece up to the size

@@ -15,12 +15,6 @@
 
 namespace {
 
-FileStamp stampOf(const struct stat &status)
-{
-    return {quint64(status.st_dev), quint64(status.st_ino), qint64(status.st_size),
-            qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec};
-}
-
 const char notRegularReason[] = "not a regular file";
 const char heldReason[] = "another load or save held the file";
 
@@ -73,13 +67,19 @@ Descriptor openLocked(const QByteArray &name, struct stat &status, std::string &
 
 } // namespace
 
+FileStamp StampOf(const struct stat &status)
+{
+    return {quint64(status.st_dev), quint64(status.st_ino), qint64(status.st_size),
+            qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec};
+}
+
 FileStamp StampOf(const QString &path)
 {
     const std::optional<QByteArray> bytes = BytesOfPath(path);
     struct stat status;
     if (!bytes || stat(bytes->constData(), &status) != 0)
         return {};
-    return stampOf(status);
+    return StampOf(status);
 }
 
 RegularFileReader::RegularFileReader(const QString &path) : path(path)
@@ -89,7 +89,7 @@ RegularFileReader::RegularFileReader(const QString &path) : path(path)
     std::string reason = "its name holds no file's bytes";
     if (!name || !(descriptor = openLocked(*name, status, reason)).valid())
         fail(reason);
-    stamp_ = stampOf(status);
+    stamp_ = StampOf(status);
     if (const std::optional<Target> target = FollowLinks(*name))
         RemoveStaleFiles(target->path);
 }

@@ -1,3 +1,4 @@
+#include "contentchecksum.h"
 #include "fileaccess.h"
 #include "fileattributes.h"
 #include "filelock.h"
@@ -5,8 +6,11 @@
 #include "pathresolve.h"
 #include "sidefiles.h"
 
+#include <QCoreApplication>
+
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <limits>
 #include <fcntl.h>
 #include <new>
@@ -90,7 +94,7 @@ void writeAndRename(TemporaryFile &file, const QByteArray &target, const Origina
 // past the old end. Reserving and writing also cleared the setuid and setgid
 // bits and file capabilities and set the times, which go back too. Tells
 // whether the old content is on disk again.
-bool putBackOldFile(int file, const OriginalFile &original, const TemporaryFile *copy, char *buffer)
+bool putBackOldFile(int file, const OriginalFile &original, const CrashCopyFiles *copy, char *buffer)
 {
     const struct stat &old = original.status;
     const bool copiedBack = (!copy || copyContent(copy->descriptor(), file, old.st_size, buffer)) &&
@@ -102,28 +106,67 @@ bool putBackOldFile(int file, const OriginalFile &original, const TemporaryFile 
     return copiedBack && fsync(file) == 0;
 }
 
+// Why an error stopped a crash copy, in words.
+QString inWords(int error)
+{
+    QString text = QString::fromLocal8Bit(std::strerror(error));
+    if (!text.isEmpty())
+        text[0] = text[0].toLower();
+    return text;
+}
+
+// A full disk fails as writing fails there; a folder that takes no copy at
+// all is named, with why.
+[[noreturn]] void noCrashCopyError(const QString &path, const NoCrashCopy &failure)
+{
+    if (failure.noRoom())
+        writeError();
+    const QString message = QCoreApplication::translate(
+        "FileAccess",
+        "Cannot save file %1: no place for a crash copy of its old content: its folder takes no new file (%2), "
+        "nor does the cache folder %3 (%4)");
+    throw FileError(message
+                        .arg(DisplayPath(path), inWords(failure.besideError),
+                             DisplayPath(PathFromBytes(failure.cacheFolder)), inWords(failure.cacheError))
+                        .toStdString());
+}
+
 // Writes over the file itself, which keeps its inode and with it its other
 // names, owner, mode and attributes. Room for a longer content is reserved
 // and a crash copy of the old content made before the first byte changes; a
 // failure puts the old file back, and the copy is kept only if that fails.
-void writeInPlace(int file, const QByteArray &target, const OriginalFile &original, const ContentSize &size,
-                  const std::function<void(const ByteSink &)> &produce)
+// The copy's note is told the checksum of the new content once all of it is
+// written and before it is synced, so that a copy left by a save that was
+// stopped after that is known for one whose save completed.
+void writeInPlace(int file, const QString &path, const QByteArray &target, const OriginalFile &original,
+                  const ContentSize &size, const std::function<void(const ByteSink &)> &produce)
 {
     const qint64 oldSize = original.status.st_size;
     // Allocated before the first byte changes, so that putting the old
     // content back cannot run out of memory.
     std::vector<char> buffer(CopyPieceSize);
-    std::optional<TemporaryFile> copy;
-    if (reserve(file, oldSize, size.value()))
-        copy = MakeCrashCopy(file, oldSize, target, buffer.data());
+    std::optional<CrashCopyFiles> copy;
+    NoCrashCopy failure;
+    const bool reserved = reserve(file, oldSize, size.value());
+    if (reserved)
+        copy = MakeCrashCopy(file, original.status, size.value(), target, buffer.data(), failure);
     if (!copy) {
         putBackOldFile(file, original, nullptr, buffer.data());
-        writeError();
+        if (!reserved)
+            writeError();
+        noCrashCopyError(path, failure);
     }
     try {
-        writeContent(file, size, produce);
+        ContentChecksum checksum;
+        writeContent(file, size, [&](const ByteSink &sink) {
+            produce([&](QByteArrayView piece) {
+                checksum.add(piece);
+                sink(piece);
+            });
+        });
         if (ftruncate(file, off_t(size.value())) != 0)
             writeError();
+        copy->noteNewContent(checksum.value());
         PutBackWhatWritingCleared(file, original);
         if (fsync(file) != 0)
             writeError();
@@ -169,37 +212,50 @@ Descriptor openForWriting(const Target &target)
     return file;
 }
 
+// The stamp of an open file; empty in the unlikely case that it cannot be
+// told.
+FileStamp stampOfOpen(int file)
+{
+    struct stat status;
+    return fstat(file, &status) == 0 ? StampOf(status) : FileStamp();
+}
+
 // The file is locked for the whole save, and its status is taken once the
 // lock is held: a save that held it before may have changed it.
-void replaceExisting(const Descriptor &file, const Target &target, const ContentSize &size,
-                     const std::function<void(const ByteSink &)> &produce)
+FileStamp replaceExisting(const Descriptor &file, const QString &path, const Target &target, const ContentSize &size,
+                          const std::function<void(const ByteSink &)> &produce)
 {
     struct stat status;
     if (fstat(file.get(), &status) != 0)
         writeError();
     const OriginalFile original{status, AttributesOf(file.get())};
     RemoveStaleFiles(target.path);
-    if (std::optional<TemporaryFile> replacement = replacementFor(target.path, original))
+    if (std::optional<TemporaryFile> replacement = replacementFor(target.path, original)) {
         writeAndRename(*replacement, target.path, &original, size, produce);
-    else
-        writeInPlace(file.get(), target.path, original, size, produce);
+        return stampOfOpen(replacement->descriptor());
+    }
+    writeInPlace(file.get(), path, target.path, original, size, produce);
+    return stampOfOpen(file.get());
 }
 
-void createNew(const QString &path, const QByteArray &target, const ContentSize &size,
-               const std::function<void(const ByteSink &)> &produce)
+FileStamp createNew(const QString &path, const QByteArray &target, const ContentSize &size,
+                    const std::function<void(const ByteSink &)> &produce)
 {
     RemoveStaleFiles(target);
     std::optional<TemporaryFile> file = NewFileBeside(target, 0666);
     if (!file)
         throw CreateError(path);
     writeAndRename(*file, target, nullptr, size, produce);
+    return stampOfOpen(file->descriptor());
 }
 
 // A save that renamed a new file over the target while this one waited for
 // the old file's lock leaves the old file locked and no longer at the path:
-// then the path is followed again to the new one.
-void replaceHoldingTheFile(const QString &path, const QByteArray &bytes, const ContentSize &size,
-                           const std::function<void(const ByteSink &)> &produce)
+// then the path is followed again to the new one. Which version of the file
+// is there is known only once it is held.
+FileStamp replaceHoldingTheFile(const QString &path, const QByteArray &bytes, const ContentSize &size,
+                                const std::function<void(const ByteSink &)> &produce,
+                                const std::optional<FileStamp> &replaced)
 {
     for (int attempt = 0; attempt < 10; ++attempt) {
         const std::optional<Target> target = FollowLinks(bytes);
@@ -210,8 +266,11 @@ void replaceHoldingTheFile(const QString &path, const QByteArray &bytes, const C
         const Descriptor file = openForWriting(*target);
         if (!file.valid() || !LockWaiting(file.get()))
             break;
-        if (StillNamedBy(file.get(), target->path, false))
-            return replaceExisting(file, *target, size, produce);
+        if (!StillNamedBy(file.get(), target->path, false))
+            continue;
+        if (const FileStamp found = stampOfOpen(file.get()); replaced && found != *replaced)
+            throw FileChangedError(path, found);
+        return replaceExisting(file, path, *target, size, produce);
     }
     throw CreateError(path);
 }
@@ -219,18 +278,18 @@ void replaceHoldingTheFile(const QString &path, const QByteArray &bytes, const C
 } // namespace
 
 FileStamp ReplaceFileContent(const QString &path, const ContentSize &size,
-                             const std::function<void(const ByteSink &)> &produce)
+                             const std::function<void(const ByteSink &)> &produce,
+                             const std::optional<FileStamp> &replaced)
 {
     ignoreFileSizeSignal();
     const std::optional<QByteArray> bytes = BytesOfPath(path);
     if (!bytes)
         throw CreateError(path);
     try {
-        replaceHoldingTheFile(path, *bytes, size, produce);
+        return replaceHoldingTheFile(path, *bytes, size, produce, replaced);
     } catch (const std::bad_alloc &) {
         throw NoMemoryToSave(path);
     }
-    return StampOf(path);
 }
 
 FileStamp ReplaceFileContent(const QString &path, QByteArrayView content)

@@ -36,6 +36,12 @@ FileError NoMemoryToSave(const QString &path)
     return withPath("Not enough memory to save file ", path);
 }
 
+FileChangedError::FileChangedError(const QString &path, const FileStamp &found)
+    : FileError(withPath("Cannot save file ", path).what() + std::string(": it was changed on disk since it was opened")),
+      found_(found)
+{
+}
+
 // A link that leads nowhere yet names a missing file: saving makes the file
 // it leads to.
 bool IsAbsent(const QString &path)

@@ -1,5 +1,7 @@
 #include "pathbytes.h"
 
+#include "utf8char.h"
+
 #include <QStringList>
 
 #include <dirent.h>
@@ -10,40 +12,12 @@ namespace {
 
 constexpr char16_t escapedBytes = 0xDC00;
 
-bool isContinuation(unsigned char byte)
-{
-    return (byte & 0xC0) == 0x80;
-}
-
-// The length of the valid UTF-8 sequence at the start of bytes (shortest
-// form, no surrogate, at most U+10FFFF), or 0.
+// The length of the valid UTF-8 sequence at the start of bytes, or 0.
 qsizetype utf8SequenceAt(QByteArrayView bytes)
 {
-    const auto byte = [&](qsizetype i) { return static_cast<unsigned char>(bytes[i]); };
-    const unsigned char lead = byte(0);
-    if (lead < 0x80)
-        return 1;
-    qsizetype length = 0;
-    unsigned char low = 0x80, high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        low = lead == 0xE0 ? 0xA0 : 0x80;
-        high = lead == 0xED ? 0x9F : 0xBF;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        low = lead == 0xF0 ? 0x90 : 0x80;
-        high = lead == 0xF4 ? 0x8F : 0xBF;
-    } else {
-        return 0;
-    }
-    if (bytes.size() < length || byte(1) < low || byte(1) > high)
-        return 0;
-    for (qsizetype i = 2; i < length; ++i)
-        if (!isContinuation(byte(i)))
-            return 0;
-    return length;
+    const auto *start = reinterpret_cast<const unsigned char *>(bytes.data());
+    const EncodedCharacter character = Utf8CharAt(start, start + bytes.size());
+    return character.valid ? character.length : 0;
 }
 
 bool isEscapedByte(char16_t unit)

@@ -3,8 +3,6 @@
 #include "textscan.h"
 #include "utf8char.h"
 
-#include <QStringDecoder>
-
 #include <algorithm>
 
 namespace {
@@ -98,16 +96,14 @@ void DecodedLines::decode(const SplitText &text, qsizetype start, qsizetype end,
     if (buffer.size() < size)
         buffer.resize(size);
     checkpoints.clear();
-    if (encoding == TextEncoding::Utf8) {
-        decodeUtf8(bytes, size);
+    if (!encoding.hasByteCharacters()) {
+        decodeCharacters(bytes, size);
         return;
     }
-    // Qt widens Latin-1 many bytes at a time.
-    QStringDecoder latin1(QStringDecoder::Latin1);
-    unitCount = latin1.appendToBuffer(buffer.data(), QByteArrayView(bytes, size)) - buffer.data();
+    unitCount = encoding.decodeInto(QByteArrayView(bytes, size), reinterpret_cast<char16_t *>(buffer.data()));
 }
 
-void DecodedLines::decodeUtf8(const unsigned char *utf8, qsizetype size)
+void DecodedLines::decodeCharacters(const unsigned char *encoded, qsizetype size)
 {
     auto *out = reinterpret_cast<char16_t *>(buffer.data());
     qsizetype unit = 0;
@@ -118,11 +114,11 @@ void DecodedLines::decodeUtf8(const unsigned char *utf8, qsizetype size)
             checkpoints.push_back({unit, byte});
             nextCheckpoint = unit + unitsPerCheckpoint;
         }
-        if (utf8[byte] < 0x80) {
-            out[unit++] = utf8[byte++];
+        if (encoded[byte] < 0x80) {
+            out[unit++] = encoded[byte++];
             continue;
         }
-        const Utf8Char character = Utf8CharAt(utf8 + byte, utf8 + size);
+        const EncodedCharacter character = encoding.characterAt(encoded + byte, encoded + size);
         if (Utf16Length(character.code) == 2) {
             out[unit++] = QChar::highSurrogate(character.code);
             out[unit++] = QChar::lowSurrogate(character.code);
@@ -135,19 +131,43 @@ void DecodedLines::decodeUtf8(const unsigned char *utf8, qsizetype size)
     unitCount = unit;
 }
 
-const DecodedLines::Checkpoint &DecodedLines::checkpointBefore(qsizetype value, qsizetype Checkpoint::*field) const
+// Places are looked up in the order the matches are found, a few for each
+// match: mostly the checkpoint of the last look-up or the one after it.
+size_t DecodedLines::checkpointBefore(qsizetype value, qsizetype Checkpoint::*field) const
 {
+    const auto holds = [&](size_t index) {
+        return checkpoints[index].*field <= value &&
+               (index + 1 == checkpoints.size() || value < checkpoints[index + 1].*field);
+    };
+    if (lastCheckpoint >= checkpoints.size())
+        lastCheckpoint = 0;
+    for (size_t index = lastCheckpoint; index < std::min(lastCheckpoint + 2, checkpoints.size()); ++index)
+        if (holds(index))
+            return lastCheckpoint = index;
     const auto after = std::upper_bound(checkpoints.begin(), checkpoints.end(), value,
                                         [field](qsizetype v, const Checkpoint &point) { return v < point.*field; });
-    return *std::prev(after);
+    return lastCheckpoint = size_t(std::prev(after) - checkpoints.begin());
 }
 
-// From the last checkpoint before `value`, character by character to it.
+// From the last checkpoint before `value`, character by character to it;
+// where every character up to the next checkpoint, or in all the lines, is
+// one byte and one unit, as ASCII is, by counting. No character has more
+// units than bytes, so lines of as many units as bytes are such lines.
 DecodedLines::Checkpoint DecodedLines::placeOf(qsizetype value, qsizetype Checkpoint::*field) const
 {
-    Checkpoint place = checkpointBefore(value, field);
+    if (unitCount == last - first)
+        return {value, value};
+    const size_t index = checkpointBefore(value, field);
+    Checkpoint place = checkpoints[index];
+    if (index + 1 < checkpoints.size()) {
+        const Checkpoint &next = checkpoints[index + 1];
+        if (next.unit - place.unit == next.byte - place.byte) {
+            const qsizetype ahead = value - place.*field;
+            return {place.unit + ahead, place.byte + ahead};
+        }
+    }
     while (place.*field < value) {
-        const Utf8Char character = Utf8CharAt(bytes + place.byte, bytes + (last - first));
+        const EncodedCharacter character = encoding.characterAt(bytes + place.byte, bytes + (last - first));
         place.unit += Utf16Length(character.code);
         place.byte += character.length;
     }
@@ -156,20 +176,33 @@ DecodedLines::Checkpoint DecodedLines::placeOf(qsizetype value, qsizetype Checkp
 
 qsizetype DecodedLines::byteAt(qsizetype unit) const
 {
-    return first + (encoding == TextEncoding::Utf8 ? placeOf(unit, &Checkpoint::unit).byte : unit);
+    return first + (encoding.hasByteCharacters() ? unit : placeOf(unit, &Checkpoint::unit).byte);
 }
 
 qsizetype DecodedLines::unitAt(qsizetype byte) const
 {
     const qsizetype relative = byte - first;
-    return encoding == TextEncoding::Utf8 ? placeOf(relative, &Checkpoint::byte).unit : relative;
+    return encoding.hasByteCharacters() ? relative : placeOf(relative, &Checkpoint::byte).unit;
 }
 
 qsizetype DecodedLines::nextUnit(qsizetype unit) const
 {
     const QStringView text = units();
-    const bool pair = unit + 1 < text.size() && text[unit].isHighSurrogate() && text[unit + 1].isLowSurrogate();
+    const bool pair = unit + 1 < text.size() && ((text[unit].isHighSurrogate() && text[unit + 1].isLowSurrogate()) ||
+                                                 (text[unit] == QLatin1Char('\r') && text[unit + 1] == QLatin1Char('\n')));
     return unit + (pair ? 2 : 1);
+}
+
+bool DecodedLines::isInsideLineBreak(qsizetype unit) const
+{
+    const QStringView text = units();
+    return unit > 0 && unit < text.size() && text[unit - 1] == QLatin1Char('\r') && text[unit] == QLatin1Char('\n');
+}
+
+bool DecodedLines::isPastLastLine(qsizetype unit) const
+{
+    const QStringView text = units();
+    return unit == text.size() && !text.isEmpty() && isLineBreak(text.back()) && last == decodedText.size();
 }
 
 RegexMatcher::RegexMatcher(QRegularExpression expression, std::optional<ByteFinder> prefilter, TextEncoding encoding)
@@ -187,24 +220,43 @@ qsizetype RegexMatcher::lineStart(const SplitText &text, qsizetype position)
     return lineStartAt(text, position);
 }
 
+// The decoded lines are valid UTF-16 whatever the bytes were, so the engine
+// is not made to check them: it would check all of them from `unit` on at
+// every match, which made finding every match in turn cost as much again
+// for each one. A match that the engine gave up on is not "no match".
+QRegularExpressionMatch RegexMatcher::engineMatch(QStringView subject, qsizetype unit,
+                                                  QRegularExpression::MatchOptions options) const
+{
+    QRegularExpressionMatch match = expression.match(subject, unit, QRegularExpression::NormalMatch,
+                                                     options | QRegularExpression::DontCheckSubjectStringMatchOption);
+    if (!match.isValid())
+        throw ExpressionTooComplex();
+    return match;
+}
+
 // The first match at or after `unit`. A match stays within its line: where
 // the expression would run on over a line break, what it matches at the
-// same place within the line is taken instead, if anything.
+// same place within the line is taken instead, if anything. One that would
+// start between the CR and the LF of a line break, or in the row after the
+// last one, is none.
 std::optional<RegexMatcher::Found> RegexMatcher::matchFrom(qsizetype unit) const
 {
     const QStringView text = lines.units();
     while (unit <= text.size()) {
-        QRegularExpressionMatch match = expression.match(text, unit);
+        QRegularExpressionMatch match = engineMatch(text, unit);
         if (!match.hasMatch())
             return std::nullopt;
         const qsizetype start = match.capturedStart();
         const qsizetype end = match.capturedEnd();
+        if (lines.isInsideLineBreak(start) || lines.isPastLastLine(start)) {
+            unit = start + 1;
+            continue;
+        }
         if (std::none_of(text.begin() + start, text.begin() + end, isLineBreak))
             return Found{start, end, std::move(match)};
         const qsizetype lineEndUnit = std::find_if(text.begin() + start, text.end(), isLineBreak) - text.begin();
-        QRegularExpressionMatch withinLine = expression.match(text.first(lineEndUnit), start,
-                                                              QRegularExpression::NormalMatch,
-                                                              QRegularExpression::AnchorAtOffsetMatchOption);
+        QRegularExpressionMatch withinLine =
+            engineMatch(text.first(lineEndUnit), start, QRegularExpression::AnchorAtOffsetMatchOption);
         if (withinLine.hasMatch())
             return Found{start, withinLine.capturedEnd(), std::move(withinLine)};
         unit = lines.nextUnit(start);
@@ -217,7 +269,9 @@ TextMatch RegexMatcher::textMatchOf(const Found &found) const
     TextMatch match;
     match.start = lines.byteAt(found.startUnit);
     match.end = lines.byteAt(found.endUnit);
-    for (int group = 0; group <= found.match.lastCapturedIndex(); ++group) {
+    match.groups.emplace_back(match.start, match.end);
+    const int lastGroup = std::min<int>(found.match.lastCapturedIndex(), int(match.groups.capacity()) - 1);
+    for (int group = 1; group <= lastGroup; ++group) {
         const qsizetype start = found.match.capturedStart(group);
         if (start < 0)
             match.groups.emplace_back(-1, -1);
@@ -236,7 +290,8 @@ qsizetype RegexMatcher::nextWindow(qsizetype window, qsizetype stretchEnd, qsize
 }
 
 std::optional<TextMatch> RegexMatcher::findForward(const SplitText &text, qsizetype from, qsizetype to,
-                                                   bool emptyAtFromAllowed, const MatchTest &stands) const
+                                                   bool emptyAtFromAllowed, const MatchTest &stands,
+                                                   ProgressTeller &teller) const
 {
     qsizetype window = prefilter ? 0 : stretchBytes;
     qsizetype fruitlessEnd = -1;
@@ -250,6 +305,7 @@ std::optional<TextMatch> RegexMatcher::findForward(const SplitText &text, qsizet
             if (fruitlessEnd >= 0)
                 window = nextWindow(window, fruitlessEnd, anchor);
         }
+        teller.reached(anchor);
         // Finding every match in turn decodes each line once.
         if (!lines.holds(text, anchor))
             lines.decode(text, lineStartAt(text, anchor), nextLineStart(text, std::min(text.size(), anchor + window)),
@@ -264,6 +320,7 @@ std::optional<TextMatch> RegexMatcher::findForward(const SplitText &text, qsizet
             const bool refusedEmpty = match.start == match.end && match.start == from && !emptyAtFromAllowed;
             if (match.end <= to && !refusedEmpty && stands(match.start, match.end))
                 return match;
+            teller.reached(match.start);
             unit = lines.nextUnit(found->startUnit);
         }
         if (lines.end() >= text.size())
@@ -274,7 +331,7 @@ std::optional<TextMatch> RegexMatcher::findForward(const SplitText &text, qsizet
 }
 
 std::optional<TextMatch> RegexMatcher::findBackward(const SplitText &text, qsizetype from, qsizetype to,
-                                                    const MatchTest &stands) const
+                                                    const MatchTest &stands, ProgressTeller &teller) const
 {
     // Matches that start before startLimit are looked for in a stretch
     // that ends there, or at the end of the line of `to` at first.
@@ -282,6 +339,7 @@ std::optional<TextMatch> RegexMatcher::findBackward(const SplitText &text, qsize
     qsizetype stretchEnd = nextLineStart(text, to);
     for (qsizetype size = firstBackwardStretch;; size = std::min(2 * size, stretchBytes)) {
         const qsizetype stretchStart = lineStartAt(text, std::max(from, std::min(startLimit, to) - size));
+        teller.reached(stretchStart);
         lines.decode(text, stretchStart, stretchEnd, encoding);
         std::optional<TextMatch> last;
         for (qsizetype unit = lines.unitAt(std::max(from, stretchStart)); unit <= lines.units().size();) {

@@ -33,8 +33,13 @@ public:
     qsizetype byteAt(qsizetype unit) const;
     // The unit of a byte position where a character starts.
     qsizetype unitAt(qsizetype byte) const;
-    // The unit one character on.
+    // The unit one character on, a CR LF line break being one.
     qsizetype nextUnit(qsizetype unit) const;
+    // Whether the unit is the LF of a CR LF line break.
+    bool isInsideLineBreak(qsizetype unit) const;
+    // Whether the unit is the text's end, in the empty row after a final
+    // line break.
+    bool isPastLastLine(qsizetype unit) const;
 
 private:
     struct Checkpoint
@@ -42,20 +47,23 @@ private:
         qsizetype unit;
         qsizetype byte;
     };
-    void decodeUtf8(const unsigned char *bytes, qsizetype size);
-    const Checkpoint &checkpointBefore(qsizetype value, qsizetype Checkpoint::*field) const;
+    // Text whose characters take several bytes, with checkpoints.
+    void decodeCharacters(const unsigned char *bytes, qsizetype size);
+    size_t checkpointBefore(qsizetype value, qsizetype Checkpoint::*field) const;
     Checkpoint placeOf(qsizetype value, qsizetype Checkpoint::*field) const;
 
     QString buffer;
     qsizetype unitCount = 0;
     qsizetype first = 0;
     qsizetype last = 0;
-    TextEncoding encoding = TextEncoding::EightBit;
+    TextEncoding encoding = TextEncoding::utf8();
     SplitText decodedText;
     QByteArray acrossGap;
     const unsigned char *bytes = nullptr;
-    // UTF-8 only: where every so many units start.
+    // Where every so many units start, in text whose characters take
+    // several bytes.
     std::vector<Checkpoint> checkpoints;
+    mutable size_t lastCheckpoint = 0;
 };
 
 class RegexMatcher
@@ -63,10 +71,11 @@ class RegexMatcher
 public:
     RegexMatcher(QRegularExpression expression, std::optional<ByteFinder> prefilter, TextEncoding encoding);
 
+    // Both throw ExpressionTooComplex where the engine gives up.
     std::optional<TextMatch> findForward(const SplitText &text, qsizetype from, qsizetype to, bool emptyAtFromAllowed,
-                                         const MatchTest &stands) const;
+                                         const MatchTest &stands, ProgressTeller &teller) const;
     std::optional<TextMatch> findBackward(const SplitText &text, qsizetype from, qsizetype to,
-                                          const MatchTest &stands) const;
+                                          const MatchTest &stands, ProgressTeller &teller) const;
     // Decoded lines are used again until this.
     void forgetDecoded() const { lines.clear(); }
     // Where the line that holds `position` ends, its line break not counted.
@@ -81,6 +90,8 @@ private:
         qsizetype endUnit;
         QRegularExpressionMatch match;
     };
+    QRegularExpressionMatch engineMatch(QStringView subject, qsizetype unit,
+                                        QRegularExpression::MatchOptions options = {}) const;
     std::optional<Found> matchFrom(qsizetype unit) const;
     TextMatch textMatchOf(const Found &found) const;
     qsizetype nextWindow(qsizetype window, qsizetype stretchEnd, qsizetype nextCandidate) const;

@@ -7,16 +7,26 @@ using namespace textscan;
 
 namespace {
 
+// The byte of a record file that a typed character stands for, if any.
+std::optional<unsigned char> recordByteOf(char16_t character)
+{
+    const std::optional<QByteArray> bytes = TextEncoding::ofRecords().encode(QStringView(&character, 1));
+    if (!bytes)
+        return std::nullopt;
+    return static_cast<unsigned char>(bytes->front());
+}
+
 // A character that typing into a record makes its escape: a line break
 // stays one, and 0 cannot be in a record.
 bool isShownAsEscape(char16_t character)
 {
-    return character <= 255 && !isPrintable(character) && character != 0 && character != '\r' && character != '\n';
+    const std::optional<unsigned char> byte = recordByteOf(character);
+    return byte && !isPrintable(*byte) && *byte != 0 && *byte != '\r' && *byte != '\n';
 }
 
 QString escapeGroup(char16_t character)
 {
-    const Shown shown = escapeOf(character);
+    const Shown shown = escapeOf(*recordByteOf(character));
     return QStringLiteral("(?:") + QLatin1String(shown.text, shown.length) + QLatin1Char(')');
 }
 
@@ -119,17 +129,10 @@ bool isOneLetterEscape(QChar letter)
 // In a record file, the text is what typing it there gives.
 std::optional<QByteArray> ShownBytesOf(const QString &typed, TextFormat format, TextEncoding encoding)
 {
-    if (format == TextFormat::PlainText && encoding == TextEncoding::Utf8)
-        return typed.toUtf8();
-    QByteArray bytes;
-    bytes.reserve(typed.size());
-    for (const QChar character : typed) {
-        if (character.unicode() > 255)
-            return std::nullopt;
-        bytes.append(char(character.unicode()));
-    }
-    if (format == TextFormat::Records)
-        return RecordTextOfInput(bytes).value_or(bytes);
+    const std::optional<QByteArray> bytes =
+        (format == TextFormat::Records ? TextEncoding::ofRecords() : encoding).encode(typed);
+    if (bytes && format == TextFormat::Records)
+        return RecordTextOfInput(*bytes).value_or(*bytes);
     return bytes;
 }
 

@@ -10,9 +10,9 @@
 #include <optional>
 
 // The bytes that show the typed text in the editor: in a record file every
-// character outside 32..126 as its escape ("<9>" for a Tab, "<233>" for é),
-// as typing it there gives; in 8-bit text a byte for each character, in
-// UTF-8 text its UTF-8. None when a character has no byte there.
+// character outside 32..126 as its escape ("<9>" for a Tab, "<233>" for é,
+// "<128>" for €), as typing it there gives; elsewhere the text in the
+// file's encoding. None when a character has no byte there.
 std::optional<QByteArray> ShownBytesOf(const QString &typed, TextFormat format, TextEncoding encoding);
 
 // A typed regular expression made to match a record file's text as shown:

@@ -1,141 +1,31 @@
 #include "sidefiles.h"
 
+#include "crashnotes.h"
 #include "fileaccess.h"
 #include "filelock.h"
 #include "pathbytes.h"
 #include "pathresolve.h"
+#include "sidenames.h"
 
 #include <QByteArrayList>
-#include <QCryptographicHash>
-#include <QRandomGenerator>
+#include <QLoggingCategory>
 
 #include <cerrno>
-#include <climits>
-#include <cstdio>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
+Q_LOGGING_CATEGORY(crashCopies, "bioedit.crashcopies")
+
 namespace {
 
-const char NewFileMark[] = ".new-";
-const char CrashCopyMark[] = ".crash-copy-";
-constexpr qsizetype UniqueSuffixLength = 6;
-constexpr qsizetype HashLength = 16;
-const char SuffixLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-
-// What follows a stem in any side file's name, at its longest.
-constexpr qsizetype LongestEnding = qsizetype(sizeof CrashCopyMark - 1) + UniqueSuffixLength;
-
-QByteArray uniqueSuffix()
-{
-    QByteArray suffix(UniqueSuffixLength, Qt::Uninitialized);
-    for (char &letter : suffix)
-        letter = SuffixLetters[QRandomGenerator::global()->bounded(int(sizeof SuffixLetters) - 1)];
-    return suffix;
-}
-
-bool isUniqueSuffix(QByteArrayView text)
-{
-    if (text.size() != UniqueSuffixLength)
-        return false;
-    for (char letter : text)
-        if (!QByteArrayView(SuffixLetters).contains(letter))
-            return false;
-    return true;
-}
-
-bool isContinuation(char byte)
-{
-    return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
-}
-
-QByteArray hashOf(const QByteArray &text)
-{
-    return QCryptographicHash::hash(text, QCryptographicHash::Sha1).toHex().left(HashLength);
-}
-
-// At most `room` bytes: the text, or its start, cut between characters, and
-// a hash of the whole.
-QByteArray keepingStart(const QByteArray &text, qsizetype room)
-{
-    if (text.size() <= room)
-        return text;
-    qsizetype kept = room - HashLength - 1;
-    while (kept > 0 && isContinuation(text[kept]))
-        --kept;
-    return text.left(kept) + '~' + hashOf(text);
-}
-
-// The same, keeping the end of the text.
-QByteArray keepingEnd(const QByteArray &text, qsizetype room)
-{
-    if (text.size() <= room)
-        return text;
-    qsizetype start = text.size() - (room - HashLength - 1);
-    while (start < text.size() && isContinuation(text[start]))
-        ++start;
-    return hashOf(text) + '~' + text.mid(start);
-}
-
-// The longest name that the folder's file system takes, in bytes.
-qsizetype nameLimitOf(const QByteArray &folder)
-{
-    const long limit = pathconf(folder.constData(), _PC_NAME_MAX);
-    return limit > 0 ? qsizetype(limit) : qsizetype(NAME_MAX);
-}
-
-// Where the side files of a file go, and what their names start with.
-struct Place
-{
-    QByteArray folder;
-    QByteArray stem;
-};
-
-Place besideFile(const QByteArray &target)
-{
-    const QByteArray folder = FolderOf(target);
-    return {folder, '.' + keepingStart(NameOf(target), nameLimitOf(folder) - 1 - LongestEnding)};
-}
-
-QByteArray homeFolder()
-{
-    const QByteArray home = qgetenv("HOME");
-    if (!home.isEmpty())
-        return home;
-    const passwd *user = getpwuid(getuid());
-    return user ? QByteArray(user->pw_dir) : QByteArray("/");
-}
-
-// The program's folder in the user's cache folder, made if missing and
-// asked for.
-QByteArray cacheFolder(bool make)
-{
-    QByteArray cache = qgetenv("XDG_CACHE_HOME");
-    // The XDG base directories are absolute; any other value is ignored.
-    if (!cache.startsWith('/'))
-        cache = homeFolder() + "/.cache";
-    const QByteArray folder = cache + "/bioedit";
-    if (make) {
-        mkdir(cache.constData(), 0700);
-        mkdir(folder.constData(), 0700);
-    }
-    return folder;
-}
-
-// Named after the file's full path with each "/" made "%".
-Place inCacheFolder(const QByteArray &target, bool make)
-{
-    const QByteArray folder = cacheFolder(make);
-    QByteArray named = CanonicalFolderPath(target);
-    return {folder, keepingEnd(named.replace('/', '%'), nameLimitOf(folder) - LongestEnding)};
-}
-
-// The names in the folder that are `prefix` and a unique suffix.
-QByteArrayList namesIn(int folder, const QByteArray &prefix)
+// The names in the folder that are a stem that `wanted` takes, `mark` and
+// a unique suffix.
+template <typename Wanted>
+QByteArrayList namesIn(int folder, QByteArrayView mark, const Wanted &wanted)
 {
     QByteArrayList names;
     const int listed = dup(folder);
@@ -147,7 +37,7 @@ QByteArrayList namesIn(int folder, const QByteArray &prefix)
     }
     while (const dirent *entry = readdir(listing)) {
         const QByteArrayView name(entry->d_name);
-        if (name.startsWith(prefix) && isUniqueSuffix(name.sliced(prefix.size())))
+        if (const std::optional<SideName> side = SideNameOf(name, mark); side && wanted(side->stem))
             names.append(name.toByteArray());
     }
     closedir(listing);
@@ -158,33 +48,95 @@ struct SideFileFound
 {
     QByteArray name;
     struct stat status;
+    Descriptor file;
 };
 
-// The regular files in the folder that are `prefix` and a unique suffix and
-// that no save holds, each opened for `use` while it is still locked.
+// The side file of that name in the folder, opened while no save holds it.
+std::optional<SideFileFound> openUnheld(int folder, const QByteArray &name)
+{
+    Descriptor file(openat(folder, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat opened, named;
+    if (!file.valid() || TryLock(file.get()) != LockResult::Taken || fstat(file.get(), &opened) != 0 ||
+        !S_ISREG(opened.st_mode) || fstatat(folder, name.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+        opened.st_dev != named.st_dev || opened.st_ino != named.st_ino)
+        return std::nullopt;
+    return SideFileFound{name, opened, std::move(file)};
+}
+
+// The regular files in the folder that are a stem `wanted` takes, `mark`
+// and a unique suffix, and that no save holds, each opened for `use` while
+// it is still locked.
+template <typename Wanted, typename Use>
+void forEachUnheld(const QByteArray &folderPath, const char *mark, const Wanted &wanted, const Use &use)
+{
+    const Descriptor folder(open(folderPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.valid())
+        return;
+    for (const QByteArray &name : namesIn(folder.get(), mark, wanted))
+        if (std::optional<SideFileFound> found = openUnheld(folder.get(), name))
+            use(folder.get(), *found);
+}
+
 template <typename Use>
 void forEachUnheld(const Place &place, const char *mark, const Use &use)
 {
-    const Descriptor folder(open(place.folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!folder.valid())
-        return;
-    for (const QByteArray &name : namesIn(folder.get(), place.stem + mark)) {
-        const Descriptor file(openat(folder.get(), name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-        struct stat opened, named;
-        if (!file.valid() || TryLock(file.get()) != LockResult::Taken || fstat(file.get(), &opened) != 0 ||
-            !S_ISREG(opened.st_mode) || fstatat(folder.get(), name.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
-            opened.st_dev != named.st_dev || opened.st_ino != named.st_ino)
-            continue;
-        use(folder.get(), SideFileFound{name, opened});
-    }
+    forEachUnheld(place.folder, mark, [&](const QByteArray &stem) { return stem == place.stem; }, use);
 }
 
-std::optional<TemporaryFile> copyInto(const Place &place, int file, qint64 size, char *buffer)
+// Only the saver's own side files are taken: another user who may write in
+// a shared folder could plant one there. A save makes its copies and notes
+// with mode 0600 and one name.
+bool isOwn(const struct stat &status)
+{
+    return status.st_uid == geteuid() && (status.st_mode & 07777) == 0600 && status.st_nlink == 1;
+}
+
+// ---------------------------------------------------------------------------
+// Notes
+
+// Written as a new file that replaces the note of that name at once.
+std::optional<TemporaryFile> writeNote(const QByteArray &folder, const QByteArray &stem, const QByteArray &name,
+                                       const QByteArray &text)
+{
+    std::optional<TemporaryFile> note = TemporaryFile::create(folder, stem + NewFileMark, 0600);
+    if (note && fchmod(note->descriptor(), 0600) == 0 && writeAt(note->descriptor(), text, 0) && note->takeName(name))
+        return note;
+    return std::nullopt;
+}
+
+// The note beside a copy, if it is the saver's own and no save holds it.
+std::optional<CrashNote> readNote(int folder, const QByteArray &copyName)
+{
+    std::optional<SideFileFound> found = openUnheld(folder, NoteNameOf(copyName));
+    if (!found || !isOwn(found->status))
+        return std::nullopt;
+    QByteArray text(4096, Qt::Uninitialized);
+    const qsizetype count = readAt(found->file.get(), text.data(), text.size(), 0);
+    if (count < 0 || count == text.size())
+        return std::nullopt;
+    text.truncate(count);
+    return CrashNoteFrom(text);
+}
+
+// ---------------------------------------------------------------------------
+// Making a copy
+
+std::optional<CrashCopyFiles> copyInto(const Place &place, int file, const struct stat &status, qint64 newSize,
+                                       char *buffer, int &error)
 {
     std::optional<TemporaryFile> copy = TemporaryFile::create(place.folder, place.stem + NewFileMark, 0600);
-    if (copy && copyContent(file, copy->descriptor(), size, buffer) && copy->rename(place.stem + CrashCopyMark))
-        return copy;
-    return std::nullopt;
+    if (!copy || fchmod(copy->descriptor(), 0600) != 0 || !copyContent(file, copy->descriptor(), status.st_size, buffer) ||
+        !copy->rename(place.stem + CrashCopyMark)) {
+        error = errno;
+        return std::nullopt;
+    }
+    const CrashNote note{IdentityOf(status, file), newSize, std::nullopt};
+    std::optional<TemporaryFile> noted = writeNote(place.folder, place.stem, NoteNameOf(copy->name()), TextOf(note));
+    if (!noted) {
+        error = errno;
+        return std::nullopt;
+    }
+    return CrashCopyFiles(place.folder, place.stem, TextOf(note), std::move(*noted), std::move(*copy));
 }
 
 } // namespace
@@ -198,7 +150,7 @@ std::optional<TemporaryFile> TemporaryFile::create(const QByteArray &folderPath,
     if (!folder.valid())
         return std::nullopt;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QByteArray name = prefix + uniqueSuffix();
+        const QByteArray name = prefix + UniqueSuffix();
         Descriptor file(openat(folder.get(), name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode));
         if (!file.valid()) {
             if (errno == EEXIST)
@@ -214,12 +166,12 @@ std::optional<TemporaryFile> TemporaryFile::create(const QByteArray &folderPath,
 }
 
 TemporaryFile::TemporaryFile(Descriptor folder, QByteArray name, Descriptor file)
-    : folder(std::move(folder)), name(std::move(name)), file(std::move(file))
+    : folder(std::move(folder)), name_(std::move(name)), file(std::move(file))
 {
 }
 
 TemporaryFile::TemporaryFile(TemporaryFile &&other) noexcept
-    : folder(std::move(other.folder)), name(std::move(other.name)), file(std::move(other.file)),
+    : folder(std::move(other.folder)), name_(std::move(other.name_)), file(std::move(other.file)),
       kept(std::exchange(other.kept, true))
 {
 }
@@ -227,7 +179,7 @@ TemporaryFile::TemporaryFile(TemporaryFile &&other) noexcept
 TemporaryFile &TemporaryFile::operator=(TemporaryFile &&other) noexcept
 {
     std::swap(folder, other.folder);
-    std::swap(name, other.name);
+    std::swap(name_, other.name_);
     std::swap(file, other.file);
     std::swap(kept, other.kept);
     return *this;
@@ -236,14 +188,24 @@ TemporaryFile &TemporaryFile::operator=(TemporaryFile &&other) noexcept
 TemporaryFile::~TemporaryFile()
 {
     if (!kept)
-        unlinkat(folder.get(), name.constData(), 0);
+        unlinkat(folder.get(), name_.constData(), 0);
 }
 
+// Once renamed, the file is the target for good, whether the folder could
+// be synced or not.
 bool TemporaryFile::replace(const QByteArray &target)
 {
-    if (fsync(file.get()) != 0 || renameat(folder.get(), name.constData(), folder.get(), target.constData()) != 0)
+    const bool taken = takeName(target);
+    if (name_ == target)
+        kept = true;
+    return taken;
+}
+
+bool TemporaryFile::takeName(const QByteArray &target)
+{
+    if (fsync(file.get()) != 0 || renameat(folder.get(), name_.constData(), folder.get(), target.constData()) != 0)
         return false;
-    kept = true;
+    name_ = target;
     return fsync(folder.get()) == 0;
 }
 
@@ -254,16 +216,16 @@ bool TemporaryFile::rename(const QByteArray &prefix)
     if (fsync(file.get()) != 0)
         return false;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QByteArray newName = prefix + uniqueSuffix();
-        int result = renameat2(folder.get(), name.constData(), folder.get(), newName.constData(), RENAME_NOREPLACE);
+        const QByteArray newName = prefix + UniqueSuffix();
+        int result = renameat2(folder.get(), name_.constData(), folder.get(), newName.constData(), RENAME_NOREPLACE);
         if (result != 0 && (errno == EINVAL || errno == ENOSYS)) {
             struct stat status;
             if (fstatat(folder.get(), newName.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0)
                 continue;
-            result = renameat(folder.get(), name.constData(), folder.get(), newName.constData());
+            result = renameat(folder.get(), name_.constData(), folder.get(), newName.constData());
         }
         if (result == 0) {
-            name = newName;
+            name_ = newName;
             return fsync(folder.get()) == 0;
         }
         if (errno != EEXIST)
@@ -274,43 +236,130 @@ bool TemporaryFile::rename(const QByteArray &prefix)
 
 std::optional<TemporaryFile> NewFileBeside(const QByteArray &target, mode_t mode)
 {
-    const Place place = besideFile(target);
+    const Place place = BesideFile(target);
     return TemporaryFile::create(place.folder, place.stem + NewFileMark, mode);
 }
 
-std::optional<TemporaryFile> MakeCrashCopy(int file, qint64 size, const QByteArray &target, char *buffer)
+void CrashCopyFiles::noteNewContent(quint64 checksum)
 {
-    if (std::optional<TemporaryFile> copy = copyInto(besideFile(target), file, size, buffer))
-        return copy;
-    return copyInto(inCacheFolder(target, true), file, size, buffer);
+    const QByteArray text = noteText + "checksum " + QByteArray::number(checksum, 16) + '\n';
+    std::optional<TemporaryFile> noted = writeNote(folder, stem, note.name(), text);
+    if (!noted) {
+        qCWarning(crashCopies, "The note of crash copy %s could not be completed: %s", copy.name().constData(),
+                  std::strerror(errno));
+        return;
+    }
+    // The old note's name is the new one's now.
+    note.keep();
+    note = std::move(*noted);
 }
 
+// The file size limit (ulimit -f) counts as a disk that is full for this
+// process.
+bool NoCrashCopy::noRoom() const
+{
+    for (const int error : {besideError, cacheError})
+        if (error == ENOSPC || error == EDQUOT || error == EFBIG)
+            return true;
+    return false;
+}
+
+std::optional<CrashCopyFiles> MakeCrashCopy(int file, const struct stat &status, qint64 newSize,
+                                            const QByteArray &target, char *buffer, NoCrashCopy &failure)
+{
+    if (std::optional<CrashCopyFiles> copy = copyInto(BesideFile(target), file, status, newSize, buffer, failure.besideError))
+        return copy;
+    int makeError = 0;
+    const Place cache = InCacheFolder(target, true, &makeError);
+    failure.cacheFolder = cache.folder;
+    std::optional<CrashCopyFiles> copy = copyInto(cache, file, status, newSize, buffer, failure.cacheError);
+    // A folder that could not be made is missing, which says less than why.
+    if (!copy && failure.cacheError == ENOENT && makeError != 0)
+        failure.cacheError = makeError;
+    return copy;
+}
+
+// A note whose copy is gone is left by a save that ended after removing the
+// copy, or by a user who removed the copy.
 void RemoveStaleFiles(const QByteArray &target)
 {
-    for (const Place &place : {besideFile(target), inCacheFolder(target, false)})
+    for (const Place &place : {BesideFile(target), InCacheFolder(target, false)}) {
         forEachUnheld(place, NewFileMark,
                       [](int folder, const SideFileFound &found) { unlinkat(folder, found.name.constData(), 0); });
+        forEachUnheld(place, NoteMark, [&](int folder, const SideFileFound &found) {
+            const std::optional<SideName> side = SideNameOf(found.name, NoteMark);
+            struct stat copy;
+            if (side && isOwn(found.status) &&
+                fstatat(folder, (side->stem + CrashCopyMark + side->suffix).constData(), &copy, AT_SYMLINK_NOFOLLOW) != 0 &&
+                errno == ENOENT)
+                unlinkat(folder, found.name.constData(), 0);
+        });
+    }
 }
 
+// A copy is the file's when its note names the file, whichever of the
+// file's names the save was given. A copy without a note (made before
+// copies had notes, or by a save cut short before it wrote its note) is the
+// file's when its name is: beside the file, or in the cache folder under
+// the name of now or under the name of before, while no other file shares
+// that one.
 std::optional<CrashCopy> FindCrashCopy(const QString &path)
 {
     const std::optional<QByteArray> bytes = BytesOfPath(path);
     const std::optional<Target> target = bytes ? FollowLinks(*bytes) : std::nullopt;
     if (!target || !target->status)
         return std::nullopt;
+    const FileIdentity identity = IdentityOf(*target->status, AT_FDCWD, target->path.constData(), AT_SYMLINK_NOFOLLOW);
+    const Place beside = BesideFile(target->path);
+    const Place cache = InCacheFolder(target->path, false);
+    const Place before = InCacheFolderAsBefore(target->path);
+    std::optional<bool> alone;
+    const auto namedAsBefore = [&](const QByteArray &stem) {
+        if (stem != before.stem)
+            return false;
+        if (!alone)
+            alone = AloneInNameAsBefore(target->path);
+        return *alone;
+    };
     std::optional<CrashCopy> newest;
-    for (const Place &place : {besideFile(target->path), inCacheFolder(target->path, false)}) {
-        forEachUnheld(place, CrashCopyMark, [&](int, const SideFileFound &found) {
+    const auto lookIn = [&](const QByteArray &folderPath, bool inCache) {
+        const auto hidden = [inCache](const QByteArray &stem) { return inCache || stem.startsWith('.'); };
+        forEachUnheld(folderPath, CrashCopyMark, hidden, [&](int folder, const SideFileFound &found) {
+            const QByteArray stem = SideNameOf(found.name, CrashCopyMark)->stem;
+            const std::optional<CrashNote> note = readNote(folder, found.name);
+            const bool belongs = note ? note->file.isOf(identity)
+                                      : inCache ? stem == cache.stem || namedAsBefore(stem) : stem == beside.stem;
+            const QByteArray copyPath = folderPath + '/' + found.name;
+            if (!belongs)
+                return;
+            if (!isOwn(found.status)) {
+                qCWarning(crashCopies, "Ignored %s as a crash copy of %s: it is not the user's own with mode 0600 and one name",
+                          copyPath.constData(), target->path.constData());
+                return;
+            }
+            if (note && HoldsNewContent(target->path, identity, *note)) {
+                unlinkat(folder, found.name.constData(), 0);
+                unlinkat(folder, NoteNameOf(found.name).constData(), 0);
+                qCInfo(crashCopies, "Removed crash copy %s: the save of %s that made it completed", copyPath.constData(),
+                       target->path.constData());
+                return;
+            }
             const qint64 modified = qint64(found.status.st_mtim.tv_sec) * 1000000000 + found.status.st_mtim.tv_nsec;
             if (!newest || modified > newest->modifiedNs)
-                newest = CrashCopy{PathFromBytes(place.folder + '/' + found.name), modified};
+                newest = CrashCopy{PathFromBytes(copyPath), modified};
         });
-    }
+    };
+    lookIn(beside.folder, false);
+    lookIn(cache.folder, true);
     return newest;
 }
 
 bool RemoveCrashCopy(const CrashCopy &copy)
 {
     const std::optional<QByteArray> bytes = BytesOfPath(copy.path);
-    return bytes && unlink(bytes->constData()) == 0;
+    if (!bytes || unlink(bytes->constData()) != 0)
+        return false;
+    if (const QByteArray note = NoteNameOf(NameOf(*bytes)); !note.isEmpty())
+        unlink((FolderOf(*bytes) + '/' + note).constData());
+    return true;
 }

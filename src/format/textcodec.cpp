@@ -90,8 +90,8 @@ RecordEnding endingOf(const std::array<char, 2> &lastBytes, qint64 size)
 TextKind NewTextKind(TextFormat format)
 {
     if (format == TextFormat::Records)
-        return {format, TextEncoding::EightBit, recordLineBreak, RecordEnding::ClosingZero};
-    return {format, TextEncoding::Utf8, LineBreak::Lf, RecordEnding::ClosingZero};
+        return {format, TextEncoding::ofRecords(), recordLineBreak, RecordEnding::ClosingZero};
+    return {format, TextEncoding::utf8(), LineBreak::Lf, RecordEnding::ClosingZero};
 }
 
 void TextDecoder::decode(QByteArrayView piece, QByteArray &text)
@@ -137,7 +137,7 @@ TextMeasure TextMeasurer::finish()
         measure.kind.ending = endingOf(lastBytes, size);
     } else {
         scanPlainFile(state, {}, true, counter);
-        measure.kind = {format, utf8.valid() ? TextEncoding::Utf8 : TextEncoding::EightBit, mostCommon(lineBreaks),
+        measure.kind = {format, TextEncoding::ofPlainText(utf8.valid()), mostCommon(lineBreaks),
                         RecordEnding::ClosingZero};
     }
     // Plain text need not end with a line break.

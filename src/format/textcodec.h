@@ -3,6 +3,8 @@
 // The text codec: a file's bytes to the editor's text and back, piece after
 // piece, so that neither a file nor its text need be held twice.
 
+#include "textencoding.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 
@@ -18,10 +20,6 @@ enum class TextFormat { Records, PlainText };
 // A line break: LF, CR LF or a lone CR.
 enum class LineBreak { Lf, CrLf, Cr };
 
-// How the bytes of a text are characters: as UTF-8, or each byte one
-// character of the 8-bit set (Latin-1).
-enum class TextEncoding { Utf8, EightBit };
-
 // How a record file ends: with the closing 0 byte after its last record's
 // 0, with no closing 0, with a last record that has no 0 byte, or not at
 // all, being empty.
@@ -34,7 +32,7 @@ enum class RecordEnding { ClosingZero, NoClosingZero, Unterminated, Empty };
 struct TextKind
 {
     TextFormat format = TextFormat::PlainText;
-    TextEncoding encoding = TextEncoding::Utf8;
+    TextEncoding encoding = TextEncoding::utf8();
     LineBreak lineBreak = LineBreak::Lf;
     RecordEnding ending = RecordEnding::ClosingZero;
 
@@ -46,7 +44,7 @@ struct TextKind
 };
 
 // The kind of a file that the program starts: plain text is UTF-8 with LF
-// line breaks; record text is 8-bit with CR LF, and the file ends with the
+// line breaks; record text is Windows-1252 with CR LF, and the file ends with the
 // closing 0 byte, as files written from lines do.
 TextKind NewTextKind(TextFormat format);
 
@@ -107,7 +105,7 @@ struct TextMeasure
 };
 
 // Measures what decoding a file's pieces gives, by the same scan, and tells
-// the kind of its text: whether plain text is UTF-8, which line break most
+// the kind of its text: the encoding of plain text, which line break most
 // of its lines end with (LF when none has one; on a tie LF before CR LF
 // before CR), how a record file ends.
 class TextMeasurer

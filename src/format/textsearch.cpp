@@ -4,7 +4,6 @@
 #include "bytefinder.h"
 #include "regexmatcher.h"
 #include "searchpattern.h"
-#include "utf8char.h"
 
 #include <QRegularExpression>
 
@@ -16,22 +15,6 @@ namespace {
 // further one is larger.
 constexpr qsizetype firstBackwardBlock = 64 * 1024;
 constexpr qsizetype largestBackwardBlock = 16 << 20;
-
-bool isWordCode(char32_t code)
-{
-    return code == U'_' || QChar::isLetterOrNumber(code);
-}
-
-bool isWordByte(unsigned char byte)
-{
-    static const std::array<bool, 256> words = [] {
-        std::array<bool, 256> table{};
-        for (int value = 0; value < 256; ++value)
-            table[value] = isWordCode(char32_t(value));
-        return table;
-    }();
-    return words[byte];
-}
 
 // The escape that holds the character at `position`, found from the few
 // characters around it.
@@ -56,12 +39,12 @@ bool isInsideEscape(const SplitText &text, qsizetype position)
     return escape && escape->start < position;
 }
 
-Utf8Char utf8CharAt(const SplitText &text, qsizetype position)
+EncodedCharacter characterAt(const SplitText &text, qsizetype position, const TextEncoding &encoding)
 {
     unsigned char window[4];
     const qsizetype end = std::min(text.size(), position + 4);
     text.copy(position, end, reinterpret_cast<char *>(window));
-    return Utf8CharAt(window, window + (end - position));
+    return encoding.characterAt(window, window + (end - position));
 }
 
 bool hasNonAscii(const QString &text)
@@ -69,22 +52,9 @@ bool hasNonAscii(const QString &text)
     return std::any_of(text.begin(), text.end(), [](QChar character) { return character.unicode() >= 128; });
 }
 
-// In UTF-8, a letter that regardless of case also matches a character
-// outside ASCII (the Kelvin sign, the long s) cannot be looked for in
-// ASCII bytes alone.
-bool foldsBeyondAscii(const QString &literal)
+const CaseFolding *foldingFor(bool matchCase, const TextEncoding &encoding)
 {
-    return std::any_of(literal.begin(), literal.end(), [](QChar character) {
-        return character.unicode() >= 128 || character.toLower() == QLatin1Char('k') ||
-               character.toLower() == QLatin1Char('s');
-    });
-}
-
-const CaseFolding *foldingFor(bool matchCase, TextFormat format, TextEncoding encoding)
-{
-    if (matchCase)
-        return nullptr;
-    return format == TextFormat::PlainText && encoding == TextEncoding::Utf8 ? &AsciiFolding() : &Latin1Folding();
+    return matchCase ? nullptr : &encoding.byteFolding();
 }
 
 } // namespace
@@ -98,21 +68,24 @@ public:
     qsizetype length() const { return finder.length(); }
 
     std::optional<TextMatch> findForward(const SplitText &text, qsizetype from, qsizetype to,
-                                         const MatchTest &stands) const
+                                         const MatchTest &stands, ProgressTeller &teller) const
     {
-        for (qsizetype at = finder.find(text, from, to); at >= 0; at = finder.find(text, at + 1, to))
+        for (qsizetype at = finder.find(text, from, to); at >= 0; at = finder.find(text, at + 1, to)) {
             if (stands(at, at + length()))
                 return TextMatch{at, at + length(), {}};
+            teller.reached(at);
+        }
         return std::nullopt;
     }
 
     // Stretches that grow towards `from`, each searched forward.
     std::optional<TextMatch> findBackward(const SplitText &text, qsizetype from, qsizetype to,
-                                          const MatchTest &stands) const
+                                          const MatchTest &stands, ProgressTeller &teller) const
     {
         qsizetype blockEnd = to;
         for (qsizetype size = firstBackwardBlock;; size = std::min(2 * size, largestBackwardBlock)) {
             const qsizetype blockStart = std::max(from, blockEnd - size);
+            teller.reached(blockEnd);
             qsizetype last = -1;
             for (qsizetype at = finder.find(text, blockStart, blockEnd); at >= 0;
                  at = finder.find(text, at + 1, blockEnd))
@@ -131,18 +104,24 @@ private:
     ByteFinder finder;
 };
 
-TextSearch::TextSearch(const QString &typed, const SearchOptions &options, TextFormat format, TextEncoding encoding)
-    : options(options), format(format), encoding(format == TextFormat::Records ? TextEncoding::EightBit : encoding)
+const char *ExpressionTooComplex::what() const noexcept
 {
-    const bool utf8 = this->encoding == TextEncoding::Utf8;
+    return "the expression is too complex for this text";
+}
+
+TextSearch::TextSearch(const QString &typed, const SearchOptions &options, TextFormat format, TextEncoding encoding)
+    : options(options), format(format),
+      encoding(format == TextFormat::Records ? TextEncoding::ofRecords() : encoding)
+{
     if (typed.isEmpty())
         return;
-    // Letters beyond ASCII match regardless of case only by their meaning,
-    // which the expression engine knows.
-    if (!options.regularExpression && !(utf8 && !options.matchCase && hasNonAscii(typed))) {
+    // Letters of characters of several bytes match regardless of case only
+    // by their meaning, which the expression engine knows.
+    const bool severalBytes = !this->encoding.hasByteCharacters() && hasNonAscii(typed);
+    if (!options.regularExpression && !(severalBytes && !options.matchCase)) {
         if (const std::optional<QByteArray> bytes = ShownBytesOf(typed, format, this->encoding))
             literal = std::make_unique<LiteralMatcher>(
-                ByteFinder(*bytes, foldingFor(options.matchCase, format, this->encoding)));
+                ByteFinder(*bytes, foldingFor(options.matchCase, this->encoding)));
         return;
     }
     QString pattern = options.regularExpression ? typed : QRegularExpression::escape(typed);
@@ -161,12 +140,12 @@ TextSearch::TextSearch(const QString &typed, const SearchOptions &options, TextF
     expression.optimize();
     std::optional<ByteFinder> prefilter;
     const QString required = RequiredLiteral(pattern);
-    if (!required.isEmpty() && (options.matchCase || !utf8 || !foldsBeyondAscii(required))) {
+    if (!required.isEmpty() && (options.matchCase || this->encoding.foldsByBytes(required))) {
         const std::optional<QByteArray> bytes = ShownBytesOf(required, TextFormat::PlainText, this->encoding);
         // A run that the text cannot hold leaves nothing to find.
         if (!bytes)
             return;
-        prefilter.emplace(*bytes, foldingFor(options.matchCase, format, this->encoding));
+        prefilter.emplace(*bytes, foldingFor(options.matchCase, this->encoding));
     }
     regex = std::make_unique<RegexMatcher>(std::move(expression), std::move(prefilter), this->encoding);
 }
@@ -176,10 +155,11 @@ TextSearch::TextSearch(TextSearch &&) noexcept = default;
 TextSearch &TextSearch::operator=(TextSearch &&) noexcept = default;
 
 std::optional<TextMatch> TextSearch::findForward(const SplitText &text, qsizetype from, qsizetype to,
-                                                 bool emptyAtFromAllowed) const
+                                                 bool emptyAtFromAllowed, const SearchProgress &progress) const
 {
     forgetDecoded();
-    return findForwardInTurn(text, from, to, emptyAtFromAllowed);
+    ProgressTeller teller(progress, from);
+    return findForwardInTurn(text, from, to, emptyAtFromAllowed, teller);
 }
 
 // What was decoded for one search may no longer be the text of the next.
@@ -190,25 +170,27 @@ void TextSearch::forgetDecoded() const
 }
 
 std::optional<TextMatch> TextSearch::findForwardInTurn(const SplitText &text, qsizetype from, qsizetype to,
-                                                       bool emptyAtFromAllowed) const
+                                                       bool emptyAtFromAllowed, ProgressTeller &teller) const
 {
     to = std::min(to, text.size());
     const MatchTest stands = [&](qsizetype start, qsizetype end) { return isAcceptable(text, start, end); };
     if (literal)
-        return literal->findForward(text, from, to, stands);
+        return literal->findForward(text, from, to, stands, teller);
     if (regex)
-        return regex->findForward(text, from, to, emptyAtFromAllowed, stands);
+        return regex->findForward(text, from, to, emptyAtFromAllowed, stands, teller);
     return std::nullopt;
 }
 
-std::optional<TextMatch> TextSearch::findBackward(const SplitText &text, qsizetype from, qsizetype to) const
+std::optional<TextMatch> TextSearch::findBackward(const SplitText &text, qsizetype from, qsizetype to,
+                                                  const SearchProgress &progress) const
 {
     to = std::min(to, text.size());
+    ProgressTeller teller(progress, to);
     const MatchTest stands = [&](qsizetype start, qsizetype end) { return isAcceptable(text, start, end); };
     if (literal)
-        return literal->findBackward(text, from, to, stands);
+        return literal->findBackward(text, from, to, stands, teller);
     if (regex)
-        return regex->findBackward(text, from, to, stands);
+        return regex->findBackward(text, from, to, stands, teller);
     return std::nullopt;
 }
 
@@ -245,34 +227,29 @@ bool TextSearch::isWordAt(const SplitText &text, qsizetype position) const
 {
     if (format == TextFormat::Records) {
         if (const std::optional<TextEscape> escape = escapeHolding(text, position))
-            return isWordByte(escape->byte);
+            return encoding.isWordByte(escape->byte);
     }
-    if (encoding == TextEncoding::Utf8)
-        return isWordCode(utf8CharAt(text, position).code);
-    return isWordByte(text.at(position));
+    return TextEncoding::isWordCharacter(characterAt(text, position, encoding).code);
 }
 
 bool TextSearch::isWordBefore(const SplitText &text, qsizetype position) const
 {
     if (format == TextFormat::Records) {
         if (const std::optional<TextEscape> escape = escapeHolding(text, position - 1))
-            return isWordByte(escape->byte);
+            return encoding.isWordByte(escape->byte);
     }
-    if (encoding == TextEncoding::Utf8) {
-        for (qsizetype length = 1; length <= 4 && length <= position; ++length) {
-            const Utf8Char character = utf8CharAt(text, position - length);
-            if (character.valid && character.length == length)
-                return isWordCode(character.code);
-        }
-        return false;
+    for (qsizetype length = 1; length <= 4 && length <= position; ++length) {
+        const EncodedCharacter character = characterAt(text, position - length, encoding);
+        if (character.valid && character.length == length)
+            return TextEncoding::isWordCharacter(character.code);
     }
-    return isWordByte(text.at(position - 1));
+    return false;
 }
 
 Replacement::Replacement(const QString &typed, bool regularExpression, TextFormat format, TextEncoding encoding)
 {
     if (format == TextFormat::Records)
-        encoding = TextEncoding::EightBit;
+        encoding = TextEncoding::ofRecords();
     QString plain;
     const auto endPlain = [&] {
         const std::optional<QByteArray> bytes = ShownBytesOf(plain, format, encoding);
@@ -302,15 +279,22 @@ Replacement::Replacement(const QString &typed, bool regularExpression, TextForma
 QByteArray Replacement::textFor(const SplitText &text, const TextMatch &match) const
 {
     QByteArray result;
+    appendTextFor(text, match, result);
+    return result;
+}
+
+void Replacement::appendTextFor(const SplitText &text, const TextMatch &match, QByteArray &out) const
+{
     for (const Piece &piece : pieces) {
         if (piece.group < 0) {
-            result += piece.bytes;
-        } else if (size_t(piece.group) < match.groups.size() && match.groups[piece.group].first >= 0) {
+            out += piece.bytes;
+        } else if (piece.group < match.groups.size() && match.groups[piece.group].first >= 0) {
             const auto [start, end] = match.groups[piece.group];
-            result += text.bytes(start, end);
+            const qsizetype at = out.size();
+            out.resize(at + (end - start));
+            text.copy(start, end, out.data() + at);
         }
     }
-    return result;
 }
 
 std::optional<QByteArray> Replacement::fixedText() const

@@ -12,12 +12,18 @@
 //
 // A regular expression matches within one line at a time, with ^ and $ at
 // the line's ends; it sees a record file's escapes as the text they show.
+// A match, empty or not, never starts or ends inside a CR LF line break,
+// and none stands in the empty row after a final line break, which is no
+// line.
 
 #include "splittext.h"
 #include "textcodec.h"
 
 #include <QString>
+#include <QVarLengthArray>
 
+#include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -33,9 +39,43 @@ struct TextMatch
 {
     qsizetype start = 0;
     qsizetype end = 0;
-    // A regular expression's groups, the whole match first; a group that
-    // took part in no match is {-1, -1}.
-    std::vector<std::pair<qsizetype, qsizetype>> groups;
+    // A regular expression's groups that a replacement can name, \0 (the
+    // whole match) to \9; a group that took part in no match is {-1, -1}.
+    // Held within the match, as finding every match in turn makes many.
+    QVarLengthArray<std::pair<qsizetype, qsizetype>, 10> groups;
+};
+
+// Told where a search has got to, now and then as it goes through the
+// text. It may throw to stop the search, which then ends with what it threw.
+using SearchProgress = std::function<void(qsizetype position)>;
+
+// The expression engine gave up on this text, at the limit of the steps it
+// takes for one match: whether there is a match is not known.
+class ExpressionTooComplex : public std::exception
+{
+public:
+    const char *what() const noexcept override;
+};
+
+// Tells a search's progress each time it has gone some way since it last
+// told it.
+class ProgressTeller
+{
+public:
+    ProgressTeller(const SearchProgress &progress, qsizetype start) : progress(progress), told(start) {}
+
+    void reached(qsizetype position)
+    {
+        if (progress && (position - told >= stride || told - position >= stride)) {
+            told = position;
+            progress(position);
+        }
+    }
+
+private:
+    static constexpr qsizetype stride = 64 * 1024;
+    const SearchProgress &progress;
+    qsizetype told;
 };
 
 class LiteralMatcher;
@@ -55,11 +95,14 @@ public:
     bool isRegularExpression() const { return options.regularExpression; }
 
     // The first match that starts at or after `from` and ends by `to`. An
-    // empty match at `from` itself is passed over unless allowed.
+    // empty match at `from` itself is passed over unless allowed. Each
+    // search throws ExpressionTooComplex where the expression engine gives
+    // up on the text.
     std::optional<TextMatch> findForward(const SplitText &text, qsizetype from, qsizetype to,
-                                         bool emptyAtFromAllowed = true) const;
+                                         bool emptyAtFromAllowed = true, const SearchProgress &progress = {}) const;
     // The last match that starts at or after `from` and ends by `to`.
-    std::optional<TextMatch> findBackward(const SplitText &text, qsizetype from, qsizetype to) const;
+    std::optional<TextMatch> findBackward(const SplitText &text, qsizetype from, qsizetype to,
+                                          const SearchProgress &progress = {}) const;
 
     // How far past `position` a match that starts before it may reach:
     // searching the text up to `position` plus this finds every match that
@@ -72,17 +115,20 @@ public:
     // one after the end of the one before, as replacing them all needs. The
     // text must not change meanwhile.
     template <typename Found>
-    void forEachMatch(const SplitText &text, qsizetype from, qsizetype to, Found found) const
+    void forEachMatch(const SplitText &text, qsizetype from, qsizetype to, Found found,
+                      const SearchProgress &progress = {}) const
     {
         forgetDecoded();
+        ProgressTeller teller(progress, from);
         bool emptyAllowed = true;
         while (from <= to) {
-            std::optional<TextMatch> match = findForwardInTurn(text, from, to, emptyAllowed);
+            std::optional<TextMatch> match = findForwardInTurn(text, from, to, emptyAllowed, teller);
             if (!match)
                 return;
             emptyAllowed = match->end > match->start;
             from = match->end;
             found(*match);
+            teller.reached(from);
         }
     }
 
@@ -94,7 +140,7 @@ private:
     // The same as findForward(), keeping what an earlier call decoded of
     // the text, which has not changed since.
     std::optional<TextMatch> findForwardInTurn(const SplitText &text, qsizetype from, qsizetype to,
-                                               bool emptyAtFromAllowed) const;
+                                               bool emptyAtFromAllowed, ProgressTeller &teller) const;
     void forgetDecoded() const;
     bool isWordAt(const SplitText &text, qsizetype position) const;
     bool isWordBefore(const SplitText &text, qsizetype position) const;
@@ -119,6 +165,9 @@ public:
     QString error() const { return problem; }
 
     QByteArray textFor(const SplitText &text, const TextMatch &match) const;
+    // The same put at the end of `out`, which replacing many matches in
+    // turn thus uses again.
+    void appendTextFor(const SplitText &text, const TextMatch &match, QByteArray &out) const;
     // The same text for every match, when it is.
     std::optional<QByteArray> fixedText() const;
 

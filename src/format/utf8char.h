@@ -2,16 +2,12 @@
 
 // One character of UTF-8 text, read as the editing control reads it: a
 // valid sequence is one character, and each byte of anything else is a
-// character of its own.
+// character of its own. The one decoder of UTF-8: the text encoding, paths
+// and the fast check of whole files (utf8check.h) all keep to its rules.
 
-#include <QtGlobal>
+#include "textencoding.h"
 
-struct Utf8Char
-{
-    char32_t code = 0;
-    int length = 1;
-    bool valid = false;
-};
+using Utf8Char = EncodedCharacter;
 
 inline Utf8Char Utf8CharAt(const unsigned char *p, const unsigned char *end)
 {

@@ -6,35 +6,61 @@
 #include <optional>
 #include <vector>
 
+struct CommandOption;
+
+// What --version and --help tell of the program.
+struct ProgramFacts
+{
+    const char *version;
+    const char *copyright; // "Copyright (C) YEAR HOLDER"
+    const char *bugAddress;
+};
+
 // The command line, "bioedit [OPTION...] [FILE...] [-- FILE...]", read from
-// its bytes, so that every file's name is held exactly. --help and
-// --version are answered before the toolkit starts and need no display. The
-// toolkit takes its own options (-style NAME, -reverse) from the arguments
-// before "--"; after it, every argument is a file's name.
+// its bytes, so that every file's name is held exactly. It is read whole
+// before the toolkit starts: --help, --version and an option that is not
+// known are answered without a display. The toolkit takes its own options
+// (commandoptions.h) from the arguments before "--"; after it, every
+// argument is a file's name.
 class CommandLine
 {
 public:
     CommandLine(int argc, char **argv);
 
-    // For --help or --version: prints its text and gives the exit status;
-    // none when the program is to run.
-    std::optional<int> answerAlone(const char *version) const;
+    // For --help, --version or a mistake in the options, whichever comes
+    // first: prints its text, as GNU programs do, and gives the exit status
+    // (2 for a mistake). Otherwise, when there is no display to open, says
+    // so and gives 1. None when the program is to run.
+    std::optional<int> answerAlone(const ProgramFacts &facts) const;
 
     // The arguments that the toolkit may take its options from; it takes
     // them out.
     int &toolkitArgumentCount() { return toolkitCount; }
     char **toolkitArguments() { return toolkit.data(); }
 
-    // Once the toolkit has taken its options: the files to open, in order,
-    // each as a full path against the working folder (ResolvedPath); none
-    // after printing the error of an option that is not known.
-    std::optional<QStringList> files() const;
+    // The files to open, in order, each as a full path against the working
+    // folder (ResolvedPath).
+    QStringList files() const;
 
 private:
+    enum class Answer { Help, Version, UnknownOption, MissingValue };
+    struct FirstAnswer
+    {
+        Answer answer;
+        QByteArray option;
+    };
+
+    static std::optional<FirstAnswer> answerTo(QByteArrayView argument, const CommandOption *known,
+                                               bool valueFollows);
+    bool lacksDisplay() const;
     QByteArray programName() const;
+    void printHelp(const ProgramFacts &facts) const;
+    void printMistake(const char *format) const;
 
     // The program, the arguments before "--", and a null pointer.
     std::vector<char *> toolkit;
     int toolkitCount = 0;
-    QByteArrayList afterDashes;
+    QByteArrayList names;
+    QByteArrayList toolkitOptionsGiven;
+    std::optional<FirstAnswer> first;
 };

@@ -25,7 +25,7 @@ FileOpening::FileOpening(QWidget *parent, const QString &path) : path(path), cop
     QPushButton *restore = box.addButton(QStringLiteral("&Restore"), QMessageBox::AcceptRole);
     QPushButton *keep = box.addButton(QStringLiteral("&Keep File"), QMessageBox::RejectRole);
     QPushButton *remove = box.addButton(QStringLiteral("Re&move Copy"), QMessageBox::DestructiveRole);
-    box.setDefaultButton(restore);
+    box.setDefaultButton(keep);
     box.setEscapeButton(keep);
     box.exec();
     choice = box.clickedButton() == restore ? Choice::Restore

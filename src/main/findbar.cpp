@@ -2,7 +2,9 @@
 #include "ui_findbar.h"
 
 #include "counts.h"
+#include "editorcharacters.h"
 #include "errorbox.h"
+#include "longtaskguard.h"
 #include "memo.h"
 #include "viewchld.h"
 
@@ -25,13 +27,14 @@ QString selectedText(QsciScintilla *editor)
     const QByteArray bytes = textRange(editor, std::min(anchor, caret), std::max(anchor, caret));
     if (bytes.isEmpty() || bytes.size() > longestOffered || bytes.contains('\r') || bytes.contains('\n'))
         return {};
-    return EncodingOf(editor) == TextEncoding::Utf8 ? QString::fromUtf8(bytes) : QString::fromLatin1(bytes);
+    return textOfBytes(editor, bytes);
 }
 
 } // namespace
 
-FindBar::FindBar(QStatusBar *statusBar, std::function<TfrmViewForm *()> activeView, QWidget *parent)
-    : QToolBar(parent), ui(std::make_unique<Ui::FindBarForm>()), statusBar(statusBar),
+FindBar::FindBar(QStatusBar *statusBar, LongTaskGuard *tasks, std::function<TfrmViewForm *()> activeView,
+                 QWidget *parent)
+    : QToolBar(parent), ui(std::make_unique<Ui::FindBarForm>()), statusBar(statusBar), tasks(tasks),
       activeView(std::move(activeView))
 {
     setObjectName(QStringLiteral("findBar"));
@@ -139,8 +142,30 @@ void FindBar::find(FindDirection direction)
     TfrmViewForm *view = activeView();
     if (!view)
         return;
-    if (const std::optional<TextSearch> search = searchIn(view))
-        tellFound(FindInEditor(view->Memo1(), *search, direction));
+    const std::optional<TextSearch> search = searchIn(view);
+    if (!search)
+        return;
+    FindOutcome outcome = FindOutcome::NotFound;
+    if (runSearch(view, tr("Find cancelled"), [&](const SearchPercent &progress) {
+            outcome = FindInEditor(view->Memo1(), *search, direction, progress);
+        }))
+        tellFound(outcome);
+}
+
+// Runs a search in the view's text as a long task, which shows its progress
+// once it takes long and may then be cancelled. Tells whether it ran to its
+// end; if not, says why.
+bool FindBar::runSearch(TfrmViewForm *view, const QString &cancelled,
+                        const std::function<void(const SearchPercent &)> &work)
+{
+    try {
+        if (tasks->runCancellable(view, work))
+            return true;
+        say(cancelled);
+    } catch (const ExpressionTooComplex &) {
+        say(tr("The expression is too complex for this text"));
+    }
+    return false;
 }
 
 // Runs `replacing` in the active view once the search and the replacement
@@ -156,7 +181,7 @@ void FindBar::replaceIn(const Replacing &replacing)
     const Replacement replacement(ui->replaceText->text(), search->isRegularExpression(), view->Format(),
                                   EncodingOf(view->Memo1()));
     if (replacement.error().isEmpty())
-        replacing(qobject_cast<MemoEditor *>(view->Memo1()), *search, replacement);
+        replacing(view, *search, replacement);
     else
         say(replacement.error());
 }
@@ -165,24 +190,43 @@ void FindBar::replaceIn(const Replacing &replacing)
 // match selected, finds one first.
 void FindBar::replace()
 {
-    replaceIn([this](MemoEditor *editor, const TextSearch &search, const Replacement &replacement) {
-        ReplaceSelectedMatch(editor, search, replacement);
-        tellFound(FindInEditor(editor, search, FindDirection::Forward));
+    replaceIn([this](TfrmViewForm *view, const TextSearch &search, const Replacement &replacement) {
+        FindOutcome outcome = FindOutcome::NotFound;
+        if (runSearch(view, tr("Find cancelled"), [&](const SearchPercent &progress) {
+                ReplaceSelectedMatch(view->Memo1(), search, replacement);
+                outcome = FindInEditor(view->Memo1(), search, FindDirection::Forward, progress);
+            }))
+            tellFound(outcome);
     });
 }
 
-// One that finds no memory changes nothing and says so.
+// Nothing is replaced until every match is found: a Replace All that is
+// cancelled or that the expression engine gives up on leaves the text as
+// it was. One that finds no memory changes nothing and says so once the
+// long task is over: while it runs, a box would not be answered.
 void FindBar::replaceAll()
 {
-    replaceIn([this](MemoEditor *editor, const TextSearch &search, const Replacement &replacement) {
-        qsizetype replaced = 0;
-        if (!editor->runEdit([&] { replaced = ReplaceAllInEditor(editor, search, replacement); }))
+    replaceIn([this](TfrmViewForm *view, const TextSearch &search, const Replacement &replacement) {
+        ReplacedMatches replaced;
+        bool ranToItsEnd = true;
+        if (!runSearch(view, tr("Replace All cancelled"), [&](const SearchPercent &progress) {
+                auto *memo = qobject_cast<MemoEditor *>(view->Memo1());
+                ranToItsEnd = memo->runEdit(
+                    [&] { replaced = ReplaceAllInEditor(memo, search, replacement, progress); });
+            }))
             return;
-        if (replaced == 0)
-            say(QStringLiteral("Not found"));
+        if (!ranToItsEnd) {
+            ShowErrorBox(window(), tr("Not enough memory to change the text"));
+            return;
+        }
+        const QString count = EnglishCount(replaced.count);
+        if (replaced.count == 0)
+            say(replaced.inSelection ? tr("Not found in the selection") : tr("Not found"));
+        else if (replaced.inSelection)
+            say(replaced.count == 1 ? tr("Replaced 1 match in the selection")
+                                    : tr("Replaced %1 matches in the selection").arg(count));
         else
-            say(QStringLiteral("Replaced %1 %2")
-                    .arg(EnglishCount(replaced), replaced == 1 ? QStringLiteral("match") : QStringLiteral("matches")));
+            say(replaced.count == 1 ? tr("Replaced 1 match") : tr("Replaced %1 matches").arg(count));
     });
 }
 

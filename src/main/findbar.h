@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+class LongTaskGuard;
 class MemoEditor;
 class QStatusBar;
 class TfrmViewForm;
@@ -19,13 +20,15 @@ class FindBarForm;
 // and replaces in the active view window. It stays open beside the text:
 // Enter finds the next match, Escape closes it and leaves the match
 // selected in the text. What it finds or fails to find is told in the
-// status bar.
+// status bar. A search that takes long shows its progress there and may be
+// cancelled, as a long load may.
 class FindBar : public QToolBar
 {
     Q_OBJECT
 
 public:
-    FindBar(QStatusBar *statusBar, std::function<TfrmViewForm *()> activeView, QWidget *parent = nullptr);
+    FindBar(QStatusBar *statusBar, LongTaskGuard *tasks, std::function<TfrmViewForm *()> activeView,
+            QWidget *parent = nullptr);
     ~FindBar() override;
 
     void showFind();
@@ -41,8 +44,9 @@ private:
     void open(bool replacing);
     void close();
     void find(FindDirection direction);
-    using Replacing = std::function<void(MemoEditor *, const TextSearch &, const Replacement &)>;
+    using Replacing = std::function<void(TfrmViewForm *, const TextSearch &, const Replacement &)>;
     void replaceIn(const Replacing &replacing);
+    bool runSearch(TfrmViewForm *view, const QString &cancelled, const std::function<void(const SearchPercent &)> &work);
     void replace();
     void replaceAll();
     std::optional<TextSearch> searchIn(TfrmViewForm *view);
@@ -51,5 +55,6 @@ private:
 
     std::unique_ptr<Ui::FindBarForm> ui;
     QStatusBar *statusBar;
+    LongTaskGuard *tasks;
     std::function<TfrmViewForm *()> activeView;
 };

@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QPointer>
+#include <QScopeGuard>
 
 namespace {
 
@@ -60,8 +62,16 @@ LongTaskGuard::~LongTaskGuard()
 
 void LongTaskGuard::follow(TfrmViewForm *view)
 {
-    connect(view, &TfrmViewForm::operationStarted, this,
-            [this, view](FileOperation operation) { started(view, operation); });
+    connect(view, &TfrmViewForm::operationStarted, this, [this, view = QPointer(view)](FileOperation operation) {
+        if (operation != FileOperation::Load) {
+            started(nullptr);
+            return;
+        }
+        started([view] {
+            if (view)
+                view->CancelLoad();
+        });
+    });
     connect(view, &TfrmViewForm::operationProgress, progress, &TaskProgressBar::progressed);
     connect(view, &TfrmViewForm::operationFinished, this, &LongTaskGuard::finished);
 }
@@ -74,13 +84,31 @@ bool LongTaskGuard::deferWhileRunning(std::function<void()> action)
     return true;
 }
 
-void LongTaskGuard::started(TfrmViewForm *view, FileOperation operation)
+bool LongTaskGuard::runCancellable(TfrmViewForm *view, const std::function<void(const TaskReport &report)> &work)
+{
+    const QPointer<TfrmViewForm> working(view);
+    started([this] { cancelRequested = true; });
+    cancelRequested = false;
+    const TaskReport report = [this, working](int percent) {
+        progress->progressed(percent);
+        if (cancelRequested || !working)
+            throw TaskCancelled();
+    };
+    const auto end = qScopeGuard([this] { finished(); });
+    try {
+        work(report);
+    } catch (const TaskCancelled &) {
+        return false;
+    }
+    return true;
+}
+
+void LongTaskGuard::started(std::function<void()> cancelTask)
 {
     if (depth++ > 0)
         return;
-    working = view;
-    cancellable = operation == FileOperation::Load;
-    progress->start(cancellable);
+    cancelling = std::move(cancelTask);
+    progress->start(bool(cancelling));
 }
 
 // What was put off runs from the event loop, once the command that ran the
@@ -95,15 +123,15 @@ void LongTaskGuard::finished()
     restoreLostWindowImages();
     progress->finish();
     depth = 0;
-    working = nullptr;
+    cancelling = nullptr;
     for (std::function<void()> &action : std::exchange(deferred, {}))
         QMetaObject::invokeMethod(this, std::move(action), Qt::QueuedConnection);
 }
 
 void LongTaskGuard::cancel()
 {
-    if (cancellable && working)
-        working->CancelLoad();
+    if (cancelling)
+        cancelling();
 }
 
 // Input comes to a window first and goes on from there to its widgets,
@@ -112,14 +140,14 @@ bool LongTaskGuard::mayReach(QObject *watched, QEvent *event) const
 {
     if (!isUserInput(event) || watched->isWindowType())
         return true;
-    return cancellable && watched == progress->cancelButton() && event->type() != QEvent::Close;
+    return cancelling && watched == progress->cancelButton() && event->type() != QEvent::Close;
 }
 
 bool LongTaskGuard::eventFilter(QObject *watched, QEvent *event)
 {
     if (!running() || mayReach(watched, event))
         return false;
-    if (cancellable && isEscapePress(event))
+    if (isEscapePress(event))
         cancel();
     // A close is refused, not only left unsaid.
     event->ignore();

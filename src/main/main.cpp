@@ -1,6 +1,6 @@
 #include "commandline.h"
-#include "mainbio.h"
 #include "lowmemory.h"
+#include "mainbio.h"
 
 #include <QApplication>
 
@@ -9,17 +9,15 @@ int main(int argc, char *argv[])
 {
     allocateFromOneHeap();
     CommandLine commandLine(argc, argv);
-    if (const std::optional<int> status = commandLine.answerAlone(BIOEDIT_VERSION))
+    if (const std::optional<int> status =
+            commandLine.answerAlone({BIOEDIT_VERSION, BIOEDIT_COPYRIGHT, BIOEDIT_BUG_ADDRESS}))
         return *status;
     QApplication application(commandLine.toolkitArgumentCount(), commandLine.toolkitArguments());
     keepPaintingThreads();
     QGuiApplication::setDesktopFileName(QStringLiteral("bioedit"));
     QCoreApplication::setApplicationVersion(QStringLiteral(BIOEDIT_VERSION));
-    const std::optional<QStringList> files = commandLine.files();
-    if (!files)
-        return 1;
     TfrmMain frmMain;
     frmMain.show();
-    frmMain.OpenFiles(*files);
+    frmMain.OpenFiles(commandLine.files());
     return application.exec();
 }

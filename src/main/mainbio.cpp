@@ -55,10 +55,11 @@ TfrmMain::TfrmMain(QWidget *parent, const OpeningOptions &options)
     // drop target, whose filter thus sees drops first.
     tasks = new LongTaskGuard(new TaskProgressBar(ui->StatusBar1, options.progress), this);
     statusTexts = new StatusBarTexts(ui->StatusBar1);
-    findBar = new FindBar(ui->StatusBar1, [this] { return ActiveView(); }, this);
+    findBar = new FindBar(ui->StatusBar1, tasks, [this] { return ActiveView(); }, this);
     addToolBar(Qt::BottomToolBarArea, findBar);
     undoRedo = new UndoRedoState(ui->mnuUndo, ui->mnuRedo, this);
     connect(ui->mdiArea, &QMdiArea::subWindowActivated, this, &TfrmMain::followViews);
+    connect(ui->mdiArea, &QMdiArea::subWindowActivated, this, &TfrmMain::followFileOnDiskSoon);
     connect(ui->mnuEdit, &QMenu::aboutToShow, undoRedo, &UndoRedoState::refresh);
     ui->mnuRedo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
     setFont(storedFont(font()));
@@ -200,6 +201,31 @@ void TfrmMain::followViews()
     UpdateChildren();
     statusTexts->showView(ActiveView());
     undoRedo->showView(ActiveView());
+}
+
+// A view window that becomes active, or is active as the program becomes
+// the active one again, looks at its file on disk once the activation is
+// over, from the event loop: a question in the middle of it would come
+// between the window's activation and its focus.
+void TfrmMain::followFileOnDiskSoon()
+{
+    if (followingFileOnDisk)
+        return;
+    followingFileOnDisk = true;
+    QMetaObject::invokeMethod(this, &TfrmMain::followFileOnDisk, Qt::QueuedConnection);
+}
+
+// Not while a dialog or a menu is open, which the window's question would
+// come over; after a load or save, which its question would interrupt.
+void TfrmMain::followFileOnDisk()
+{
+    followingFileOnDisk = false;
+    if (tasks->deferWhileRunning([this] { followFileOnDiskSoon(); }))
+        return;
+    if (QApplication::activeModalWidget() || QApplication::activePopupWidget() || !isActiveWindow())
+        return;
+    if (TfrmViewForm *view = ActiveView())
+        RunReportingErrors(this, [&] { view->FollowFileOnDisk(loadOptions); });
 }
 
 // Files that come while another loads or saves, dropped or from the command
@@ -373,6 +399,8 @@ bool TfrmMain::event(QEvent *event)
 {
     if (event->type() == QEvent::Show || event->type() == QEvent::WindowActivate)
         UpdateChildren();
+    if (event->type() == QEvent::WindowActivate)
+        followFileOnDiskSoon();
     return QMainWindow::event(event);
 }
 

@@ -90,6 +90,8 @@ private:
     void onActiveView(void (TfrmViewForm::*operation)());
     QList<QMdiSubWindow *> mostRecentlyActiveFirst() const;
     bool isFirstExposure(QObject *watched, QEvent *event) const;
+    void followFileOnDiskSoon();
+    void followFileOnDisk();
 
     std::unique_ptr<Ui::frmMain> ui;
     const LoadOptions loadOptions;
@@ -100,4 +102,5 @@ private:
     FindBar *findBar;
     UndoRedoState *undoRedo;
     bool exposed = false;
+    bool followingFileOnDisk = false;
 };

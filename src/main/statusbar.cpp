@@ -21,7 +21,9 @@ const char *const controlNames[] = {
 constexpr const char *deleteName = "delete";
 constexpr int labelSpacing = 12;
 
-QString describeByte(unsigned char byte)
+// A byte beyond ASCII is named by its character where the encoding gives
+// it one that shows: "byte 128 = 0x80, € in Windows-1252".
+QString describeByte(unsigned char byte, const TextEncoding &encoding)
 {
     const QString text = QStringLiteral("byte %1 = 0x%2")
                              .arg(byte)
@@ -30,7 +32,10 @@ QString describeByte(unsigned char byte)
         return text + QStringLiteral(", ") + QLatin1String(controlNames[byte - 1]);
     if (byte == 127)
         return text + QStringLiteral(", ") + QLatin1String(deleteName);
-    return text;
+    const char32_t character = encoding.characterOfByte(byte);
+    if (byte < 128 || !QChar::isPrint(character) || QChar::isSpace(character))
+        return text;
+    return text + QStringLiteral(", %1 in %2").arg(QString::fromUcs4(&character, 1), encoding.name());
 }
 
 // "Record file", or "Plain text, UTF-8, LF" with the text's encoding and the
@@ -39,7 +44,7 @@ QString describeKind(const TextKind &kind)
 {
     if (kind.format == TextFormat::Records)
         return QStringLiteral("Record file");
-    const QString encoding = kind.encoding == TextEncoding::Utf8 ? QStringLiteral("UTF-8") : QStringLiteral("8-bit");
+    const QString encoding = kind.encoding.name();
     const QString lineBreak = kind.lineBreak == LineBreak::CrLf ? QStringLiteral("CR LF")
                               : kind.lineBreak == LineBreak::Cr ? QStringLiteral("CR")
                                                                 : QStringLiteral("LF");
@@ -95,14 +100,17 @@ void setText(QLabel *label, const QString &text)
 
 StatusBarTexts::StatusBarTexts(QStatusBar *bar)
     : QObject(bar), place(new QLabel(bar)), column(new QLabel(bar)), escape(new QLabel(bar)), kind(new QLabel(bar)),
-      modified(new QLabel(bar)), readOnly(new QLabel(bar))
+      modified(new QLabel(bar)), readOnly(new QLabel(bar)), removed(new QLabel(bar)),
+      zoom(new QLabel(bar))
 {
     const std::pair<QLabel *, const char *> labels[] = {{place, "placeLabel"},
                                                         {column, "columnLabel"},
                                                         {escape, "escapeLabel"},
                                                         {kind, "kindLabel"},
                                                         {modified, "modifiedLabel"},
-                                                        {readOnly, "readOnlyLabel"}};
+                                                        {readOnly, "readOnlyLabel"},
+                                                        {removed, "removedLabel"},
+                                                        {zoom, "zoomLabel"}};
     for (const auto &[label, name] : labels) {
         label->setObjectName(QLatin1String(name));
         label->setContentsMargins(0, 0, labelSpacing, 0);
@@ -110,9 +118,11 @@ StatusBarTexts::StatusBarTexts(QStatusBar *bar)
     bar->addWidget(place);
     bar->addWidget(column);
     bar->addWidget(escape, 1);
+    bar->addPermanentWidget(zoom);
     bar->addPermanentWidget(kind);
     bar->addPermanentWidget(modified);
     bar->addPermanentWidget(readOnly);
+    bar->addPermanentWidget(removed);
     widenFor(modified, QStringLiteral("Modified"));
     widenFor(readOnly, QStringLiteral("Read-only"));
 }
@@ -137,11 +147,16 @@ void StatusBarTexts::refresh()
         kind->clear();
         modified->clear();
         readOnly->clear();
+        removed->clear();
+        zoom->clear();
         return;
     }
     kind->setText(describeKind(view->Kind()));
     modified->setText(view->HasUnsavedChanges() ? QStringLiteral("Modified") : QString());
     readOnly->setText(view->IsReadOnly() ? QStringLiteral("Read-only") : QString());
+    removed->setText(view->IsRemovedOnDisk() ? tr("Removed on disk") : QString());
+    const int percent = view->ZoomPercent();
+    zoom->setText(percent == 100 ? QString() : tr("Zoom %1%").arg(percent));
     if (view->IsLoading()) {
         clearPlace();
         place->setText(QStringLiteral("Loading"));
@@ -164,7 +179,7 @@ void StatusBarTexts::showPlace()
     setText(place, placeText(records, caret.row, caret.rows));
     const bool onALine = caret.row <= caret.rows;
     setText(column, onALine ? columnText(caret.column) : QString());
-    escape->setText(onALine && caret.escape ? describeByte(caret.escape->byte) : QString());
+    escape->setText(onALine && caret.escape ? describeByte(caret.escape->byte, view->Kind().encoding) : QString());
 }
 
 void StatusBarTexts::clearPlace()

@@ -13,7 +13,9 @@ class TfrmViewForm;
 // the last line break, "Empty file"), the kind of file and whether it has
 // changes not yet saved. A window whose file was not loaded says why
 // ("Not loaded: cancelled"), and one whose file the user may not write says
-// "Read-only". All empty while no view window is active.
+// "Read-only", and one whose file another program removed or renamed
+// "Removed on disk". A window zoomed in or out says how far ("Zoom 125%").
+// All empty while no view window is active.
 //
 // The parts keep their places as the caret moves: each is as wide as the
 // widest text it has shown for the window, and its place and column as wide
@@ -40,6 +42,8 @@ private:
     QLabel *kind;
     QLabel *modified;
     QLabel *readOnly;
+    QLabel *removed;
+    QLabel *zoom;
     QPointer<TfrmViewForm> view;
     QMetaObject::Connection following;
 };

@@ -1,6 +1,7 @@
 #include "bulkedit.h"
 
 #include "editoraccess.h"
+#include "loading.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -29,6 +30,21 @@ public:
 private:
     QsciScintilla *editor;
 };
+
+bool differsFromSavePoint(const QsciScintilla *editor)
+{
+    return editor->SendScintilla(Sci::SCI_GETMODIFY) != 0;
+}
+
+// Changes made unrecorded leave the document at its save point, and the
+// action added for them takes it away silently: Scintilla tells of leaving
+// the save point only from a recorded change. Told here, the editor's
+// modified flag and its modificationChanged() follow the document.
+void tellOfLeftSavePoint(QsciScintilla *editor, bool wasModified)
+{
+    if (!wasModified && differsFromSavePoint(editor))
+        emit editor->SCN_SAVEPOINTLEFT();
+}
 
 } // namespace
 
@@ -62,6 +78,7 @@ void BulkEdits::apply(ReplacementList replacements)
 {
     if (replacements.isEmpty())
         return;
+    const bool wasModified = differsFromSavePoint(editor);
     try {
         const UndoCollectionOff collectionOff(editor);
         exchange(replacements, Direction::Forward, true);
@@ -71,6 +88,7 @@ void BulkEdits::apply(ReplacementList replacements)
     }
     const int token = nextToken++;
     editor->SendScintilla(Sci::SCI_ADDUNDOACTION, token, 0L);
+    tellOfLeftSavePoint(editor, wasModified);
     steps.emplace(token, Step{std::move(replacements)});
     dropStepsBeyondRedo();
 }
@@ -91,11 +109,12 @@ void BulkEdits::forget()
 }
 
 // Whatever part of a step was made is in no history, which then no longer
-// fits the text.
+// fits the text; the text, changed in part, is no longer what was saved.
 void BulkEdits::forgetHistory()
 {
     editor->SendScintilla(Sci::SCI_EMPTYUNDOBUFFER);
     steps.clear();
+    markTextUnsaved(editor);
 }
 
 // Scintilla tells of a step of this program's own as it goes past it.

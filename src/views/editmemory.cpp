@@ -103,7 +103,13 @@ void EditMemory::refuse(Change change)
     QTimer::singleShot(0, editor, [window, message] { ShowErrorBox(window, message); });
 }
 
-bool EditMemory::run(Change change, const std::function<Insertion()> &measure, const std::function<void()> &edit)
+void EditMemory::run(Change change, const std::function<Insertion()> &measure, const std::function<void()> &edit)
+{
+    if (!tryRun(change, measure, edit))
+        refuse(change);
+}
+
+bool EditMemory::tryRun(Change change, const std::function<Insertion()> &measure, const std::function<void()> &edit)
 {
     // A read-only editor changes nothing, and its text may be read where it
     // lies meanwhile (a save): room made for it would move the text.
@@ -111,7 +117,6 @@ bool EditMemory::run(Change change, const std::function<Insertion()> &measure, c
         if (change == Change::Replaces && !editor->isReadOnly())
             reserve(measure ? measure() : Insertion());
     } catch (const std::bad_alloc &) {
-        refuse(change);
         return false;
     }
     changesBegun = 0;
@@ -121,7 +126,6 @@ bool EditMemory::run(Change change, const std::function<Insertion()> &measure, c
     } catch (const std::bad_alloc &) {
         if (changesBegun > 0)
             forgetUndoHistory();
-        refuse(change);
         return false;
     }
 }

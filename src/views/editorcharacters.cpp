@@ -6,14 +6,27 @@
 
 #include <algorithm>
 
-bool holdsUtf8(const QsciScintillaBase *editor)
+namespace {
+
+bool controlHoldsUtf8(const QsciScintillaBase *editor)
 {
     return editor->SendScintilla(QsciScintillaBase::SCI_GETCODEPAGE) == QsciScintillaBase::SC_CP_UTF8;
 }
 
+} // namespace
+
+// The control's code page is the one setting of the document's encoding:
+// UTF-8 for a UTF-8 document, none (a byte a character) for Windows-1252,
+// the only other encoding.
+TextEncoding EncodingOf(const QsciScintillaBase *editor)
+{
+    return controlHoldsUtf8(editor) ? TextEncoding::utf8() : TextEncoding::windows1252();
+}
+
 long charactersBetween(const QsciScintillaBase *editor, long start, long end)
 {
-    if (!holdsUtf8(editor))
+    const TextEncoding encoding = EncodingOf(editor);
+    if (encoding.hasByteCharacters())
         return end - start;
     const EditorText text = editorText(editor);
     const auto part = [&](QByteArrayView bytes, qsizetype offset) {
@@ -21,36 +34,26 @@ long charactersBetween(const QsciScintillaBase *editor, long start, long end)
         const qsizetype to = std::clamp<qsizetype>(end - offset, 0, bytes.size());
         return bytes.sliced(from, to - from);
     };
-    // Every byte but UTF-8's continuation bytes starts a character.
-    long characters = 0;
-    for (QByteArrayView bytes : {part(text.beforeGap, 0), part(text.afterGap, text.beforeGap.size())})
-        characters += long(std::count_if(bytes.begin(), bytes.end(),
-                                         [](char byte) { return (static_cast<unsigned char>(byte) & 0xc0) != 0x80; }));
-    return characters;
+    return long(encoding.charactersIn(part(text.beforeGap, 0)) +
+                encoding.charactersIn(part(text.afterGap, text.beforeGap.size())));
 }
 
 QString textOfBytes(const QsciScintillaBase *editor, QByteArrayView bytes)
 {
-    return holdsUtf8(editor) ? QString::fromUtf8(bytes) : QString::fromLatin1(bytes);
+    return EncodingOf(editor).decode(bytes);
 }
 
 std::optional<QByteArray> bytesOfText(const QsciScintillaBase *editor, const QString &text)
 {
-    if (holdsUtf8(editor))
-        return text.toUtf8();
-    if (!firstCharacterWithoutByte(editor, text).isEmpty())
-        return std::nullopt;
-    return text.toLatin1();
+    return EncodingOf(editor).encode(text);
 }
 
 QString firstCharacterWithoutByte(const QsciScintillaBase *editor, const QString &text)
 {
-    if (holdsUtf8(editor))
-        return QString();
-    const auto beyondLatin1 = std::find_if(text.begin(), text.end(), [](QChar c) { return c.unicode() > 0xff; });
-    if (beyondLatin1 == text.end())
-        return QString();
-    const qsizetype at = beyondLatin1 - text.begin();
-    const bool pair = beyondLatin1->isHighSurrogate() && at + 1 < text.size() && text[at + 1].isLowSurrogate();
-    return text.mid(at, pair ? 2 : 1);
+    return EncodingOf(editor).firstCharacterWithoutByte(text);
+}
+
+QString controlTextOf(const QsciScintillaBase *editor, QByteArrayView bytes)
+{
+    return controlHoldsUtf8(editor) ? QString::fromUtf8(bytes) : QString::fromLatin1(bytes);
 }

@@ -43,45 +43,76 @@ std::optional<TextMatch> matchOfSelection(const QsciScintilla *editor, const Edi
     return std::nullopt;
 }
 
-std::optional<TextMatch> findForward(const EditorText &text, const TextSearch &search, Selection selection,
-                                     bool &wrapped)
+// A search's way through the text in percent: its passes, each over a part
+// of the text forward or backward, one after the other.
+class PassProgress
 {
+public:
+    PassProgress(const SearchPercent &progress, qsizetype total)
+        : progress(progress), total(std::max<qsizetype>(1, total))
+    {
+    }
+
+    // The progress of a pass that starts at `start` and, when backward,
+    // goes down from it, once the passes before it went over `before` bytes.
+    SearchProgress pass(qsizetype start, FindDirection direction, qsizetype before) const
+    {
+        if (!progress)
+            return {};
+        return [this, start, direction, before](qsizetype position) {
+            const qsizetype inPass = direction == FindDirection::Forward ? position - start : start - position;
+            progress(int(std::clamp<qsizetype>((before + inPass) * 100 / total, 0, 100)));
+        };
+    }
+
+private:
+    const SearchPercent &progress;
+    const qsizetype total;
+};
+
+// Round the end of the text, a pass to the end and one from the start.
+std::optional<TextMatch> findForward(const EditorText &text, const TextSearch &search, Selection selection,
+                                     bool &wrapped, const SearchPercent &progress)
+{
+    const PassProgress passes(progress, text.size());
     // An empty match at the caret is the one found last.
-    if (std::optional<TextMatch> match =
-            search.findForward(text, selection.end, text.size(), selection.start != selection.end))
+    if (std::optional<TextMatch> match = search.findForward(text, selection.end, text.size(),
+                                                            selection.start != selection.end,
+                                                            passes.pass(selection.end, FindDirection::Forward, 0)))
         return match;
     wrapped = true;
-    return search.findForward(text, 0, std::min(text.size(), selection.end + search.reachPast(text, selection.end)));
+    return search.findForward(text, 0, std::min(text.size(), selection.end + search.reachPast(text, selection.end)),
+                              true, passes.pass(0, FindDirection::Forward, text.size() - selection.end));
 }
 
 std::optional<TextMatch> findBackward(const EditorText &text, const TextSearch &search, Selection selection,
-                                      bool &wrapped)
+                                      bool &wrapped, const SearchPercent &progress)
 {
-    std::optional<TextMatch> match = search.findBackward(text, 0, selection.start);
+    const PassProgress passes(progress, text.size());
+    std::optional<TextMatch> match =
+        search.findBackward(text, 0, selection.start, passes.pass(selection.start, FindDirection::Backward, 0));
     if (match && match->start == selection.start && match->end == selection.end)
-        match = selection.start > 0 ? search.findBackward(text, 0, selection.start - 1) : std::nullopt;
+        match = selection.start > 0 ? search.findBackward(text, 0, selection.start - 1,
+                                                          passes.pass(selection.start, FindDirection::Backward, 0))
+                                    : std::nullopt;
     if (match)
         return match;
     wrapped = true;
     const qsizetype from = std::max<qsizetype>(0, selection.start - search.reachBefore(text, selection.start));
-    return search.findBackward(text, from, text.size());
+    return search.findBackward(text, from, text.size(),
+                               passes.pass(text.size(), FindDirection::Backward, selection.start));
 }
 
 } // namespace
 
-TextEncoding EncodingOf(const QsciScintilla *editor)
-{
-    return editor->SendScintilla(Sci::SCI_GETCODEPAGE) == Sci::SC_CP_UTF8 ? TextEncoding::Utf8
-                                                                          : TextEncoding::EightBit;
-}
-
-FindOutcome FindInEditor(QsciScintilla *editor, const TextSearch &search, FindDirection direction)
+FindOutcome FindInEditor(QsciScintilla *editor, const TextSearch &search, FindDirection direction,
+                         const SearchPercent &progress)
 {
     const EditorText text = editorText(editor);
     bool wrapped = false;
     const std::optional<TextMatch> match = direction == FindDirection::Forward
-                                               ? findForward(text, search, selectionOf(editor), wrapped)
-                                               : findBackward(text, search, selectionOf(editor), wrapped);
+                                               ? findForward(text, search, selectionOf(editor), wrapped, progress)
+                                               : findBackward(text, search, selectionOf(editor), wrapped, progress);
     if (!match)
         return FindOutcome::NotFound;
     selectAndShow(editor, *match);
@@ -111,31 +142,39 @@ bool ReplaceSelectedMatch(QsciScintilla *editor, const TextSearch &search, const
     return true;
 }
 
-qsizetype ReplaceAllInEditor(MemoEditor *editor, const TextSearch &search, const Replacement &replacement)
+ReplacedMatches ReplaceAllInEditor(MemoEditor *editor, const TextSearch &search, const Replacement &replacement,
+                                   const SearchPercent &progress)
 {
     if (editor->isReadOnly())
-        return 0;
+        return {};
     const EditorText text = editorText(editor);
     const Selection selection = selectionOf(editor);
     const bool inSelection = selection.start != selection.end && !matchOfSelection(editor, text, search);
+    const qsizetype from = inSelection ? selection.start : 0;
+    const qsizetype to = inSelection ? selection.end : text.size();
+    const PassProgress passes(progress, to - from);
     const std::optional<QByteArray> fixedText = replacement.fixedText();
     ReplacementList replacements;
-    search.forEachMatch(text, inSelection ? selection.start : 0, inSelection ? selection.end : text.size(),
-                        [&](const TextMatch &match) {
-                            if (fixedText) {
-                                replacements.add(match.start, match.end, *fixedText);
-                            } else {
-                                const QByteArray with = replacement.textFor(text, match);
-                                replacements.add(match.start, match.end, with);
-                            }
-                        });
+    QByteArray with;
+    search.forEachMatch(
+        text, from, to,
+        [&](const TextMatch &match) {
+            if (fixedText) {
+                replacements.add(match.start, match.end, *fixedText);
+            } else {
+                with.resize(0);
+                replacement.appendTextFor(text, match, with);
+                replacements.add(match.start, match.end, with);
+            }
+        },
+        passes.pass(from, FindDirection::Forward, 0));
     const qsizetype count = replacements.size();
     if (count == 0)
-        return 0;
+        return {0, inSelection};
     const qsizetype anchor = replacements.placeAfter(editor->SendScintilla(Sci::SCI_GETANCHOR));
     const qsizetype caret = replacements.placeAfter(editor->SendScintilla(Sci::SCI_GETCURRENTPOS));
     editor->bulkEdits()->apply(std::move(replacements));
     select(editor, anchor, caret);
     editor->SendScintilla(Sci::SCI_SCROLLCARET);
-    return count;
+    return {count, inSelection};
 }

@@ -3,20 +3,27 @@
 // Find and replace in a view window's editor: the search engine on the
 // editor's bytes where they lie, the match selected and shown.
 
+#include "editorcharacters.h"
 #include "textsearch.h"
+
+#include <functional>
 
 class MemoEditor;
 class QsciScintilla;
 
-// How the editor holds characters: UTF-8 or a byte each.
-TextEncoding EncodingOf(const QsciScintilla *editor);
-
 enum class FindDirection { Forward, Backward };
 enum class FindOutcome { Found, FoundAfterWrapping, NotFound };
 
+// Told how far a search in the editor has got, in percent. It may throw to
+// stop the search, which then leaves the text and its selection as they
+// were. Every search here also throws ExpressionTooComplex where the
+// expression engine gives up on the text.
+using SearchPercent = std::function<void(int percent)>;
+
 // Finds the next match after the selection, or the one before it, going
 // round the end of the text if need be; selects it and scrolls it into view.
-FindOutcome FindInEditor(QsciScintilla *editor, const TextSearch &search, FindDirection direction);
+FindOutcome FindInEditor(QsciScintilla *editor, const TextSearch &search, FindDirection direction,
+                         const SearchPercent &progress = {});
 
 // Whether the selection is exactly a match.
 bool IsSelectionAMatch(QsciScintilla *editor, const TextSearch &search);
@@ -25,6 +32,15 @@ bool IsSelectionAMatch(QsciScintilla *editor, const TextSearch &search);
 // caret after the replacement.
 bool ReplaceSelectedMatch(QsciScintilla *editor, const TextSearch &search, const Replacement &replacement);
 
+struct ReplacedMatches
+{
+    qsizetype count = 0;
+    // Whether the selection was what was searched.
+    bool inSelection = false;
+};
+
 // Replaces every match in the selection, or in the whole text when nothing
-// is selected but a match, as one undo step; tells how many.
-qsizetype ReplaceAllInEditor(MemoEditor *editor, const TextSearch &search, const Replacement &replacement);
+// is selected but a match, as one undo step; tells how many, and where.
+// Nothing is replaced until every match has been found.
+ReplacedMatches ReplaceAllInEditor(MemoEditor *editor, const TextSearch &search, const Replacement &replacement,
+                                   const SearchPercent &progress = {});

@@ -32,7 +32,13 @@ EscapeMarks::EscapeMarks(QsciScintilla *editor) : QObject(editor), editor(editor
     send(editor, Sci::SCI_INDICSETALPHA, escapeIndicator, fillAlpha);
     send(editor, Sci::SCI_INDICSETOUTLINEALPHA, escapeIndicator, outlineAlpha);
     send(editor, Sci::SCI_INDICSETUNDER, escapeIndicator, 1);
-    connect(editor, &QsciScintillaBase::SCN_MODIFIED, this, [this](int position) { editing(position); });
+    connect(editor, &QsciScintillaBase::SCN_MODIFIED, this,
+            [this](int position, int type, const char *, int length) {
+                if (type & Sci::SC_MOD_BEFOREINSERT)
+                    inserting(position, length);
+                else if (type & Sci::SC_MOD_BEFOREDELETE)
+                    deleting(position, length);
+            });
     connect(editor, &QsciScintillaBase::SCN_UPDATEUI, this, [this] { follow(); });
     editor->viewport()->installEventFilter(this);
 }
@@ -65,17 +71,31 @@ EscapeMarks::View EscapeMarks::currentView() const
             send(editor, Sci::SCI_GETXOFFSET)};
 }
 
-// Told before each insertion or deletion.
-void EscapeMarks::editing(int position)
+// Told before each insertion: what follows its place moves on by its
+// length, and the inserted text is edited.
+void EscapeMarks::inserting(long position, long length)
 {
-    const long line = send(editor, Sci::SCI_LINEFROMPOSITION, static_cast<unsigned long>(position));
     if (editedFrom < 0) {
-        editedFrom = editedTo = line;
-        linesBeforeEdits = send(editor, Sci::SCI_GETLINECOUNT);
+        editedFrom = position;
+        editedTo = position + length;
         return;
     }
-    editedFrom = std::min(editedFrom, line);
-    editedTo = std::max(editedTo, line);
+    const auto moved = [&](long place) { return place < position ? place : place + length; };
+    editedFrom = std::min(moved(editedFrom), position);
+    editedTo = std::max(editedTo >= position ? editedTo + length : editedTo, position + length);
+}
+
+// Told before each deletion: what it takes away closes up to its place,
+// where the text on both sides now meets.
+void EscapeMarks::deleting(long position, long length)
+{
+    const auto moved = [&](long place) { return place <= position ? place : std::max(position, place - length); };
+    if (editedFrom < 0) {
+        editedFrom = editedTo = position;
+        return;
+    }
+    editedFrom = std::min(moved(editedFrom), position);
+    editedTo = std::max(moved(editedTo), position);
 }
 
 // Marking changes indicators, which Scintilla reports as a change of the
@@ -89,8 +109,9 @@ void EscapeMarks::follow()
     if (view != marked) {
         markView(view);
     } else if (editedFrom >= 0) {
-        const long added = std::max(0L, send(editor, Sci::SCI_GETLINECOUNT) - linesBeforeEdits);
-        markLines(std::max(editedFrom, view.firstLine), std::min(editedTo + added, view.firstLine + view.lines - 1));
+        const long firstEdited = send(editor, Sci::SCI_LINEFROMPOSITION, static_cast<unsigned long>(editedFrom));
+        const long lastEdited = send(editor, Sci::SCI_LINEFROMPOSITION, static_cast<unsigned long>(editedTo));
+        markLines(std::max(firstEdited, view.firstLine), std::min(lastEdited, view.firstLine + view.lines - 1));
     }
     editedFrom = editedTo = -1;
 }

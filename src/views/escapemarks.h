@@ -40,7 +40,8 @@ private:
     };
 
     View currentView() const;
-    void editing(int position);
+    void inserting(long position, long length);
+    void deleting(long position, long length);
     void follow();
     void markView(const View &view);
     void markLines(long first, long last);
@@ -49,9 +50,10 @@ private:
     QsciScintilla *editor;
     bool shown = false;
     View marked;
-    // The lines that edits since the last marking touched, as they were
-    // before, and how many lines there were.
+    // The stretch of the text that edits since the last marking put in or
+    // closed up, where it is now: every edit moves it along as it moves the
+    // text, so that after a change of many lines at once (Replace All, its
+    // undo) all of them are marked again, not only the line it began on.
     long editedFrom = -1;
     long editedTo = -1;
-    long linesBeforeEdits = 0;
 };

@@ -189,9 +189,8 @@ std::optional<TextKind> fillWithPlainText(QsciScintilla *editor, RegularFileRead
         // goes in, and only a file that turns out otherwise is changed at the
         // end.
         if (read == 0)
-            setTextKind(editor, {TextFormat::PlainText,
-                                 measurer.mayBeUtf8() ? TextEncoding::Utf8 : TextEncoding::EightBit, LineBreak::Lf,
-                                 RecordEnding::ClosingZero});
+            setTextKind(editor, {TextFormat::PlainText, TextEncoding::ofPlainText(measurer.mayBeUtf8()),
+                                 LineBreak::Lf, RecordEnding::ClosingZero});
         if (!filler.append(piece))
             changedWhileRead();
         report.decoded(read += piece.size());

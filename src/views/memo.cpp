@@ -3,6 +3,7 @@
 #include "accessibility.h"
 #include "biofile.h"
 #include "bulkedit.h"
+#include "bytecharacters.h"
 #include "editorcharacters.h"
 #include "errorbox.h"
 #include "fileaccess.h"
@@ -16,6 +17,7 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QPaintEvent>
 
 #include <new>
 
@@ -23,7 +25,14 @@ namespace {
 
 // The window's commands own these keys: the editor must not take them from
 // the menu's shortcuts, nor type Tab. Its own undo keys (Alt+Backspace too)
-// would undo past the steps that only undo() takes back.
+// would undo past the steps that only undo() takes back. Its other keys for
+// the clipboard are the editor's own below, which go through the same
+// guards as the menu's commands, and so are its zoom keys.
+//
+// The rest are keys that no plain edit control has and that change the
+// text or the clipboard at a touch, which a user would not know they had
+// pressed: cutting, copying, deleting, duplicating and swapping lines,
+// changing the selection's case, and overtyping.
 void unbindKeys(QsciScintilla *editor)
 {
     const QKeyCombination keys[] = {
@@ -32,6 +41,11 @@ void unbindKeys(QsciScintilla *editor)
         Qt::CTRL | Qt::Key_Z, Qt::CTRL | Qt::Key_Y, Qt::CTRL | Qt::SHIFT | Qt::Key_Z, Qt::ALT | Qt::Key_Backspace,
         Qt::CTRL | Qt::Key_F, QKeyCombination(Qt::Key_F3), Qt::SHIFT | Qt::Key_F3, Qt::CTRL | Qt::Key_H,
         Qt::CTRL | Qt::Key_G,
+        Qt::SHIFT | Qt::Key_Delete, Qt::CTRL | Qt::Key_Insert, Qt::SHIFT | Qt::Key_Insert,
+        Qt::CTRL | Qt::Key_Plus, Qt::CTRL | Qt::Key_Minus,
+        Qt::CTRL | Qt::Key_L, Qt::CTRL | Qt::SHIFT | Qt::Key_L, Qt::CTRL | Qt::SHIFT | Qt::Key_T, Qt::CTRL | Qt::Key_T,
+        Qt::CTRL | Qt::Key_D, Qt::CTRL | Qt::Key_U, Qt::CTRL | Qt::SHIFT | Qt::Key_U,
+        Qt::CTRL | Qt::SHIFT | Qt::Key_Backspace, Qt::CTRL | Qt::SHIFT | Qt::Key_Delete, QKeyCombination(Qt::Key_Insert),
     };
     for (QsciCommand *command : editor->standardCommands()->commands()) {
         for (QKeyCombination combination : keys) {
@@ -42,6 +56,44 @@ void unbindKeys(QsciScintilla *editor)
                 command->setAlternateKey(0);
         }
     }
+}
+
+// Zooming in takes Ctrl with the key that has + on it on any layout, the
+// keypad's too; Ctrl+0 shows the window's font at its own size.
+bool zoomByKey(QsciScintilla *editor, const QKeyEvent *event)
+{
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+    if (modifiers != Qt::ControlModifier)
+        return false;
+    switch (event->key()) {
+    case Qt::Key_Plus:
+    case Qt::Key_Equal:
+        editor->zoomIn();
+        return true;
+    case Qt::Key_Minus:
+        editor->zoomOut();
+        return true;
+    case Qt::Key_0:
+        editor->zoomTo(0);
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The clipboard keys of the window system's edit control, beside the menu's.
+bool clipboardByKey(QsciScintilla *editor, const QKeyEvent *event)
+{
+    const QKeyCombination key(event->modifiers() & ~Qt::KeypadModifier, Qt::Key(event->key()));
+    if (key == (Qt::SHIFT | Qt::Key_Delete))
+        editor->cut();
+    else if (key == (Qt::CTRL | Qt::Key_Insert))
+        editor->copy();
+    else if (key == (Qt::SHIFT | Qt::Key_Insert))
+        editor->paste();
+    else
+        return false;
+    return true;
 }
 
 long eolModeOf(LineBreak lineBreak)
@@ -59,24 +111,25 @@ long eolModeOf(LineBreak lineBreak)
 
 const QString plainTextFormat = QStringLiteral("text/plain");
 
-// The bytes of a copy, with how they are characters.
+// The bytes of a copy, with their encoding: other programs, and editors of
+// another encoding, are given their characters.
 class EditorBytes : public QMimeData
 {
 public:
-    EditorBytes(QByteArray bytes, bool utf8) : bytes(std::move(bytes)), utf8(utf8) {}
+    EditorBytes(QByteArray bytes, TextEncoding encoding) : bytes(std::move(bytes)), encoding(encoding) {}
 
     QStringList formats() const override { return {plainTextFormat}; }
     bool hasFormat(const QString &mimeType) const override { return mimeType == plainTextFormat; }
 
     const QByteArray bytes;
-    const bool utf8;
+    const TextEncoding encoding;
 
 protected:
     QVariant retrieveData(const QString &mimeType, QMetaType) const override
     {
         if (mimeType != plainTextFormat)
             return QVariant();
-        return utf8 ? QString::fromUtf8(bytes) : QString::fromLatin1(bytes);
+        return encoding.decode(bytes);
     }
 };
 
@@ -84,7 +137,7 @@ protected:
 const EditorBytes *ownBytesFor(const QsciScintillaBase *editor, const QMimeData *source)
 {
     const auto *own = dynamic_cast<const EditorBytes *>(source);
-    return own && own->utf8 == holdsUtf8(editor) ? own : nullptr;
+    return own && own->encoding == EncodingOf(editor) ? own : nullptr;
 }
 
 // An Alt key that reaches the editor is one that no menu or command took: it
@@ -112,17 +165,24 @@ bool typesText(const QKeyEvent *event)
 
 QMimeData *MemoEditor::toMimeData(const QByteArray &text, bool rectangular) const
 {
-    // A rectangular selection carries QScintilla's own mark.
-    if (rectangular)
-        return QsciScintilla::toMimeData(text, rectangular);
-    return new EditorBytes(text, holdsUtf8(this));
+    // A rectangular selection carries QScintilla's own mark, and the text
+    // that the control makes of it as Latin-1.
+    if (rectangular) {
+        QMimeData *data = QsciScintilla::toMimeData(text, rectangular);
+        data->setText(EncodingOf(this).decode(text));
+        return data;
+    }
+    return new EditorBytes(text, EncodingOf(this));
 }
 
+// The control would make other text into its bytes as Latin-1.
 QByteArray MemoEditor::fromMimeData(const QMimeData *source, bool &rectangular) const
 {
     const EditorBytes *own = ownBytesFor(this, source);
     rectangular = false;
-    const QByteArray bytes = own ? own->bytes : QsciScintilla::fromMimeData(source, rectangular);
+    QByteArray bytes = own ? own->bytes : QsciScintilla::fromMimeData(source, rectangular);
+    if (!own && source->hasText())
+        bytes = bytesOfText(this, source->text()).value_or(bytes);
     if (!recordText)
         return bytes;
     return RecordTextOfInput(bytes).value_or(bytes);
@@ -164,10 +224,11 @@ void MemoEditor::typeKey(QKeyEvent *event)
         event->accept();
         return;
     }
-    const QString text = textOfBytes(this, *bytes);
+    const QString text = controlTextOf(this, *bytes);
     if (!text[0].isPrint()) {
         // QScintilla types no character beyond the Basic Multilingual Plane,
-        // which it takes from input methods only.
+        // nor one that it holds as a control character (€ in Windows-1252,
+        // which it holds as U+0080), which it takes from input methods only.
         QInputMethodEvent committed;
         committed.setCommitString(text);
         QsciScintilla::inputMethodEvent(&committed);
@@ -196,7 +257,7 @@ void MemoEditor::commitInput(QInputMethodEvent *event)
     const std::optional<QByteArray> bytes = bytesToInsert(event->commitString(), "Not typed");
     QInputMethodEvent committed(event->preeditString(), event->attributes());
     if (bytes)
-        committed.setCommitString(textOfBytes(this, *bytes), event->replacementStart(), event->replacementLength());
+        committed.setCommitString(controlTextOf(this, *bytes), event->replacementStart(), event->replacementLength());
     QsciScintilla::inputMethodEvent(&committed);
     event->accept();
 }
@@ -208,7 +269,9 @@ void failMemoCapacity(const char *reason)
 
 void setTextKind(QsciScintilla *editor, const TextKind &kind)
 {
-    editor->SendScintilla(Sci::SCI_SETCODEPAGE, kind.encoding == TextEncoding::Utf8 ? long(Sci::SC_CP_UTF8) : 0L);
+    // Scintilla holds Windows-1252 a byte to a character.
+    editor->SendScintilla(Sci::SCI_SETCODEPAGE, kind.encoding.hasByteCharacters() ? 0L : long(Sci::SC_CP_UTF8));
+    showByteCharacters(editor);
     editor->SendScintilla(Sci::SCI_SETEOLMODE, eolModeOf(kind.lineBreak));
     editor->SendScintilla(Sci::SCI_SETPASTECONVERTENDINGS, 1);
 }
@@ -317,6 +380,10 @@ void MemoEditor::selectAll(bool select)
 // as an escape in a record file's text.
 void MemoEditor::keyPressEvent(QKeyEvent *event)
 {
+    if (zoomByKey(this, event) || clipboardByKey(this, event)) {
+        event->accept();
+        return;
+    }
     const int key = event->key();
     const bool changes = !event->text().isEmpty() || key == Qt::Key_Backspace || key == Qt::Key_Delete ||
                          key == Qt::Key_Return || key == Qt::Key_Enter;
@@ -339,10 +406,8 @@ void MemoEditor::inputMethodEvent(QInputMethodEvent *event)
 // The middle button pastes the X11 selection.
 void MemoEditor::mousePressEvent(QMouseEvent *event)
 {
-    if (event->button() != Qt::MiddleButton) {
-        memory.run(EditMemory::Change::None, {}, [&] { QsciScintilla::mousePressEvent(event); });
-        return;
-    }
+    if (event->button() != Qt::MiddleButton)
+        return memory.run(EditMemory::Change::None, {}, [&] { QsciScintilla::mousePressEvent(event); });
     memory.run(EditMemory::Change::Replaces,
                [this] { return insertionOf(QGuiApplication::clipboard()->mimeData(QClipboard::Selection)); },
                [&] { QsciScintilla::mousePressEvent(event); });
@@ -365,7 +430,14 @@ void MemoEditor::mouseDoubleClickEvent(QMouseEvent *event)
 
 bool MemoEditor::runEdit(const std::function<void()> &edit)
 {
-    return memory.run(EditMemory::Change::Replaces, {}, edit);
+    return memory.tryRun(EditMemory::Change::Replaces, {}, edit);
+}
+
+void MemoEditor::paintEvent(QPaintEvent *event)
+{
+    QsciScintilla::paintEvent(event);
+    if (!recordText)
+        paintByteCharacters(this, event->rect());
 }
 
 void MemoEditor::dropEvent(QDropEvent *event)
@@ -399,6 +471,20 @@ bool replaceDocument(QsciScintilla *editor, qint64 bytes, bool styled) noexcept
     if (auto *memo = qobject_cast<MemoEditor *>(editor))
         memo->documentMade(bytes);
     return true;
+}
+
+void adoptDocument(QsciScintilla *editor, QsciScintilla *source) noexcept
+{
+    void *document = reinterpret_cast<void *>(source->SendScintilla(Sci::SCI_GETDOCPOINTER));
+    editor->SendScintilla(Sci::SCI_SETDOCPOINTER, 0, document);
+    // QScintilla learns of the modified state from the save point's
+    // notifications, which the new document sent to its former editor.
+    editor->setModified(editor->SendScintilla(Sci::SCI_GETMODIFY) != 0);
+    followDocument(editor);
+    if (auto *memo = qobject_cast<MemoEditor *>(editor)) {
+        memo->bulkEdits()->forget();
+        memo->documentMade(editor->SendScintilla(Sci::SCI_GETLENGTH));
+    }
 }
 
 // Clearing the text keeps none of it for undoing, which would take as much

@@ -18,7 +18,7 @@ constexpr qint64 memoCapacity = 0x7fffffff;
 
 // The editor of a view window: never wrapped, no margins; the window's
 // commands keep their keys. Its document holds the bytes of the file's text
-// as they are, as UTF-8 or as 8-bit characters (see setTextKind).
+// as they are, in the file's encoding (see setTextKind).
 //
 // It tells of changes only with the notifications that come before them
 // (SCN_MODIFIED with SC_MOD_BEFOREINSERT or SC_MOD_BEFOREDELETE): what tells
@@ -29,11 +29,12 @@ constexpr qint64 memoCapacity = 0x7fffffff;
 // textChanged() and linesChanged() signals, which come from those, are
 // therefore never emitted.
 //
-// A character that the document has no byte for (in 8-bit text, every
-// character beyond Latin-1) is neither typed nor pasted: the editor refuses
-// it and says why with inputRefused(). In a record file's text, what is
-// typed or pasted shows at once as the text that reading the saved file
-// shows (see RecordTextOfInput): a tab as "<9>", é as "<233>".
+// A character that the document has no byte for (in Windows-1252 text,
+// every character that code page lacks) is neither typed nor pasted: the
+// editor refuses it and says why with inputRefused(). In a record file's
+// text, what is typed or pasted shows at once as the text that reading the
+// saved file shows (see RecordTextOfInput): a tab as "<9>", é as "<233>",
+// € as "<128>".
 class MemoEditor : public QsciScintilla
 {
     Q_OBJECT
@@ -65,8 +66,8 @@ public:
     // Selecting hands the selection to the X11 selection, copying it.
     void selectAll(bool select = true) override;
     // A command of the window's that changes the text, such as Replace All,
-    // is refused as the editor's own edits are; tells whether it ran to its
-    // end.
+    // is refused as the editor's own edits are, but for the message, which
+    // the command gives once it is over; tells whether it ran to its end.
     bool runEdit(const std::function<void()> &edit);
 
     void setRecordText(bool records) { recordText = records; }
@@ -88,6 +89,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void dropEvent(QDropEvent *event) override;
+    // Draws what the control cannot (bytecharacters.h).
+    void paintEvent(QPaintEvent *event) override;
 
     // The clipboard and the X11 selection hold the editor's bytes, made
     // into text only when another program asks for it: QScintilla makes
@@ -111,8 +114,8 @@ private:
     EditMemory memory{this};
 };
 
-// Sets how the editor's document holds its text: its bytes as UTF-8 or as
-// 8-bit characters, and the line break that Enter inserts and that pasted
+// Sets how the editor's document holds its text: its bytes' encoding, and
+// the line break that Enter inserts and that pasted
 // text's line breaks are made.
 void setTextKind(QsciScintilla *editor, const TextKind &kind);
 
@@ -122,6 +125,10 @@ void setTextKind(QsciScintilla *editor, const TextKind &kind);
 // `styled` it keeps no styles: with no lexer all text has the default style,
 // and the style bytes would double the memory a file takes.
 bool replaceDocument(QsciScintilla *editor, qint64 bytes, bool styled) noexcept;
+
+// Gives the editor the document that `source` holds in place of its own,
+// which goes with its undo history once nothing else holds it.
+void adoptDocument(QsciScintilla *editor, QsciScintilla *source) noexcept;
 
 // Leaves the editor empty and unmodified, with no undo history, and gives
 // back the memory of its text where a fresh document can be had.

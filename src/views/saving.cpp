@@ -43,18 +43,19 @@ private:
     PassPercent percent;
 };
 
-FileStamp savePlainText(const QString &path, const EditorText &text, SaveReport report)
+FileStamp savePlainText(const QString &path, const EditorText &text, const FileStamp &replaced, SaveReport report)
 {
     return ReplaceFileContent(path, qint64(text.beforeGap.size() + text.afterGap.size()), [&](const ByteSink &sink) {
         forEachPiece(text, [&](QByteArrayView piece, qint64 done) {
             sink(piece);
             report.written(done);
         });
-    });
+    }, replaced);
 }
 
 // The records are measured only where the file is written in place.
-FileStamp saveRecords(const QString &path, const EditorText &text, RecordEnding ending, SaveReport report)
+FileStamp saveRecords(const QString &path, const EditorText &text, RecordEnding ending, const FileStamp &replaced,
+                      SaveReport report)
 {
     const auto measure = [&] {
         RecordMeasurer measurer(ending);
@@ -76,17 +77,17 @@ FileStamp saveRecords(const QString &path, const EditorText &text, RecordEnding 
         });
         encoder.finish(bytes);
         sink(bytes);
-    });
+    }, replaced);
 }
 
 } // namespace
 
-FileStamp saveEditorText(QsciScintilla *editor, const QString &path, const TextKind &kind,
+FileStamp saveEditorText(QsciScintilla *editor, const QString &path, const TextKind &kind, const FileStamp &replaced,
                          const SaveProgress &progress)
 {
     const EditorText text = editorText(editor);
     const qint64 length = text.beforeGap.size() + text.afterGap.size();
     if (kind.format == TextFormat::PlainText)
-        return savePlainText(path, text, SaveReport(progress, length));
-    return saveRecords(path, text, kind.ending, SaveReport(progress, length));
+        return savePlainText(path, text, replaced, SaveReport(progress, length));
+    return saveRecords(path, text, kind.ending, replaced, SaveReport(progress, length));
 }

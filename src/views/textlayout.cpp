@@ -1,6 +1,7 @@
 #include "textlayout.h"
 
 #include "editoraccess.h"
+#include "editorcharacters.h"
 #include "textpieces.h"
 
 #include <Qsci/qsciscintilla.h>
@@ -31,18 +32,13 @@ bool keepsStyles(QsciScintilla *editor)
     return !(editor->SendScintilla(Sci::SCI_GETDOCUMENTOPTIONS) & Sci::SC_DOCUMENTOPTION_STYLES_NONE);
 }
 
-bool holdsUtf8(QsciScintilla *editor)
-{
-    return editor->SendScintilla(Sci::SCI_GETCODEPAGE) == Sci::SC_CP_UTF8;
-}
-
 // The style of each character from `start` on: the style changes where a
 // piece of an enormous line ends. A new piece starts where styling starts,
 // or after it at the next character.
 class PieceStyles
 {
 public:
-    PieceStyles(QsciScintilla *editor, long start) : pieces(holdsUtf8(editor))
+    PieceStyles(QsciScintilla *editor, long start) : pieces(!EncodingOf(editor).hasByteCharacters())
     {
         if (start > 0)
             style = int(editor->SendScintilla(Sci::SCI_GETSTYLEAT, start - 1));

@@ -8,6 +8,8 @@
 #include "loading.h"
 #include "memo.h"
 #include "pathbytes.h"
+#include "questionbox.h"
+#include "reloading.h"
 #include "saving.h"
 #include "textlayout.h"
 
@@ -16,24 +18,7 @@
 #include <QCloseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QScopeGuard>
-
-namespace {
-
-bool askYesNo(QWidget *parent, const QString &text, QMessageBox::StandardButton defaultButton)
-{
-    QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"), text, QMessageBox::Yes | QMessageBox::No,
-                    parent);
-    box.button(QMessageBox::Yes)->setText(QStringLiteral("&Yes"));
-    box.button(QMessageBox::No)->setText(QStringLiteral("&No"));
-    box.setDefaultButton(defaultButton);
-    box.setEscapeButton(QMessageBox::No);
-    return box.exec() == QMessageBox::Yes;
-}
-
-} // namespace
 
 TfrmViewForm::TfrmViewForm(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::frmViewForm>())
 {
@@ -43,6 +28,7 @@ TfrmViewForm::TfrmViewForm(QWidget *parent) : QWidget(parent), ui(std::make_uniq
     connect(ui->Memo1, &MemoEditor::inputRefused, this, &TfrmViewForm::inputRefused);
     connect(ui->Memo1, &QsciScintillaBase::SCN_UPDATEUI, this, &TfrmViewForm::placeChanged);
     connect(ui->Memo1, &QsciScintilla::modificationChanged, this, &TfrmViewForm::placeChanged);
+    connect(ui->Memo1, &QsciScintillaBase::SCN_ZOOM, this, &TfrmViewForm::placeChanged);
     // Form files store fonts by point size only.
     QFont storedFont = font();
     storedFont.setPixelSize(11);
@@ -106,6 +92,7 @@ void TfrmViewForm::load(const QString &path, const QString &source, const LoadOp
     fileName = path;
     setWindowTitle(DisplayPath(path));
     diskStamp = {};
+    outsideChange.forget();
     kind = NewTextKind(Format());
     cancelRequested = false;
     editedBeforeSave = false;
@@ -114,26 +101,34 @@ void TfrmViewForm::load(const QString &path, const QString &source, const LoadOp
     notLoadedReason.clear();
     ui->Memo1->setReadOnly(false);
     emit placeChanged();
-    const auto afterLoad = qScopeGuard([this] {
-        ui->Memo1->setReadOnly(!IsLoaded());
-        setTextKind(ui->Memo1, kind);
-        const bool records = kind.format == TextFormat::Records;
-        escapeMarks->setShown(records);
-        escapeUnits->setActive(records);
-        ui->Memo1->setRecordText(records);
-        checkWhetherReadOnly();
-    });
+    const auto afterLoad = qScopeGuard([this] { FollowLoadedText(); });
     RunOperation(FileOperation::Load, [&] { LoadIntoEditor(source, options); });
+}
+
+// The editor follows the kind of the text that a load gave it, or left it.
+void TfrmViewForm::FollowLoadedText()
+{
+    ui->Memo1->setReadOnly(!IsLoaded());
+    setTextKind(ui->Memo1, kind);
+    const bool records = kind.format == TextFormat::Records;
+    escapeMarks->setShown(records);
+    escapeUnits->setActive(records);
+    ui->Memo1->setRecordText(records);
+    checkWhetherReadOnly();
+}
+
+LoadProgress TfrmViewForm::LoadProgressReport()
+{
+    return [this](int percent) {
+        emit operationProgress(percent);
+        return !cancelRequested;
+    };
 }
 
 void TfrmViewForm::LoadIntoEditor(const QString &source, const LoadOptions &options)
 {
-    const LoadProgress progress = [this](int percent) {
-        emit operationProgress(percent);
-        return !cancelRequested;
-    };
     try {
-        const LoadedFile loaded = loadFileIntoEditor(ui->Memo1, source, Format(), progress, options);
+        const LoadedFile loaded = loadFileIntoEditor(ui->Memo1, source, Format(), LoadProgressReport(), options);
         diskStamp = loaded.stamp;
         kind = loaded.kind;
         loadState = LoadState::Loaded;
@@ -192,21 +187,77 @@ void TfrmViewForm::CancelLoad()
     cancelRequested = true;
 }
 
+// A window that never read nor wrote its file has no version of it to
+// compare with.
+void TfrmViewForm::FollowFileOnDisk(const LoadOptions &options)
+{
+    if (runningOperation || !diskStamp.exists())
+        return;
+    const bool wasRemoved = outsideChange.removed();
+    const bool changed = outsideChange.isNew(fileName, diskStamp);
+    if (outsideChange.removed() != wasRemoved)
+        emit placeChanged();
+    if (changed && OutsideChange::askToReload(window(), fileName, HasUnsavedChanges()))
+        ReloadFile(options);
+}
+
+// The reload runs as a load does, with its progress, its Cancel and the
+// file's lock; what the window keeps of its text ends with the text.
+void TfrmViewForm::ReloadFile(const LoadOptions &options)
+{
+    cancelRequested = false;
+    loadState = LoadState::Loading;
+    ui->Memo1->setReadOnly(true);
+    emit placeChanged();
+    const auto afterReload = qScopeGuard([this] {
+        loadState = LoadState::Loaded;
+        FollowLoadedText();
+    });
+    RunOperation(FileOperation::Load, [&] {
+        try {
+            const LoadedFile loaded =
+                reloadFileIntoEditor(ui->Memo1, fileName, Format(), LoadProgressReport(), options);
+            diskStamp = loaded.stamp;
+            kind = loaded.kind;
+        } catch (const LoadCancelled &) {
+            return;
+        }
+        outsideChange.forget();
+        editedBeforeSave = false;
+        crashCopyToRemove.reset();
+    });
+}
+
+
+// Another save or program may change the file after the first look and
+// before this save holds it: the save then finds another version than the
+// one it may replace, and the same question is asked of that one.
 bool TfrmViewForm::SaveFile()
 {
     if (!IsLoaded())
         throw FileError(QStringLiteral("Cannot save file %1: it was not loaded").arg(DisplayPath(fileName)).toStdString());
-    if (!MayOverwrite())
+    std::optional<FileStamp> replaced = MayOverwrite(StampOf(fileName));
+    if (!replaced)
         return false;
     const auto afterSave = qScopeGuard([this] { checkWhetherReadOnly(); });
     const bool edited = HasUnsavedChanges();
     // The text is read where it lies while it is written.
     ui->Memo1->setReadOnly(true);
     const auto writable = qScopeGuard([this] { ui->Memo1->setReadOnly(false); });
-    RunOperation(FileOperation::Save, [this] {
-        diskStamp = saveEditorText(ui->Memo1, fileName, kind, [this](int percent) { emit operationProgress(percent); });
-    });
+    for (;;) {
+        try {
+            RunOperation(FileOperation::Save, [&] {
+                diskStamp = saveEditorText(ui->Memo1, fileName, kind, *replaced,
+                                           [this](int percent) { emit operationProgress(percent); });
+            });
+            break;
+        } catch (const FileChangedError &changed) {
+            if (!(replaced = MayOverwrite(changed.found())))
+                return false;
+        }
+    }
     editedBeforeSave = editedBeforeSave || edited;
+    outsideChange.forget();
     ui->Memo1->setModified(false);
     if (crashCopyToRemove) {
         RemoveCrashCopy(*crashCopyToRemove);
@@ -216,16 +267,17 @@ bool TfrmViewForm::SaveFile()
 }
 
 // A file that is gone is simply written again.
-bool TfrmViewForm::MayOverwrite()
+std::optional<FileStamp> TfrmViewForm::MayOverwrite(const FileStamp &onDisk)
 {
-    const FileStamp onDisk = StampOf(fileName);
     if (!onDisk.exists() || onDisk == diskStamp)
-        return true;
+        return onDisk;
     BringToFront();
-    return askYesNo(window(),
-                    QLatin1Char('\'') + DisplayPath(fileName) +
-                        QStringLiteral("' has been changed on disk since it was opened.\r\nDo you wish to overwrite it?"),
-                    QMessageBox::No);
+    const bool overwrite =
+        AskYesNo(window(),
+                 QLatin1Char('\'') + DisplayPath(fileName) +
+                     QStringLiteral("' has been changed on disk since it was opened.\r\nDo you wish to overwrite it?"),
+                 QMessageBox::No);
+    return overwrite ? std::optional<FileStamp>(onDisk) : std::nullopt;
 }
 
 long TfrmViewForm::LineCount() const
@@ -331,7 +383,7 @@ void TfrmViewForm::BringToFront()
 
 bool TfrmViewForm::AskToSave()
 {
-    return askYesNo(window(),
+    return AskYesNo(window(),
                     QLatin1Char('\'') + DisplayPath(fileName) + QStringLiteral("' has been changed.\r\nDo you wish to save it?"),
                     QMessageBox::Yes);
 }
@@ -343,6 +395,15 @@ void TfrmViewForm::changeEvent(QEvent *event)
     if (fontChange && escapeMarks)
         ApplyFontToEditor();
     QWidget::changeEvent(event);
+}
+
+// The editor adds its zoom to the font's size in points, and shows no font
+// smaller than two points.
+int TfrmViewForm::ZoomPercent() const
+{
+    const double points = ui->Memo1->SendScintilla(Sci::SCI_STYLEGETSIZEFRACTIONAL, Sci::STYLE_DEFAULT) / 100.0;
+    const double zoomed = std::max(2.0, points + ui->Memo1->SendScintilla(Sci::SCI_GETZOOM));
+    return points > 0 ? qRound(100 * zoomed / points) : 100;
 }
 
 QColor TfrmViewForm::TextColor() const

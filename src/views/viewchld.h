@@ -3,6 +3,7 @@
 #include "biofile.h"
 #include "fileaccess.h"
 #include "loading.h"
+#include "outsidechange.h"
 
 #include <QByteArrayList>
 #include <QColor>
@@ -89,10 +90,26 @@ public:
     // Ends a load under way as a load that failed.
     void CancelLoad();
 
+    // Asks whether to read the file again when another program changed it
+    // since this window read or wrote it, once for each change: nothing
+    // watches the file, its window calls this as it becomes active. A file
+    // that is gone is not asked about; IsRemovedOnDisk() tells of it until
+    // it is there again.
+    void FollowFileOnDisk(const LoadOptions &options = {});
+    bool IsRemovedOnDisk() const { return outsideChange.removed(); }
+    // Reads the file again in place of the text, the caret on its row and
+    // the view scrolled as before, as far as the new text has them. A load
+    // that fails or is cancelled leaves the text as it was.
+    void ReloadFile(const LoadOptions &options = {});
+
     // The editor's lines, a last empty row after a final line break not
     // counted. They point into the editor's text and are valid until it changes.
     QByteArrayList Lines() const;
     CaretPlace Place() const;
+
+    // How large the text shows in percent of the window's font: the user
+    // zooms each window from the keyboard or with Ctrl and the mouse wheel.
+    int ZoomPercent() const;
 
     // The colour of the text, which the window's text colour is until one
     // is set. It is the editor's alone: the scroll bars keep theirs.
@@ -112,8 +129,8 @@ signals:
     void operationStarted(FileOperation operation);
     void operationProgress(int percent);
     void operationFinished();
-    // The caret moved, the text or its modified state changed, or a file
-    // began or ended loading.
+    // The caret moved, the text or its modified state changed, a file began
+    // or ended loading, the view was zoomed or the file was found removed.
     void placeChanged();
     // Typed or pasted text was refused; the message says why.
     void inputRefused(const QString &message);
@@ -130,7 +147,12 @@ private:
     bool FormClose();
     void BringToFront();
     bool AskToSave();
-    bool MayOverwrite();
+    // The version of the file that a save may replace: the one on disk, if
+    // it is the one this window read or wrote, is gone, or the user agrees
+    // to overwrite it; none when the user does not.
+    std::optional<FileStamp> MayOverwrite(const FileStamp &onDisk);
+    LoadProgress LoadProgressReport();
+    void FollowLoadedText();
     void RunOperation(FileOperation operation, const std::function<void()> &work);
     void LoadIntoEditor(const QString &source, const LoadOptions &options);
     void SetNotLoaded(const QString &reason, const QString &source);
@@ -149,6 +171,7 @@ private:
     bool readOnly = false;
     bool editedBeforeSave = false;
     FileStamp diskStamp;
+    OutsideChange outsideChange;
     QColor textColor;
     std::optional<CrashCopy> crashCopyToRemove;
 };

@@ -1,0 +1,206 @@
+#include "sidenames.h"
+
+#include "pathresolve.h"
+
+#include <QCryptographicHash>
+#include <QRandomGenerator>
+
+#include <algorithm>
+#include <climits>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr qsizetype HashLength = 16;
+const char SuffixLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+// What follows a stem in any side file's name, at its longest.
+constexpr qsizetype LongestEnding = qsizetype(sizeof CrashCopyMark - 1) + UniqueSuffixLength;
+
+
+bool isContinuation(char byte)
+{
+    return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
+}
+
+
+QByteArray hashOf(const QByteArray &text)
+{
+    return QCryptographicHash::hash(text, QCryptographicHash::Sha1).toHex().left(HashLength);
+}
+
+
+// At most `room` bytes: the text, or its start, cut between characters, and
+// a hash of the whole.
+QByteArray keepingStart(const QByteArray &text, qsizetype room)
+{
+    if (text.size() <= room)
+        return text;
+    qsizetype kept = room - HashLength - 1;
+    while (kept > 0 && isContinuation(text[kept]))
+        --kept;
+    return text.left(kept) + '~' + hashOf(text);
+}
+
+
+// The same, keeping the end of the text.
+QByteArray keepingEnd(const QByteArray &text, qsizetype room)
+{
+    if (text.size() <= room)
+        return text;
+    qsizetype start = text.size() - (room - HashLength - 1);
+    while (start < text.size() && isContinuation(text[start]))
+        ++start;
+    return hashOf(text) + '~' + text.mid(start);
+}
+
+
+// The longest name that the folder's file system takes, in bytes.
+qsizetype nameLimitOf(const QByteArray &folder)
+{
+    const long limit = pathconf(folder.constData(), _PC_NAME_MAX);
+    return limit > 0 ? qsizetype(limit) : qsizetype(NAME_MAX);
+}
+
+
+QByteArray homeFolder()
+{
+    const QByteArray home = qgetenv("HOME");
+    if (!home.isEmpty())
+        return home;
+    const passwd *user = getpwuid(getuid());
+    return user ? QByteArray(user->pw_dir) : QByteArray("/");
+}
+
+
+// The program's folder in the user's cache folder, made if missing and
+// asked for; `makeError` tells why it could not be made.
+QByteArray cacheFolder(bool make, int *makeError = nullptr)
+{
+    QByteArray cache = qgetenv("XDG_CACHE_HOME");
+    // The XDG base directories are absolute; any other value is ignored.
+    if (!cache.startsWith('/'))
+        cache = homeFolder() + "/.cache";
+    const QByteArray folder = cache + "/bioedit";
+    if (make) {
+        for (const QByteArray &made : {cache, folder})
+            if (mkdir(made.constData(), 0700) != 0 && errno != EEXIST && makeError && *makeError == 0)
+                *makeError = errno;
+    }
+    return folder;
+}
+
+
+// The text of a path in the cache folder's names: each "/" made "%".
+QByteArray spelledWithPercents(const QByteArray &canonical)
+{
+    QByteArray spelled = canonical;
+    return spelled.replace('/', '%');
+}
+
+
+bool isFolder(const QByteArray &path)
+{
+    struct stat status;
+    return lstat(path.constData(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+
+// How many files there are, up to two, whose path reads as `folder`, "/",
+// `name` and `rest` once each "%" in rest is taken as "%" or as "/".
+int filesSpelled(const QByteArray &folder, QByteArray name, QByteArrayView rest)
+{
+    const qsizetype percent = rest.indexOf('%');
+    if (percent < 0) {
+        struct stat status;
+        return lstat((folder + '/' + name + rest.toByteArray()).constData(), &status) == 0 ? 1 : 0;
+    }
+    name += rest.first(percent).toByteArray();
+    rest = rest.sliced(percent + 1);
+    int found = 0;
+    if (!name.isEmpty() && isFolder(folder + '/' + name))
+        found = filesSpelled(folder + '/' + name, {}, rest);
+    if (found < 2)
+        found += filesSpelled(folder, name + '%', rest);
+    return std::min(found, 2);
+}
+
+} // namespace
+
+
+QByteArray UniqueSuffix()
+{
+    QByteArray suffix(UniqueSuffixLength, Qt::Uninitialized);
+    for (char &letter : suffix)
+        letter = SuffixLetters[QRandomGenerator::global()->bounded(int(sizeof SuffixLetters) - 1)];
+    return suffix;
+}
+
+
+bool IsUniqueSuffix(QByteArrayView text)
+{
+    if (text.size() != UniqueSuffixLength)
+        return false;
+    for (char letter : text)
+        if (!QByteArrayView(SuffixLetters).contains(letter))
+            return false;
+    return true;
+}
+
+
+Place BesideFile(const QByteArray &target)
+{
+    const QByteArray folder = FolderOf(target);
+    return {folder, '.' + keepingStart(NameOf(target), nameLimitOf(folder) - 1 - LongestEnding)};
+}
+
+
+// Named after the file's full path, each "/" made "%", after a hash of the
+// path's own bytes: "%" in a name and "/" read the same, the hash tells them
+// apart. The start of the path gives way where the name would be too long.
+Place InCacheFolder(const QByteArray &target, bool make, int *makeError)
+{
+    const QByteArray folder = cacheFolder(make, makeError);
+    const QByteArray canonical = CanonicalFolderPath(target);
+    const qsizetype room = nameLimitOf(folder) - LongestEnding - HashLength - 1;
+    QByteArray spelled = spelledWithPercents(canonical);
+    qsizetype start = std::max<qsizetype>(0, spelled.size() - room);
+    while (start < spelled.size() && isContinuation(spelled[start]))
+        ++start;
+    return {folder, hashOf(canonical) + '~' + spelled.mid(start)};
+}
+
+
+// The name that copies in the cache folder had before: the path with each
+// "/" made "%" alone, which a path that has "%" where another has "/" shares.
+Place InCacheFolderAsBefore(const QByteArray &target)
+{
+    const QByteArray folder = cacheFolder(false);
+    return {folder, keepingEnd(spelledWithPercents(CanonicalFolderPath(target)), nameLimitOf(folder) - LongestEnding)};
+}
+
+
+// Whether no other file than `target` has its name of before: a copy under
+// that name is then its own.
+bool AloneInNameAsBefore(const QByteArray &target)
+{
+    const QByteArray canonical = CanonicalFolderPath(target);
+    return canonical.startsWith('/') && filesSpelled({}, {}, spelledWithPercents(canonical).sliced(1)) == 1;
+}
+
+
+std::optional<SideName> SideNameOf(QByteArrayView name, QByteArrayView mark)
+{
+    const qsizetype stemSize = name.size() - mark.size() - UniqueSuffixLength;
+    if (stemSize <= 0 || name.sliced(stemSize, mark.size()) != mark || !IsUniqueSuffix(name.sliced(stemSize + mark.size())))
+        return std::nullopt;
+    return SideName{name.first(stemSize).toByteArray(), name.last(UniqueSuffixLength).toByteArray()};
+}
+
+QByteArray NoteNameOf(const QByteArray &copyName)
+{
+    const std::optional<SideName> side = SideNameOf(copyName, CrashCopyMark);
+    return side ? side->stem + NoteMark + side->suffix : QByteArray();
+}
+

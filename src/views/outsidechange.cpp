@@ -1,0 +1,33 @@
+#include "outsidechange.h"
+
+#include "pathbytes.h"
+#include "questionbox.h"
+
+bool OutsideChange::isNew(const QString &path, const FileStamp &known)
+{
+    const FileStamp onDisk = StampOf(path);
+    gone = !onDisk.exists();
+    if (gone || onDisk == known || onDisk == asked)
+        return false;
+    asked = onDisk;
+    return true;
+}
+
+void OutsideChange::forget()
+{
+    asked = {};
+    gone = false;
+}
+
+// Losing unsaved changes is what the user must choose, not what Enter does.
+bool OutsideChange::askToReload(QWidget *parent, const QString &path, bool unsaved)
+{
+    if (unsaved)
+        return AskYesNo(parent,
+                        tr("'%1' has been changed by another program.\r\nReload it and lose your changes?")
+                            .arg(DisplayPath(path)),
+                        QMessageBox::No);
+    return AskYesNo(parent,
+                    tr("'%1' has been changed by another program.\r\nDo you wish to reload it?").arg(DisplayPath(path)),
+                    QMessageBox::Yes);
+}

@@ -1,0 +1,57 @@
+#include "reloading.h"
+
+#include "caretplace.h"
+#include "editorcharacters.h"
+#include "memo.h"
+
+#include <Qsci/qsciscintilla.h>
+
+#include <algorithm>
+
+namespace {
+
+// Where the caret stands and how the view is scrolled, in rows and columns
+// from 0, so that it can be found again in another text.
+struct ViewPlace
+{
+    long row = 0;
+    long column = 0;
+    long firstVisibleLine = 0;
+    long xOffset = 0;
+};
+
+ViewPlace placeIn(QsciScintilla *editor)
+{
+    ViewPlace place;
+    const long caret = editor->SendScintilla(Sci::SCI_GETCURRENTPOS);
+    place.row = editor->SendScintilla(Sci::SCI_LINEFROMPOSITION, caret);
+    place.column = charactersBetween(editor, editor->SendScintilla(Sci::SCI_POSITIONFROMLINE, place.row), caret);
+    place.firstVisibleLine = editor->SendScintilla(Sci::SCI_GETFIRSTVISIBLELINE);
+    place.xOffset = editor->SendScintilla(Sci::SCI_GETXOFFSET);
+    return place;
+}
+
+void goBackTo(QsciScintilla *editor, const ViewPlace &place, TextFormat format)
+{
+    const long lastRow = editor->SendScintilla(Sci::SCI_GETLINECOUNT) - 1;
+    const long row = std::min(place.row, lastRow);
+    const long column = std::min(place.column + 1, ColumnsOf(editor, row + 1));
+    PlaceCaretAt(editor, row + 1, column, format == TextFormat::Records);
+    editor->SendScintilla(Sci::SCI_SETFIRSTVISIBLELINE, std::min(place.firstVisibleLine, lastRow));
+    editor->SendScintilla(Sci::SCI_SETXOFFSET, place.xOffset);
+}
+
+} // namespace
+
+LoadedFile reloadFileIntoEditor(QsciScintilla *editor, const QString &path, TextFormat format,
+                                const LoadProgress &progress, const LoadOptions &options)
+{
+    // Never shown: it only holds the new document while it is made.
+    QsciScintilla aside;
+    const LoadedFile loaded = loadFileIntoEditor(&aside, path, format, progress, options);
+    const ViewPlace place = placeIn(editor);
+    adoptDocument(editor, &aside);
+    setTextKind(editor, loaded.kind);
+    goBackTo(editor, place, format);
+    return loaded;
+}

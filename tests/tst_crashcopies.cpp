@@ -1,0 +1,256 @@
+#include "contentchecksum.h"
+#include "fileaccess.h"
+#include "savecases.h"
+#include "testfiles.h"
+
+#include <QtTest>
+
+#include <signal.h>
+#include <unistd.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+// Which crash copy opening a file offers: the copy of that very file, by
+// whichever of its names it is opened, and no other file's, never one that
+// is not the user's own, and none whose save completed.
+class TestCrashCopies : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void checksumOfPieces();
+    void foundForEveryName_data();
+    void foundForEveryName();
+    void cacheNamesAreOneToOne_data();
+    void cacheNamesAreOneToOne();
+    void namedAsBefore_data();
+    void namedAsBefore();
+    void completedSaveNotOffered_data();
+    void completedSaveNotOffered();
+
+private:
+    // A file of the ordinary user's with old content.
+    QString userFile(const QString &path);
+    // The copy that a save in place of the file, killed midway, left.
+    QString copyOfKilledSave(const QString &path);
+
+    SaveCase saveCase;
+};
+
+namespace {
+
+const QByteArray oldContent = randomBytes(2 * Megabyte);
+const QByteArray newContent(2 * Megabyte, 'n');
+
+QByteArray hex(quint64 value)
+{
+    return QByteArray::number(value, 16);
+}
+
+} // namespace
+
+void TestCrashCopies::init()
+{
+    saveCase.setUp();
+}
+
+void TestCrashCopies::cleanup()
+{
+    saveCase.tearDown();
+}
+
+QString TestCrashCopies::userFile(const QString &path)
+{
+    writeContent(path, oldContent);
+    handToOrdinaryUser(path);
+    return path;
+}
+
+QString TestCrashCopies::copyOfKilledSave(const QString &path)
+{
+    const QStringList before = saveCase.crashCopiesInCache();
+    const QString outcome = outcomeAsOrdinaryUser([&] {
+        ReplaceFileContent(path, newContent.size(), [&](const ByteSink &sink) {
+            sink(QByteArrayView(newContent).first(Megabyte));
+            raise(SIGKILL);
+        });
+    });
+    if (outcome != QStringLiteral("<signal %1>").arg(SIGKILL))
+        return outcome;
+    const QString folder = QFileInfo(path).path();
+    QStringList copies = filesIn(folder).filter(QStringLiteral(".crash-copy-"));
+    for (QString &copy : copies)
+        copy = folder + QLatin1Char('/') + copy;
+    for (const QString &copy : saveCase.crashCopiesInCache().filter(QStringLiteral(".crash-copy-")))
+        if (!before.contains(copy))
+            copies << saveCase.cacheFolder() + QLatin1Char('/') + copy;
+    return copies.size() == 1 ? copies.first() : QStringLiteral("<%1 copies>").arg(copies.size());
+}
+
+// The checksum is xxHash64's, whatever pieces the content comes in.
+void TestCrashCopies::checksumOfPieces()
+{
+    const auto of = [](QByteArrayView content) {
+        ContentChecksum checksum;
+        checksum.add(content);
+        return checksum.value();
+    };
+    QCOMPARE(hex(of("")), "ef46db3751d8e999"_ba);
+    QCOMPARE(hex(of("a")), "d24ec4f1a98c6e5b"_ba);
+    QCOMPARE(hex(of("abc")), "44bc2cf5ad770999"_ba);
+    const QByteArray content = randomBytes(1000);
+    for (const qsizetype pieceSize : {1, 7, 31, 32, 33, 100, 999}) {
+        ContentChecksum checksum;
+        for (qsizetype at = 0; at < content.size(); at += pieceSize)
+            checksum.add(QByteArrayView(content).sliced(at, std::min(pieceSize, content.size() - at)));
+        QCOMPARE(checksum.value(), of(content));
+    }
+    QVERIFY(of(content) != of(QByteArray(content).replace(999, 1, "x")));
+}
+
+void TestCrashCopies::foundForEveryName_data()
+{
+    QTest::addColumn<bool>("inCache");
+    QTest::newRow("beside the file, its other name in the same folder") << false;
+    QTest::newRow("in the cache folder, its other name in another folder") << true;
+}
+
+// The copy is found by the file, not by the name that the save was given:
+// opened by another of its names, the file is offered the copy too; a file
+// beside it is not.
+void TestCrashCopies::foundForEveryName()
+{
+    QFETCH(bool, inCache);
+    const QString folder = saveCase.folderFor(!inCache, QStringLiteral("one"));
+    const QString otherFolder = inCache ? saveCase.folderFor(false, QStringLiteral("two")) : folder;
+    const QString path = userFile(folder + QStringLiteral("/a.txt"));
+    const QString otherName = otherFolder + QStringLiteral("/b.txt");
+    QCOMPARE(link(path8(path).constData(), path8(otherName).constData()), 0);
+    const QString neighbour = userFile(otherFolder + QStringLiteral("/c.txt"));
+
+    const QString copy = copyOfKilledSave(path);
+
+    QVERIFY2(copy.startsWith(inCache ? saveCase.cacheFolder() : folder + QStringLiteral("/.a.txt.crash-copy-")), qPrintable(copy));
+    QCOMPARE(contentOf(copy), oldContent);
+    QCOMPARE(crashCopyFoundAsOrdinaryUser(path), copy);
+    QCOMPARE(crashCopyFoundAsOrdinaryUser(otherName), copy);
+    QCOMPARE(crashCopyFoundAsOrdinaryUser(neighbour), QStringLiteral("<none>"));
+}
+
+void TestCrashCopies::cacheNamesAreOneToOne_data()
+{
+    QTest::addColumn<QString>("killed");
+    QTest::addColumn<QString>("other");
+    QTest::newRow("a/b killed") << "a/b" << "a%b";
+    QTest::newRow("a%b killed") << "a%b" << "a/b";
+}
+
+// "x/a/b" and "x/a%b" read the same once "/" is "%": their copies in the
+// cache folder still have names of their own, and each file is offered its
+// own copy alone.
+void TestCrashCopies::cacheNamesAreOneToOne()
+{
+    QFETCH(QString, killed);
+    QFETCH(QString, other);
+    const QString folder = saveCase.folderFor(false, QStringLiteral("x"));
+    QVERIFY(QDir().mkdir(folder + QStringLiteral("/a")));
+    for (const QString &name : {killed, other})
+        userFile(folder + QLatin1Char('/') + name);
+
+    const QString copy = copyOfKilledSave(folder + QLatin1Char('/') + killed);
+
+    QVERIFY2(copy.startsWith(saveCase.cacheFolder() + QLatin1Char('/') + cacheStemOf(folder + QLatin1Char('/') + killed)),
+             qPrintable(copy));
+    QCOMPARE(crashCopyFoundAsOrdinaryUser(folder + QLatin1Char('/') + killed), copy);
+    QCOMPARE(crashCopyFoundAsOrdinaryUser(folder + QLatin1Char('/') + other), QStringLiteral("<none>"));
+}
+
+void TestCrashCopies::namedAsBefore_data()
+{
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QString>("offeredTo");
+    QTest::newRow("a/b alone") << QStringList{u"a/b"_s} << "a/b";
+    QTest::newRow("a%b alone") << QStringList{u"a%b"_s} << "a%b";
+    QTest::newRow("both") << QStringList{u"a/b"_s, u"a%b"_s} << "";
+}
+
+// A copy that an earlier version left in the cache folder under the name of
+// before, the path with each "/" made "%", is offered to the one file whose
+// path reads so, and to none while two files share that name.
+void TestCrashCopies::namedAsBefore()
+{
+    QFETCH(QStringList, files);
+    QFETCH(QString, offeredTo);
+    const QString folder = saveCase.folderFor(false, QStringLiteral("x"));
+    QVERIFY(QDir().mkdir(folder + QStringLiteral("/a")));
+    for (const QString &name : files)
+        userFile(folder + QLatin1Char('/') + name);
+    QVERIFY(QDir().mkpath(saveCase.cacheFolder()) && handToOrdinaryUser(saveCase.cacheFolder()));
+    const QString copy = saveCase.cacheFolder() + QLatin1Char('/') +
+                         QString(folder + QStringLiteral("/a/b")).replace(QLatin1Char('/'), QLatin1Char('%')) +
+                         QStringLiteral(".crash-copy-Ab12Cd");
+    writeContent(copy, "old");
+    QVERIFY(QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner) && handToOrdinaryUser(copy));
+
+    for (const QString &name : files)
+        QCOMPARE(crashCopyFoundAsOrdinaryUser(folder + QLatin1Char('/') + name),
+                 name == offeredTo ? copy : QStringLiteral("<none>"));
+    QVERIFY(QFileInfo::exists(copy));
+}
+
+void TestCrashCopies::completedSaveNotOffered_data()
+{
+    QTest::addColumn<bool>("checksumNoted");
+    QTest::addColumn<bool>("wholeOnDisk");
+    QTest::addColumn<bool>("offered");
+    QTest::newRow("noted, the new content wholly on disk") << true << true << false;
+    QTest::newRow("noted, one byte of the new content missing") << true << false << true;
+    QTest::newRow("not noted, the new content wholly on disk") << false << true << true;
+}
+
+// A save stopped after its new content was all written and noted, but before
+// its copy went, leaves a copy that is no longer needed: opening the file
+// removes it and its note, and logs that, rather than offer to undo the save.
+// A file that does not hold what the note says is still offered its copy.
+void TestCrashCopies::completedSaveNotOffered()
+{
+    QFETCH(bool, checksumNoted);
+    QFETCH(bool, wholeOnDisk);
+    QFETCH(bool, offered);
+    const QString folder = saveCase.folderFor(true);
+    const QString path = userFile(folder + QStringLiteral("/bio.dat"));
+    QCOMPARE(link(path8(path).constData(), path8(folder + QStringLiteral("/other.dat")).constData()), 0);
+    const QString copy = copyOfKilledSave(path);
+    const QString note = QString(copy).replace(QStringLiteral(".crash-copy-"), QStringLiteral(".crash-note-"));
+    QVERIFY2(QFileInfo::exists(note), qPrintable(note));
+    QVERIFY(contentOf(note).contains("size " + QByteArray::number(newContent.size()) + '\n'));
+    QVERIFY(!contentOf(note).contains("checksum"));
+
+    // As the save leaves it once all is written: the file holds the new
+    // content in place, and the note its checksum.
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    const QByteArray onDisk = wholeOnDisk ? newContent : QByteArray(newContent).replace(newContent.size() - 1, 1, "o");
+    QCOMPARE(file.write(onDisk), onDisk.size());
+    file.close();
+    if (checksumNoted) {
+        ContentChecksum checksum;
+        checksum.add(newContent);
+        QFile noteFile(note);
+        QVERIFY(noteFile.open(QIODevice::Append));
+        noteFile.write("checksum " + hex(checksum.value()) + '\n');
+    }
+    if (!offered)
+        QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral("^Removed crash copy .*: the save of .* completed$")));
+
+    QCOMPARE(crashCopyFoundAsOrdinaryUser(path), offered ? copy : QStringLiteral("<none>"));
+    QCOMPARE(QFileInfo::exists(copy), offered);
+    QCOMPARE(QFileInfo::exists(note), offered);
+    QCOMPARE(contentOf(path), onDisk);
+}
+
+QTEST_GUILESS_MAIN(TestCrashCopies)
+#include "tst_crashcopies.moc"
