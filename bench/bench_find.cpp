@@ -1,9 +1,11 @@
 // Find, Replace All and its undo in the 100 MB record file, each beside its
 // floor measured in the same run: memmem over the editor's own bytes, where
-// they lie on both sides of its gap, for the same text. Also a keystroke at
-// the end of the text with the find bar open and closed, and a regular
-// expression's Replace All with groups over 1 MB and 100 MB of digit pairs,
-// beside the plain Replace All of as many matches in the same text.
+// they lie on both sides of its gap, for the same text. Replace All, its
+// Undo and its Redo also in a 101 MB plain file of words with a match every
+// 1.3 kB. Also a keystroke at the end of the text with the find bar open and
+// closed, and a regular expression's Replace All with groups over 1 MB and
+// 100 MB of digit pairs, beside the plain Replace All of as many matches in
+// the same text.
 //
 // Needs a display: tests/xserver start DIR, then
 // tests/xserver run DIR build/bench/bench_find
@@ -29,6 +31,7 @@
 
 #include <memory>
 #include <string.h>
+#include <time.h>
 
 namespace {
 
@@ -46,6 +49,30 @@ QByteArray recordFileEndingWithNeedle()
     return file;
 }
 
+// About 101 MB of lines of words, one "and" in about 1,260 bytes: some
+// 80,000 of them.
+QByteArray plainFileOfWords()
+{
+    const QByteArrayList words{"the", "of", "river", "stone", "Valdrenn", "to", "in", "was", "her", "that",
+                               "winter", "road", "it", "with", "for", "his", "on", "at", "by", "book"};
+    QRandomGenerator random(11);
+    QByteArray file;
+    constexpr qsizetype size = 101 * 1000 * 1000;
+    file.reserve(size + 200);
+    qsizetype nextAnd = 0;
+    while (file.size() < size) {
+        for (int n = random.bounded(8, 16); n > 0; --n) {
+            if (file.size() >= nextAnd) {
+                file += "and ";
+                nextAnd = file.size() + random.bounded(1000, 1520);
+            }
+            file += words[random.bounded(int(words.size()))] + ' ';
+        }
+        file.back() = '\n';
+    }
+    return file;
+}
+
 // One main window with the file open, kept for every benchmark.
 struct Editor
 {
@@ -54,9 +81,9 @@ struct Editor
     TfrmViewForm *view = nullptr;
     MemoEditor *memo = nullptr;
 
-    Editor()
+    Editor(const QString &name, const QByteArray &content)
     {
-        const QString path = writeBenchFile(dir, QStringLiteral("bio.dat"), recordFileEndingWithNeedle());
+        const QString path = writeBenchFile(dir, name, content);
         window.resize(1000, 700);
         window.show();
         if (!QTest::qWaitForWindowExposed(&window))
@@ -77,14 +104,25 @@ struct Editor
     }
 };
 
-// Made for the first benchmark that runs, and gone before the application.
+// Made for the first benchmark that needs it, and gone before the
+// application; one file is open at a time.
 std::unique_ptr<Editor> openEditor;
+bool plainOpen = false;
+
+Editor &editorOf(bool plain)
+{
+    if (!openEditor || plainOpen != plain) {
+        openEditor.reset();
+        openEditor = plain ? std::make_unique<Editor>(QStringLiteral("words.txt"), plainFileOfWords())
+                           : std::make_unique<Editor>(QStringLiteral("bio.dat"), recordFileEndingWithNeedle());
+        plainOpen = plain;
+    }
+    return *openEditor;
+}
 
 Editor &editor()
 {
-    if (!openEditor)
-        openEditor = std::make_unique<Editor>();
-    return *openEditor;
+    return editorOf(false);
 }
 
 // memmem over both parts of the editor's text, and across the gap.
@@ -99,9 +137,9 @@ qsizetype memmemFind(const EditorText &text, const QByteArray &what)
     return seam.indexOf(what);
 }
 
-double floorSeconds(const QByteArray &what)
+double floorSeconds(const QByteArray &what, MemoEditor *memo = editor().memo)
 {
-    const EditorText text = editorText(editor().memo);
+    const EditorText text = editorText(memo);
     std::vector<double> times;
     for (int run = 0; run < 5; ++run) {
         QElapsedTimer timer;
@@ -143,41 +181,121 @@ void Find(benchmark::State &state, const QString &typed, SearchOptions options, 
     state.counters["median_per_floor"] = times[times.size() / 2] / floor;
 }
 
-// Replace All in the whole text and the editor painted, then its undo; the
-// process's memory at its peak beside what it held before. Events are
-// handled between them, as the program's loop would.
-void ReplaceAll(benchmark::State &state, const QString &typed, const QString &with)
+double median(std::vector<double> values)
 {
-    MemoEditor *memo = editor().memo;
-    SearchOptions options;
-    options.matchCase = true;
-    double undoSeconds = 0;
-    double peakPerBefore = 0;
-    qsizetype replaced = 0;
-    for (auto _ : state) {
-        memo->SendScintilla(Sci::SCI_GOTOPOS, 0UL);
-        const PeakMemory memory;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Copying the whole text once: what taking back a change of all of it in one
+// piece cannot go below.
+double copyFloorSeconds(MemoEditor *memo)
+{
+    const EditorText text = editorText(memo);
+    std::vector<double> times;
+    QByteArray copy(text.size(), Qt::Uninitialized);
+    for (int run = 0; run < 5; ++run) {
         QElapsedTimer timer;
         timer.start();
-        const TextSearch search(typed, options, TextFormat::Records, EncodingOf(memo));
-        const Replacement replacement(with, false, TextFormat::Records, EncodingOf(memo));
-        replaced = ReplaceAllInEditor(memo, search, replacement).count;
-        memo->viewport()->repaint();
-        state.SetIterationTime(timer.nsecsElapsed() / 1e9);
-        peakPerBefore = std::max(peakPerBefore, memory.peakMb() / memory.beforeMb());
-        state.counters["before_MB"] = memory.beforeMb();
-        state.counters["peak_MB"] = memory.peakMb();
-        QApplication::processEvents();
-        timer.restart();
+        memcpy(copy.data(), text.beforeGap.data(), size_t(text.beforeGap.size()));
+        memcpy(copy.data() + text.beforeGap.size(), text.afterGap.data(), size_t(text.afterGap.size()));
+        benchmark::DoNotOptimize(copy.data());
+        times.push_back(timer.nsecsElapsed() / 1e9);
+    }
+    return median(times);
+}
+
+double threadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + now.tv_nsec / 1e9;
+}
+
+// Runs a command on the editor and paints it; its time, the CPU time it
+// took (which other programs on the machine disturb less), and the
+// process's memory at its peak beside what it held before.
+struct Measured
+{
+    double seconds;
+    double cpuSeconds;
+    double beforeMb;
+    double peakMb;
+    double peakPerBefore() const { return peakMb / beforeMb; }
+};
+
+template <typename Command>
+Measured measure(MemoEditor *memo, Command command)
+{
+    const PeakMemory memory;
+    QElapsedTimer timer;
+    timer.start();
+    const double cpuStart = threadCpuSeconds();
+    command();
+    memo->viewport()->repaint();
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    const Measured measured{seconds, threadCpuSeconds() - cpuStart, memory.beforeMb(), memory.peakMb()};
+    QApplication::processEvents();
+    return measured;
+}
+
+// Replace All in the whole text and the editor painted, then its Undo and
+// its Redo, each painted, and Undo again; the medians of each beside the
+// floors, and the process's memory at the peak of each beside what it held
+// before. Events are handled between them, as the program's loop would.
+void ReplaceAll(benchmark::State &state, bool plain, const QString &typed, const QString &with)
+{
+    MemoEditor *memo = editorOf(plain).memo;
+    const TextFormat format = plain ? TextFormat::PlainText : TextFormat::Records;
+    SearchOptions options;
+    options.matchCase = true;
+    std::vector<double> replaceTimes, undoTimes, redoTimes, replaceCpu, undoCpu, redoCpu;
+    double replacePeak = 0, undoPeak = 0, redoPeak = 0, undoBefore = 0, undoPeakMb = 0;
+    qsizetype replaced = 0;
+    const double scanFloor = floorSeconds("Ysolde of Valdrenx", memo);
+    const double copyFloor = copyFloorSeconds(memo);
+    for (auto _ : state) {
+        memo->SendScintilla(Sci::SCI_GOTOPOS, 0UL);
+        const Measured replace = measure(memo, [&] {
+            const TextSearch search(typed, options, format, EncodingOf(memo));
+            const Replacement replacement(with, false, format, EncodingOf(memo));
+            replaced = ReplaceAllInEditor(memo, search, replacement).count;
+        });
+        state.SetIterationTime(replace.seconds);
+        const Measured undo = measure(memo, [memo] { memo->undo(); });
+        const Measured redo = measure(memo, [memo] { memo->redo(); });
         memo->undo();
-        memo->viewport()->repaint();
-        undoSeconds = std::max(undoSeconds, timer.nsecsElapsed() / 1e9);
         QApplication::processEvents();
+        replaceTimes.push_back(replace.seconds);
+        undoTimes.push_back(undo.seconds);
+        redoTimes.push_back(redo.seconds);
+        replaceCpu.push_back(replace.cpuSeconds);
+        undoCpu.push_back(undo.cpuSeconds);
+        redoCpu.push_back(redo.cpuSeconds);
+        replacePeak = std::max(replacePeak, replace.peakPerBefore());
+        if (undo.peakPerBefore() >= undoPeak) {
+            undoPeak = undo.peakPerBefore();
+            undoBefore = undo.beforeMb;
+            undoPeakMb = undo.peakMb;
+        }
+        redoPeak = std::max(redoPeak, redo.peakPerBefore());
+
     }
     memo->setModified(false);
     state.counters["matches"] = double(replaced);
-    state.counters["peak_per_before"] = peakPerBefore;
-    state.counters["undo_ms"] = undoSeconds * 1000;
+    state.counters["replace_ms"] = median(replaceTimes) * 1000;
+    state.counters["undo_ms"] = median(undoTimes) * 1000;
+    state.counters["redo_ms"] = median(redoTimes) * 1000;
+    state.counters["replace_cpu_ms"] = median(replaceCpu) * 1000;
+    state.counters["undo_cpu_ms"] = median(undoCpu) * 1000;
+    state.counters["redo_cpu_ms"] = median(redoCpu) * 1000;
+    state.counters["undo_before_MB"] = undoBefore;
+    state.counters["undo_peak_MB"] = undoPeakMb;
+    state.counters["scan_floor_ms"] = scanFloor * 1000;
+    state.counters["copy_floor_ms"] = copyFloor * 1000;
+    state.counters["peak_per_before"] = replacePeak;
+    state.counters["undo_peak_per_before"] = undoPeak;
+    state.counters["redo_peak_per_before"] = redoPeak;
 }
 
 // A plain text file of lines of digit pairs, about `size` bytes, open in a
@@ -322,11 +440,12 @@ void registerBenchmarks()
     add("Find/regex/no_literal_run", [](benchmark::State &s) {
         Find(s, QStringLiteral("[0-9]{4}-[0-9]{2}-[0-9]{2}"), optionsOf(true, true), "1187-05-17");
     });
-    add("ReplaceAll/same_length", [](benchmark::State &s) { ReplaceAll(s, QStringLiteral("e"), QStringLiteral("E")); })
-        ->Iterations(3);
+    add("ReplaceAll/same_length", [](benchmark::State &s) {
+        ReplaceAll(s, false, QStringLiteral("e"), QStringLiteral("E"));
+    })->Iterations(5);
     add("ReplaceAll/longer", [](benchmark::State &s) {
-        ReplaceAll(s, QStringLiteral("e"), QString::fromUtf8("é"));
-    })->Iterations(3);
+        ReplaceAll(s, false, QStringLiteral("e"), QString::fromUtf8("é"));
+    })->Iterations(5);
     add("ReplaceAll/groups/1MB", [](benchmark::State &s) { ReplaceAllGroups(s, 1 << 20); })->Iterations(5);
     add("ReplaceAll/groups/100MB", [](benchmark::State &s) { ReplaceAllGroups(s, 100 << 20); })->Iterations(3);
     benchmark::RegisterBenchmark("Keystroke/find_bar_closed", [](benchmark::State &s) { Keystroke(s, false); })
@@ -337,6 +456,13 @@ void registerBenchmarks()
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
         ->Iterations(100);
+    // Last: the plain file takes the record file's place.
+    add("ReplaceAll/plain_words/same_length", [](benchmark::State &s) {
+        ReplaceAll(s, true, QStringLiteral("and"), QStringLiteral("AND"));
+    })->Iterations(5);
+    add("ReplaceAll/plain_words/longer", [](benchmark::State &s) {
+        ReplaceAll(s, true, QStringLiteral("and"), QStringLiteral("as well as"));
+    })->Iterations(5);
 }
 
 } // namespace

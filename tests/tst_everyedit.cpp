@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
 #include <QStatusBar>
@@ -118,6 +119,7 @@ private slots:
 
     void everyEditAsks_data();
     void everyEditAsks();
+    void saveAllWritesReplaceAll();
     void escapesStayMarkedAfterBulkEdits_data();
     void escapesStayMarkedAfterBulkEdits();
 
@@ -363,33 +365,60 @@ void TestEveryEdit::everyEditAsks()
     QCOMPARE(contentOf(exitedPath), declined);
 }
 
+// Save All, from the File menu, writes what Replace All changed in every
+// window, and "Modified" goes.
+void TestEveryEdit::saveAllWritesReplaceAll()
+{
+    const QString plainPath = dir.filePath(QStringLiteral("%1/all/notes.txt").arg(++opened));
+    const QString recordPath = dir.filePath(QStringLiteral("%1/all/bio.dat").arg(opened));
+    TfrmViewForm *plain = open(plainPath, "one two one\n");
+    QVERIFY(plain);
+    RUN_STEP(runSteps(plain, QStringLiteral("all"), QStringLiteral("one"), QStringLiteral("1")));
+    TfrmViewForm *records = open(recordPath, recordFile({"one\ttwo", "one"}));
+    QVERIFY(records);
+    RUN_STEP(runSteps(records, QStringLiteral("all"), QStringLiteral("one"), QStringLiteral("1")));
+    QTRY_COMPARE(modifiedShown(), QStringLiteral("Modified"));
+
+    QVERIFY(clickMenuItem(window.get(), window->findChild<QMenu *>(QStringLiteral("mnuFile")),
+                          window->findChild<QAction *>(QStringLiteral("mnuSaveAll"))));
+    QTRY_COMPARE(contentOf(plainPath), "1 two 1\n"_ba);
+    QTRY_COMPARE(contentOf(recordPath), recordFile({"1\ttwo", "1"}));
+    QTRY_COMPARE(modifiedShown(), QString());
+    QVERIFY(!plain->HasUnsavedChanges() && !records->HasUnsavedChanges());
+}
+
 void TestEveryEdit::escapesStayMarkedAfterBulkEdits_data()
 {
     QTest::addColumn<QString>("steps");
     QTest::addColumn<QString>("search");
     QTest::addColumn<QString>("replacement");
     QTest::addColumn<QByteArray>("replacedLine");
+    // Where Undo and Redo leave the caret: at the first change.
+    QTest::addColumn<long>("caret");
 
     const QString all = QStringLiteral("all");
     QTest::newRow("replace all, same length") << all << QStringLiteral("b") << QStringLiteral("B")
-                                              << "a<9>B<60>9>c"_ba;
-    QTest::newRow("replace all, longer") << all << QStringLiteral("b") << QStringLiteral("bbb") << "a<9>bbb<60>9>c"_ba;
-    QTest::newRow("replace all, shorter") << all << QStringLiteral("a<9>b") << QStringLiteral("-") << "-<60>9>c"_ba;
+                                              << "a<9>B<60>9>c"_ba << 4L;
+    QTest::newRow("replace all, longer") << all << QStringLiteral("b") << QStringLiteral("bbb")
+                                         << "a<9>bbb<60>9>c"_ba << 4L;
+    QTest::newRow("replace all, shorter") << all << QStringLiteral("a<9>b") << QStringLiteral("-")
+                                          << "-<60>9>c"_ba << 0L;
     const QString pasted = QStringList(300, QStringLiteral("x\ty<9>z")).join(QLatin1Char('\n'));
     QTest::newRow("paste over every line") << QStringLiteral("pasteover:") + pasted << QString() << QString()
-                                           << "x<9>y<9>z"_ba;
+                                           << "x<9>y<9>z"_ba << -1L;
 }
 
 // Each line has an escape and a look-alike: after Replace All, its Undo and
 // its Redo every escape in view is drawn as one, and no look-alike is; so
 // are the lines scrolled into view afterwards, and none is marked beyond
-// the view.
+// the view. Undo and Redo leave the caret at the first change.
 void TestEveryEdit::escapesStayMarkedAfterBulkEdits()
 {
     QFETCH(QString, steps);
     QFETCH(QString, search);
     QFETCH(QString, replacement);
     QFETCH(QByteArray, replacedLine);
+    QFETCH(long, caret);
 
     constexpr int records = 400;
     const QByteArray record = "a\tb<9>c";
@@ -424,11 +453,17 @@ void TestEveryEdit::escapesStayMarkedAfterBulkEdits()
     QCOMPARE(textOfLine(memo, 1), replacedLine);
     RUN_STEP(checkView("replaced"));
     QVERIFY(focusEditor(view));
+    const auto caretAtFirstChange = [&] {
+        if (caret >= 0)
+            QCOMPARE(long(memo->SendScintilla(Sci::SCI_GETCURRENTPOS)), caret);
+    };
     pressKeys(QStringLiteral("Ctrl+Z"));
     QCOMPARE(textOfLine(memo, 1), "a<9>b<60>9>c"_ba);
+    RUN_STEP(caretAtFirstChange());
     RUN_STEP(checkView("undone"));
     pressKeys(QStringLiteral("Ctrl+Y"));
     QCOMPARE(textOfLine(memo, 1), replacedLine);
+    RUN_STEP(caretAtFirstChange());
     RUN_STEP(checkView("redone"));
     pressKeys(QStringLiteral("Ctrl+Z"));
     memo->SendScintilla(Sci::SCI_SETFIRSTVISIBLELINE, records / 2);

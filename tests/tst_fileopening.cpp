@@ -104,8 +104,10 @@ void TestFileOpening::initTestCase()
     qputenv("XDG_CACHE_HOME", QFile::encodeName(dir.filePath(QStringLiteral("cache"))));
 }
 
+// The file layer's log tells of the crash copies it removes.
 void TestFileOpening::init()
 {
+    QLoggingCategory::setFilterRules(QStringLiteral("bioedit.file.info=true"));
     valdrenn = dir.filePath(QStringLiteral("home/valdrenn"));
     removeTree(dir.filePath(QStringLiteral("home")));
     removeTree(dir.filePath(QStringLiteral("cache")));

@@ -447,7 +447,7 @@ void TestStatusBar::unreadableFileSaysWhy()
         try {
             RegularFileReader reader(path);
         } catch (const FileError &error) {
-            throw std::runtime_error(error.reason());
+            throw std::runtime_error(error.reason().toStdString());
         }
     });
     QCOMPARE(reason, QStringLiteral("no permission to read the file"));

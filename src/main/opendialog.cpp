@@ -54,11 +54,11 @@ QStringList dosPatterns(const QStringList &patterns)
 TOpenDialog::TOpenDialog(QWidget *parent) : QFileDialog(parent)
 {
     setObjectName(QStringLiteral("OpenDialog1"));
-    setWindowTitle(QStringLiteral("Load Bio.dat file"));
+    setWindowTitle(tr("Load Bio.dat file"));
     setOption(QFileDialog::DontUseNativeDialog);
     setAcceptMode(QFileDialog::AcceptOpen);
     setFileMode(QFileDialog::AnyFile);
-    setNameFilters({QStringLiteral("Bio Files ( bio.dat )"), QStringLiteral("All Files (*.*)")});
+    setNameFilters({tr("Bio Files ( bio.dat )"), tr("All Files (*.*)")});
     setDefaultSuffix(QStringLiteral("DAT"));
     setDirectory(startFolder());
 
@@ -150,8 +150,8 @@ bool TOpenDialog::isHeldExactly(const QString &chosen)
 {
     if (ExactPathOfListed(chosen))
         return true;
-    const FileError refusal = OpenError(chosen, "the dialog cannot tell its name from one that is not UTF-8");
-    ShowErrorBox(this, QString::fromUtf8(refusal.what()) + QStringLiteral(": ") + QString::fromStdString(refusal.reason()));
+    const FileError refusal = OpenError(chosen, tr("the dialog cannot tell its name from one that is not UTF-8"));
+    ShowErrorBox(this, tr("%1: %2").arg(refusal.message(), refusal.reason()));
     return false;
 }
 

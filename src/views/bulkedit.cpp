@@ -2,6 +2,7 @@
 
 #include "editoraccess.h"
 #include "loading.h"
+#include "memo.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -158,6 +159,8 @@ void BulkEdits::exchange(ReplacementList &replacements, Direction direction, boo
     if (keepOldTexts)
         replacements.oldTexts.clear();
     makeRoom(replacements, direction);
+    tellOfChange(replacements, direction);
+    const ChangeNotificationsOff unheard(editor);
     const QByteArray &targetTexts = forward ? replacements.newTexts : replacements.oldTexts;
     // Made once for every stretch: buffers of many sizes, made and freed in
     // turn, would leave the heap in pieces.
@@ -209,8 +212,38 @@ void BulkEdits::makeRoom(const ReplacementList &replacements, Direction directio
         growth += entry.newLength - entry.oldLength;
     if (direction == Direction::Back)
         growth = -growth;
-    if (growth > 0)
-        editor->SendScintilla(Sci::SCI_ALLOCATE, static_cast<unsigned long>(editor->length() + growth + roomToSpare));
+    if (growth <= 0)
+        return;
+    const qsizetype room = editor->length() + growth + roomToSpare;
+    editor->SendScintilla(Sci::SCI_ALLOCATE, static_cast<unsigned long>(room));
+    if (auto *memo = qobject_cast<MemoEditor *>(editor))
+        memo->roomMade(room);
+}
+
+// What listens to the editor's changes (escape marks, a screen reader) is
+// told of the stretch from the first replacement to the end of the last as
+// one change, with the notifications that come before a change: it is then
+// made unheard, a stretch at a time. Told of each stretch, every listener
+// would take its time a million times over, and a screen reader would hear
+// of each.
+void BulkEdits::tellOfChange(const ReplacementList &replacements, Direction direction)
+{
+    const std::vector<ReplacementList::Entry> &entries = replacements.entries;
+    const bool forward = direction == Direction::Forward;
+    qsizetype growth = 0;
+    for (const ReplacementList::Entry &entry : entries)
+        growth += entry.newLength - entry.oldLength;
+    const ReplacementList::Entry &last = entries.back();
+    const qsizetype start = entries.front().start;
+    // Where the last one ends in the text as it is now, and as it will be.
+    const qsizetype newEnd = last.start + last.oldLength + growth;
+    const qsizetype oldEnd = last.start + last.oldLength;
+    const qsizetype sourceEnd = forward ? oldEnd : newEnd;
+    const qsizetype targetEnd = forward ? newEnd : oldEnd;
+    emit editor->SCN_MODIFIED(int(start), Sci::SC_MOD_BEFOREDELETE | Sci::SC_PERFORMED_USER, nullptr,
+                              int(sourceEnd - start), 0, 0, 0, 0, 0, 0);
+    emit editor->SCN_MODIFIED(int(start), Sci::SC_MOD_BEFOREINSERT | Sci::SC_PERFORMED_USER, nullptr,
+                              int(targetEnd - start), 0, 0, 0, 0, 0, 0);
 }
 
 void BulkEdits::replaceStretch(qsizetype start, qsizetype end, const QByteArray &text)

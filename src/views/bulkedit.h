@@ -72,6 +72,7 @@ private:
     void undoOrRedo(unsigned int message, Direction direction);
     void exchange(ReplacementList &replacements, Direction direction, bool keepOldTexts);
     void makeRoom(const ReplacementList &replacements, Direction direction);
+    void tellOfChange(const ReplacementList &replacements, Direction direction);
     void replaceStretch(qsizetype start, qsizetype end, const QByteArray &text);
     void dropStepsBeyondRedo();
     void forgetHistory();

@@ -6,6 +6,7 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include <QCoreApplication>
 #include <QTimer>
 
 #include <new>
@@ -59,6 +60,15 @@ void EditMemory::documentMade(qint64 bytes)
     room = bytes;
 }
 
+// Not knowing it, the next edit would take the text's new length for more
+// than its room, and make room again: for undoing a Replace All that grew a
+// large text, a copy of all of it.
+void EditMemory::roomMade(qint64 bytes)
+{
+    if (editor->SendScintilla(Sci::SCI_GETDOCPOINTER) == document)
+        room = std::max(room, bytes);
+}
+
 // The text's room is made once, with growth, when an edit needs more than is
 // known to be there: its new buffers (text and, where kept, styles) are made
 // while the old ones are held. What undoing keeps, and room for the lines
@@ -98,8 +108,9 @@ void EditMemory::forgetUndoHistory()
 void EditMemory::refuse(Change change)
 {
     QWidget *window = editor->window();
-    const QString message = change == Change::Replaces ? QStringLiteral("Not enough memory to change the text")
-                                                       : QStringLiteral("Not enough memory to copy the text");
+    const QString message = change == Change::Replaces
+                                ? QCoreApplication::translate("EditMemory", "Not enough memory to change the text")
+                                : QCoreApplication::translate("EditMemory", "Not enough memory to copy the text");
     QTimer::singleShot(0, editor, [window, message] { ShowErrorBox(window, message); });
 }
 

@@ -25,6 +25,9 @@ public:
 
     // A new document, made with room for this many bytes.
     void documentMade(qint64 room);
+    // The document was given room for this many bytes, by what changes it
+    // past this class (Replace All).
+    void roomMade(qint64 bytes);
 
     // What a command or event does to the text: puts what is inserted in
     // place of each selection, or leaves it as it is (moving the caret,

@@ -1,10 +1,13 @@
 #include "loading.h"
 
+#include "filemessages.h"
 #include "memo.h"
 #include "passpercent.h"
 #include "textlayout.h"
 
 #include <Qsci/qsciscintilla.h>
+
+#include <QCoreApplication>
 
 #include <memory>
 #include <new>
@@ -16,8 +19,6 @@ namespace {
 // little room beyond the text never needs to, and has the free byte that
 // taking a pointer to the whole text needs.
 constexpr qint64 documentSlack = 64 * 1024;
-
-const char noMemoryReason[] = "not enough memory";
 
 // Reports the percent of the file read.
 class ProgressReport
@@ -43,7 +44,7 @@ private:
 // line breaks, is more.
 [[noreturn]] void failTextTooLarge()
 {
-    failMemoCapacity("its text would be larger than 2 GB");
+    failMemoCapacity(QCoreApplication::translate("Loading", "its text would be larger than 2 GB"));
 }
 
 // While it lives, the editor is not painted: the events that a long load
@@ -100,7 +101,7 @@ public:
         if (status == Sci::SC_STATUS_BADALLOC)
             throw std::bad_alloc();
         if (status != Sci::SC_STATUS_OK)
-            failMemoCapacity(noMemoryReason);
+            failMemoCapacity(FileMessages::notEnoughMemory());
         if (appended != length)
             return false;
         editor->SendScintilla(Sci::SCI_SETUNDOCOLLECTION, 1);
@@ -125,7 +126,7 @@ private:
 void refuseIfTooLarge(qint64 size)
 {
     if (size > memoCapacity)
-        failMemoCapacity("the file is larger than 2 GB");
+        failMemoCapacity(QCoreApplication::translate("Loading", "the file is larger than 2 GB"));
 }
 
 TextMeasure measureText(RegularFileReader &reader, TextFormat format, char *buffer, qsizetype pieceSize,
@@ -153,7 +154,7 @@ TextKind decodeMeasured(QsciScintilla *editor, RegularFileReader &reader, TextFo
     TextDecoder decoder(format);
     QByteArray text;
     text.reserve(TextDecoder::MaxTextOf(pieceSize));
-    const auto changedWhileRead = [&path] { throw OpenError(path, changedWhileReadReason); };
+    const auto changedWhileRead = [&path] { throw OpenError(path, FileMessages::changedWhileRead()); };
     qint64 read = 0;
     for (QByteArrayView piece; !(piece = reader.read(buffer, pieceSize)).isEmpty();) {
         decoder.decode(piece, text);
@@ -178,7 +179,7 @@ std::optional<TextKind> fillWithPlainText(QsciScintilla *editor, RegularFileRead
 {
     EditorFiller filler(editor, reader.size(), false);
     TextMeasurer measurer(TextFormat::PlainText);
-    const auto changedWhileRead = [&path] { throw OpenError(path, changedWhileReadReason); };
+    const auto changedWhileRead = [&path] { throw OpenError(path, FileMessages::changedWhileRead()); };
     qint64 read = 0;
     for (QByteArrayView piece; !(piece = reader.read(buffer, pieceSize)).isEmpty();) {
         measurer.add(piece);

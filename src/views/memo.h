@@ -14,7 +14,7 @@ class BulkEdits;
 constexpr qint64 memoCapacity = 0x7fffffff;
 
 // Fails with "Text exceeds memo capacity", for the given reason.
-[[noreturn]] void failMemoCapacity(const char *reason);
+[[noreturn]] void failMemoCapacity(const QString &reason);
 
 // The editor of a view window: never wrapped, no margins; the window's
 // commands keep their keys. Its document holds the bytes of the file's text
@@ -53,6 +53,7 @@ public:
 
     // A new document, made with room for this many bytes.
     void documentMade(qint64 room) { memory.documentMade(room); }
+    void roomMade(qint64 bytes) { memory.roomMade(bytes); }
 
     // Every edit, from the keyboard, the mouse, the menus and the editor's
     // own context menu, is refused with a message when it finds no memory
@@ -75,7 +76,7 @@ public:
     // The bytes that typed or pasted text puts into the document; nothing,
     // once inputRefused() has said why, when a character has no byte there.
     // `what` begins the message: "Not typed", "Not pasted".
-    std::optional<QByteArray> bytesToInsert(const QString &text, const char *what) const;
+    std::optional<QByteArray> bytesToInsert(const QString &text, const QString &what) const;
 
 signals:
     // A short sentence for the status bar.

@@ -5,6 +5,7 @@
 #include "errorbox.h"
 #include "escapemarks.h"
 #include "escapeunits.h"
+#include "filemessages.h"
 #include "loading.h"
 #include "memo.h"
 #include "pathbytes.h"
@@ -12,6 +13,8 @@
 #include "reloading.h"
 #include "saving.h"
 #include "textlayout.h"
+#include "viewlog.h"
+#include "viewmessages.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -135,12 +138,12 @@ void TfrmViewForm::LoadIntoEditor(const QString &source, const LoadOptions &opti
         kind = loaded.kind;
         loadState = LoadState::Loaded;
     } catch (const LoadCancelled &) {
-        SetNotLoaded(QStringLiteral("cancelled"), source);
+        SetNotLoaded(tr("cancelled"), source);
     } catch (const FileError &error) {
-        SetNotLoaded(QString::fromStdString(error.reason()), source);
+        SetNotLoaded(error.reason(), source);
         throw;
     } catch (const std::bad_alloc &) {
-        SetNotLoaded(QStringLiteral("not enough memory"), source);
+        SetNotLoaded(FileMessages::notEnoughMemory(), source);
         throw;
     } catch (...) {
         SetNotLoaded(QString(), source);
@@ -163,7 +166,7 @@ void TfrmViewForm::SetNotLoaded(const QString &reason, const QString &source)
         return;
     }
     loadState = LoadState::NotLoaded;
-    notLoadedReason = reason.isEmpty() ? QStringLiteral("the file could not be read") : reason;
+    notLoadedReason = reason.isEmpty() ? tr("the file could not be read") : reason;
 }
 
 // The operation's end is told before its failure goes on to the caller, who
@@ -237,7 +240,7 @@ void TfrmViewForm::ReloadFile(const LoadOptions &options)
 bool TfrmViewForm::SaveFile()
 {
     if (!IsLoaded())
-        throw FileError(QStringLiteral("Cannot save file %1: it was not loaded").arg(DisplayPath(fileName)).toStdString());
+        throw FileError(tr("Cannot save file %1: it was not loaded").arg(DisplayPath(fileName)));
     std::optional<FileStamp> replaced = MayOverwrite(StampOf(fileName));
     if (!replaced)
         return false;
@@ -262,7 +265,9 @@ bool TfrmViewForm::SaveFile()
     outsideChange.forget();
     ui->Memo1->setModified(false);
     if (crashCopyToRemove) {
-        RemoveCrashCopy(*crashCopyToRemove);
+        // One left behind is offered again at the next open, as any other.
+        if (!RemoveCrashCopy(*crashCopyToRemove))
+            qCInfo(viewLog) << "cannot remove the crash copy" << crashCopyToRemove->path;
         crashCopyToRemove.reset();
     }
     return true;
@@ -276,8 +281,8 @@ std::optional<FileStamp> TfrmViewForm::MayOverwrite(const FileStamp &onDisk)
     BringToFront();
     const bool overwrite =
         AskYesNo(window(),
-                 QLatin1Char('\'') + DisplayPath(fileName) +
-                     QStringLiteral("' has been changed on disk since it was opened.\r\nDo you wish to overwrite it?"),
+                 tr("'%1' has been changed on disk since it was opened.\r\nDo you wish to overwrite it?")
+                     .arg(DisplayPath(fileName)),
                  QMessageBox::No);
     return overwrite ? std::optional<FileStamp>(onDisk) : std::nullopt;
 }
@@ -385,8 +390,7 @@ void TfrmViewForm::BringToFront()
 
 bool TfrmViewForm::AskToSave()
 {
-    return AskYesNo(window(),
-                    QLatin1Char('\'') + DisplayPath(fileName) + QStringLiteral("' has been changed.\r\nDo you wish to save it?"),
+    return AskYesNo(window(), tr("'%1' has been changed.\r\nDo you wish to save it?").arg(DisplayPath(fileName)),
                     QMessageBox::Yes);
 }
 
