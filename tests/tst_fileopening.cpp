@@ -209,7 +209,10 @@ void TestFileOpening::crashCopyQuestion()
     QCOMPARE(windowsWhenAsked, 0);
     QCOMPARE(question.title, QStringLiteral("Confirm"));
     QCOMPARE(question.icon, QMessageBox::Question);
-    QVERIFY2(question.text.contains(path) && question.text.contains(copy) && question.text.contains(QStringLiteral("2024-03-05 14:30:15")),
+    // The paths read as they are; what only tells where a line may end is
+    // not seen.
+    const QString read = QString(question.text).remove(QChar(0x200B)).remove(QChar(0x2060));
+    QVERIFY2(read.contains(path) && read.contains(copy) && read.contains(QStringLiteral("2024-03-05 14:30:15")),
              qPrintable(question.text));
     QCOMPARE(question.buttons,
              (QStringList{QStringLiteral("&Restore"), QStringLiteral("&Keep File"), QStringLiteral("Re&move Copy")}));
