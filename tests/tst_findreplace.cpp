@@ -1,6 +1,7 @@
 #include "dialogs.h"
 #include "editortext.h"
 #include "gotodialog.h"
+#include "lowmemory.h"
 #include "languages.h"
 #include "mainbio.h"
 #include "taskevents.h"
@@ -120,6 +121,8 @@ private slots:
     void replace();
     void replaceAllIsOneUndoStep();
     void replaceAllOfManyAcrossTheText();
+    void replaceAllBeyondTheMemoryChangesNothing_data();
+    void replaceAllBeyondTheMemoryChangesNothing();
     void replaceAllCountInEachLanguage_data();
     void replaceAllCountInEachLanguage();
     void lineEndsInTheStatusBar_data();
@@ -160,8 +163,11 @@ private:
     std::unique_ptr<TfrmMain> window;
 };
 
+// As the program does, so that painting goes on under a limit on memory.
 void TestFindReplace::initTestCase()
 {
+    allocateFromOneHeap();
+    keepPaintingThreads();
     QVERIFY(dir.isValid());
     qputenv("HOME", QFile::encodeName(dir.path()));
 }
@@ -712,6 +718,56 @@ void TestFindReplace::replaceAllOfManyAcrossTheText()
         action("mnuClose")->trigger();
         QTRY_COMPARE(area()->subWindowList().size(), 0);
     }
+}
+
+void TestFindReplace::replaceAllBeyondTheMemoryChangesNothing_data()
+{
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<QString>("with");
+    QTest::addColumn<QString>("options");
+    QTest::newRow("text that grows") << QStringLiteral("cat") << QStringLiteral("a cheetah, a lion and a tiger") << QString();
+    QTest::newRow("many matches") << QStringLiteral("t") << QStringLiteral("T") << QStringLiteral("c");
+    QTest::newRow("line breaks") << QStringLiteral(" ") << QStringLiteral("\\n") << QStringLiteral("r");
+}
+
+// A Replace All that the memory left does not hold is refused with a
+// message, however far it came: the text is as it was, and not modified.
+void TestFindReplace::replaceAllBeyondTheMemoryChangesNothing()
+{
+    QFETCH(QString, search);
+    QFETCH(QString, with);
+    QFETCH(QString, options);
+    if (underAddressSanitizer)
+        QSKIP("AddressSanitizer maps more than any limit on the address space leaves");
+    QByteArray content;
+    for (int line = 0; content.size() < (qsizetype(48) << 20); ++line)
+        content += "the cat " + QByteArray::number(line) + " sat on the mat\r\n";
+    TfrmViewForm *view = open(QStringLiteral("large.txt"), content);
+    QVERIFY(view);
+    RUN_STEP(openBar("Ctrl+H", search, options));
+    RUN_STEP(focusBarPart("replaceText"));
+    typeText(with);
+
+    SeenBox refusal;
+    answerNextMessageBox(&refusal, [](QMessageBox *box) { pressKey(box, Qt::Key_Return); });
+    {
+        const AddressSpaceLimit limit(qint64(24) << 20);
+        QVERIFY(limit.lowered());
+        click("replaceAllButton");
+    }
+
+    QTRY_VERIFY_WITH_TIMEOUT(refusal.shown, windowStepTimeout);
+    QCOMPARE(refusal.text, QStringLiteral("Not enough memory to change the text."));
+    QCOMPARE(refusal.icon, QMessageBox::Critical);
+    QVERIFY(editorText(view) == content);
+    QVERIFY(!view->Memo1()->isModified());
+    QVERIFY(!window->statusBar()->findChildren<QLabel *>().isEmpty());
+    for (const QLabel *label : window->statusBar()->findChildren<QLabel *>())
+        QVERIFY(label->text() != QStringLiteral("Modified"));
+    QVERIFY(focusEditor(view));
+    pressKeys(QStringLiteral("Ctrl+Z"));
+    QVERIFY(editorText(view) == content);
+    view->Memo1()->setModified(false);
 }
 
 // The count in the form it takes in the language, grouped as there.

@@ -58,6 +58,8 @@ private slots:
     void cancelledOpen();
     void sameFileTwice();
     void failedLoad();
+    void errorBoxFitsTheScreen_data();
+    void errorBoxFitsTheScreen();
     void saveActiveWindow();
     void saveAllInOrderStoppingAtFailure();
     void saveAllLeavesOutWindowsNotLoaded();
@@ -378,6 +380,55 @@ void TestMainWindow::failedLoad()
     QCOMPARE(view->Memo1()->length(), 0);
     QVERIFY(!view->Memo1()->isModified());
     QVERIFY(window->isVisible());
+}
+
+void TestMainWindow::errorBoxFitsTheScreen_data()
+{
+    QTest::addColumn<int>("folders");
+    QTest::addColumn<bool>("shortened");
+    QTest::newRow("short") << 0 << false;
+    QTest::newRow("wider than the screen") << 4 << true;
+    QTest::newRow("thousands of characters") << 64 << true;
+}
+
+// However long the path, the error box stays on the screen: a path wider
+// than half of it is shortened in its middle, its start and end kept; a
+// shorter one is shown whole. Files from the command line open so, and
+// the longest path there is not for the open dialog to take.
+void TestMainWindow::errorBoxFitsTheScreen()
+{
+    QFETCH(int, folders);
+    QFETCH(bool, shortened);
+    QString path = dir.filePath(QStringLiteral("long"));
+    for (int folder = 0; folder < folders; ++folder)
+        path += QLatin1Char('/') + QString(240, QLatin1Char('a' + folder % 26));
+    // Past the longest path the system takes, no folder can be made.
+    if (path.size() < 4000)
+        QVERIFY(QDir().mkpath(path));
+    path += QStringLiteral("/bio.dat");
+    const QString whole = QStringLiteral("Cannot open file %1.").arg(path);
+    SeenBox error;
+    QRect box;
+    QRect screen;
+    answerNextMessageBox(&error, [&](QMessageBox *shown) {
+        box = QRect(shown->frameGeometry().topLeft(), shown->frameGeometry().size().expandedTo(shown->sizeHint()));
+        screen = shown->screen()->availableGeometry();
+        pressKey(shown, Qt::Key_Return);
+    });
+    const int before = area()->subWindowList().size();
+    window->OpenFiles({path});
+    QCOMPARE(area()->subWindowList().size(), before + 1);
+
+    QVERIFY(error.shown);
+    QVERIFY2(screen.contains(box), qPrintable(QStringLiteral("%1x%2 at %3,%4").arg(box.width()).arg(box.height()).arg(box.x()).arg(box.y())));
+    if (!shortened) {
+        QCOMPARE(error.text, whole);
+    } else {
+        QVERIFY(error.text.size() < whole.size());
+        QVERIFY(error.text.startsWith(QStringLiteral("Cannot open file ") + dir.path()));
+        QVERIFY(error.text.endsWith(QStringLiteral("/bio.dat.")));
+        QVERIFY(error.text.contains(QChar(0x2026)));
+    }
 }
 
 void TestMainWindow::saveActiveWindow()

@@ -230,15 +230,24 @@ void FindBar::replace()
 
 // Nothing is replaced until every match is found: a Replace All that is
 // cancelled or that the expression engine gives up on leaves the text as
-// it was.
+// it was. One that finds no memory changes nothing and says so once the
+// long task is over: while it runs, a box would not be answered.
 void FindBar::replaceAll()
 {
     replaceIn([this](TfrmViewForm *view, const TextSearch &search, const Replacement &replacement) {
         ReplacedMatches replaced;
+        bool ranToItsEnd = true;
         if (!runSearch(view, tr("Replace All cancelled"), [&](const SearchPercent &progress) {
-                replaced = ReplaceAllInEditor(qobject_cast<MemoEditor *>(view->Memo1()), search, replacement, progress);
+                auto *memo = qobject_cast<MemoEditor *>(view->Memo1());
+                ranToItsEnd = memo->runEdit(
+                    [&] { replaced = ReplaceAllInEditor(memo, search, replacement, progress); });
             }))
             return;
+        if (!ranToItsEnd) {
+            // The editor's own refusal, in its words.
+            ShowErrorBox(window(), QCoreApplication::translate("EditMemory", "Not enough memory to change the text"));
+            return;
+        }
         if (replaced.count == 0)
             say(replaced.inSelection ? tr("Not found in the selection") : notFound());
         else

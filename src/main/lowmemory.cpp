@@ -1,9 +1,10 @@
 #include "lowmemory.h"
 
+#include "mainlog.h"
+
 #include <QApplication>
 #include <QBackingStore>
 #include <QImage>
-#include <QLoggingCategory>
 #include <QSemaphore>
 #include <QThread>
 #include <QThreadPool>
@@ -13,8 +14,6 @@
 #include <memory>
 
 #include <malloc.h>
-
-Q_LOGGING_CATEGORY(lowMemoryLog, "bioedit.lowmemory", QtWarningMsg)
 
 namespace {
 
@@ -35,7 +34,7 @@ bool lostItsImage(QBackingStore *store)
 void allocateFromOneHeap()
 {
     if (mallopt(M_ARENA_MAX, 1) != 1)
-        qCWarning(lowMemoryLog) << "each thread may reserve a heap of its own";
+        qCWarning(mainLog) << "each thread may reserve a heap of its own";
 }
 
 // Each task holds its thread until every task has been handed out: a held
@@ -53,7 +52,7 @@ void keepPaintingThreads()
     for (int thread = 0; thread < threads; ++thread)
         pool->start([handedOut] { handedOut->acquire(); });
     handedOut->release(threads);
-    qCDebug(lowMemoryLog) << "painting keeps" << threads << "threads of the pool";
+    qCDebug(mainLog) << "painting keeps" << threads << "threads of the pool";
 }
 
 // Giving the store its size again makes the image that it lacks. Each widget
@@ -69,6 +68,6 @@ void restoreLostWindowImages()
         window->update();
         for (QWidget *child : window->findChildren<QWidget *>())
             child->update();
-        qCInfo(lowMemoryLog) << "window image made again:" << window->objectName() << !lostItsImage(store);
+        qCInfo(mainLog) << "window image made again:" << window->objectName() << !lostItsImage(store);
     }
 }

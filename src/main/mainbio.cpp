@@ -29,6 +29,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <new>
 
 namespace {
 
@@ -237,8 +238,15 @@ void TfrmMain::OpenFiles(const QStringList &paths)
         return;
     for (const QString &path : paths) {
         const FileOpening opening(this, path);
-        TfrmViewForm *view = addViewWindow();
-        RunReportingErrors(this, [&] { opening.LoadInto(view, loadOptions); });
+        RunReportingErrors(this, [&] {
+            TfrmViewForm *view = nullptr;
+            try {
+                view = addViewWindow();
+            } catch (const std::bad_alloc &) {
+                throw NoMemoryToOpen(path);
+            }
+            opening.LoadInto(view, loadOptions);
+        });
     }
     UpdateChildren();
 }

@@ -116,20 +116,27 @@ void EditMemory::refuse(Change change)
 
 void EditMemory::run(Change change, const std::function<Insertion()> &measure, const std::function<void()> &edit)
 {
+    if (!tryRun(change, measure, edit))
+        refuse(change);
+}
+
+bool EditMemory::tryRun(Change change, const std::function<Insertion()> &measure, const std::function<void()> &edit)
+{
     // A read-only editor changes nothing, and its text may be read where it
     // lies meanwhile (a save): room made for it would move the text.
     try {
         if (change == Change::Replaces && !editor->isReadOnly())
             reserve(measure ? measure() : Insertion());
     } catch (const std::bad_alloc &) {
-        return refuse(change);
+        return false;
     }
     changesBegun = 0;
     try {
         edit();
+        return true;
     } catch (const std::bad_alloc &) {
         if (changesBegun > 0)
             forgetUndoHistory();
-        refuse(change);
+        return false;
     }
 }

@@ -43,6 +43,9 @@ public:
     // Runs it, what it inserts measured first (none without `measure`); one
     // that finds no memory, measuring too, is refused with a message.
     void run(Change change, const std::function<Insertion()> &measure, const std::function<void()> &edit);
+    // The same without the message, which the caller gives once its command
+    // is over; tells whether the edit ran to its end.
+    bool tryRun(Change change, const std::function<Insertion()> &measure, const std::function<void()> &edit);
 
 private:
     void reserve(Insertion inserted);

@@ -1,8 +1,27 @@
 #include "errorbox.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QMessageBox>
+#include <QScreen>
+#include <QWidget>
+
+namespace {
+
+// The box breaks its text into lines between words only, and grows as wide
+// as its widest word: a word of the message, such as a path, takes at most
+// this part of the screen's width.
+constexpr int widestWordPart = 2;
+
+const QScreen *screenOf(const QWidget *parent)
+{
+    if (parent && parent->screen())
+        return parent->screen();
+    return QGuiApplication::primaryScreen();
+}
+
+} // namespace
 
 QString TitleOfProgram(const QString &programPath)
 {
@@ -15,7 +34,21 @@ QString ApplicationTitle()
     return TitleOfProgram(QCoreApplication::applicationFilePath());
 }
 
+QString FitWordsToWidth(const QString &message, const QFontMetrics &metrics, int width)
+{
+    const int budget = width / widestWordPart;
+    QStringList words = message.split(QLatin1Char(' '));
+    for (QString &word : words)
+        if (metrics.horizontalAdvance(word) > budget)
+            word = metrics.elidedText(word, Qt::ElideMiddle, budget);
+    return words.join(QLatin1Char(' '));
+}
+
 void ShowErrorBox(QWidget *parent, const QString &message)
 {
-    QMessageBox::critical(parent, ApplicationTitle(), message + QLatin1Char('.'));
+    QString shown = message + QLatin1Char('.');
+    if (const QScreen *screen = screenOf(parent))
+        shown = FitWordsToWidth(shown, QFontMetrics(QApplication::font("QMessageBox")),
+                                screen->availableGeometry().width());
+    QMessageBox::critical(parent, ApplicationTitle(), shown);
 }

@@ -7,6 +7,7 @@
 
 #include <exception>
 
+class QFontMetrics;
 class QWidget;
 
 // The program file's name without folder and extension, its first letter as
@@ -14,8 +15,13 @@ class QWidget;
 QString TitleOfProgram(const QString &programPath);
 QString ApplicationTitle();
 
+// The message with each word (a run of characters without a space, such as
+// a path) that is wider than half of `width` shortened in its middle to that.
+QString FitWordsToWidth(const QString &message, const QFontMetrics &metrics, int width);
+
 // The error box: the message with a full stop, captioned with the
-// application's title.
+// application's title. It never grows wider or taller than the screen: a
+// word, such as a path, wider than half of it is shortened in its middle.
 void ShowErrorBox(QWidget *parent, const QString &message);
 
 // Runs a command or event handler at the boundary to Qt, so that no exception

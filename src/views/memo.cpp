@@ -431,6 +431,11 @@ void MemoEditor::mouseDoubleClickEvent(QMouseEvent *event)
     memory.run(EditMemory::Change::None, {}, [&] { QsciScintilla::mouseDoubleClickEvent(event); });
 }
 
+bool MemoEditor::runEdit(const std::function<void()> &edit)
+{
+    return memory.tryRun(EditMemory::Change::Replaces, {}, edit);
+}
+
 void MemoEditor::paintEvent(QPaintEvent *event)
 {
     QsciScintilla::paintEvent(event);

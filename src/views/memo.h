@@ -67,6 +67,10 @@ public:
     void clear() override;
     // Selecting hands the selection to the X11 selection, copying it.
     void selectAll(bool select = true) override;
+    // A command of the window's that changes the text, such as Replace All,
+    // is refused as the editor's own edits are, but for the message, which
+    // the command gives once it is over; tells whether it ran to its end.
+    bool runEdit(const std::function<void()> &edit);
 
     void setRecordText(bool records) { recordText = records; }
 

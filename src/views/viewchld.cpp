@@ -23,6 +23,8 @@
 #include <QMdiSubWindow>
 #include <QScopeGuard>
 
+#include <new>
+
 TfrmViewForm::TfrmViewForm(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::frmViewForm>())
 {
     ui->setupUi(this);
@@ -398,10 +400,16 @@ bool TfrmViewForm::AskToSave()
 
 void TfrmViewForm::changeEvent(QEvent *event)
 {
-    // The stored font arrives before the editor and its marks exist.
+    // The stored font arrives before the editor and its marks exist. An
+    // editor that finds no memory for the new font's layout keeps the old
+    // one: the failure goes no further into the toolkit's frames.
     const bool fontChange = event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange;
-    if (fontChange && escapeMarks)
-        ApplyFontToEditor();
+    if (fontChange && escapeMarks) {
+        try {
+            ApplyFontToEditor();
+        } catch (const std::bad_alloc &) {
+        }
+    }
     QWidget::changeEvent(event);
 }
 
