@@ -1,5 +1,6 @@
 // Takes the README's screenshot: the editor with a record file and a plain
-// text file open, tiled, the files in the folder valdrenn of the home folder;
+// text file in Windows-1252 open, tiled, the files in the folder valdrenn of
+// the home folder;
 // its texts in the language of the locale, from the catalogues in
 // "translations" beside it.
 // Run under an X server: scripts/screenshot.
@@ -28,8 +29,10 @@ void writeSamples(const QDir &folder)
                    "Died 1171<13><10>buried at St. Orm<233>'s."});
     QFile notes(folder.filePath(QStringLiteral("notes.txt")));
     notes.open(QIODevice::WriteOnly);
-    notes.write("Notes for the next edition\n\n- check the dates of the Fen records\n"
-                "- ask about the owl anecdote\n");
+    // Written on Windows, as the notes that come with record files are: its
+    // quotes, dash and euro sign are bytes of Windows-1252.
+    notes.write("Notes for the next edition \x96 draft\n\n- check the dates of the \x93" "Fen records\x94\n"
+                "- ask about the owl anecdote\x85\n- copying costs \x80" "12 a folio\n");
 }
 
 // The caret on an escape, for the status bar to tell of it.
