@@ -3,9 +3,17 @@
 #include "savecases.h"
 #include "testfiles.h"
 
+#include <QLoggingCategory>
 #include <QtTest>
 
+#include <cstddef>
+#include <iterator>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <signal.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -28,6 +36,8 @@ private slots:
     void cacheNamesAreOneToOne();
     void namedAsBefore_data();
     void namedAsBefore();
+    void stoppedOnceAllIsWritten_data();
+    void stoppedOnceAllIsWritten();
     void completedSaveNotOffered_data();
     void completedSaveNotOffered();
 
@@ -48,6 +58,24 @@ const QByteArray newContent(2 * Megabyte, 'n');
 QByteArray hex(quint64 value)
 {
     return QByteArray::number(value, 16);
+}
+
+// From now on the process is ended the moment it calls ftruncate, which a
+// save in place calls once all of its new content is written, to cut the
+// file to its new size.
+bool endAtFtruncate()
+{
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_ftruncate, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    const sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
 }
 
 } // namespace
@@ -201,6 +229,54 @@ void TestCrashCopies::namedAsBefore()
         QCOMPARE(crashCopyFoundAsOrdinaryUser(folder + QLatin1Char('/') + name),
                  name == offeredTo ? copy : QStringLiteral("<none>"));
     QVERIFY(QFileInfo::exists(copy));
+}
+
+void TestCrashCopies::stoppedOnceAllIsWritten_data()
+{
+    QTest::addColumn<qsizetype>("oldSize");
+    QTest::addColumn<bool>("offered");
+    QTest::newRow("the old content as long: the file is whole") << newContent.size() << false;
+    QTest::newRow("the old content longer: its end is still there") << newContent.size() + 100 << true;
+}
+
+// A save in place stopped once all of its new content is written, before
+// the file is cut to its size: its note tells the checksum, so that opening
+// the file removes a copy no longer needed, and offers one while the file
+// still holds more than the new content.
+void TestCrashCopies::stoppedOnceAllIsWritten()
+{
+    QFETCH(qsizetype, oldSize);
+    QFETCH(bool, offered);
+#ifndef __x86_64__
+    QSKIP("the system call filter is written for x86-64");
+#endif
+    const QString folder = saveCase.folderFor(true);
+    const QString path = folder + QStringLiteral("/bio.dat");
+    writeContent(path, randomBytes(oldSize));
+    QVERIFY(handToOrdinaryUser(path));
+    QCOMPARE(link(path8(path).constData(), path8(folder + QStringLiteral("/other.dat")).constData()), 0);
+
+    const QString outcome = outcomeAsOrdinaryUser([&] {
+        if (!endAtFtruncate())
+            throw std::runtime_error("no system call filter");
+        ReplaceFileContent(path, newContent);
+    });
+
+    QCOMPARE(outcome, QStringLiteral("<signal %1>").arg(SIGSYS));
+    const QStringList copies = filesIn(folder).filter(QStringLiteral(".crash-copy-"));
+    QCOMPARE(copies.size(), 1);
+    const QString copy = folder + QLatin1Char('/') + copies.first();
+    const QString note = QString(copy).replace(QStringLiteral(".crash-copy-"), QStringLiteral(".crash-note-"));
+    ContentChecksum checksum;
+    checksum.add(newContent);
+    QVERIFY2(contentOf(note).endsWith("\nchecksum " + hex(checksum.value()) + '\n'), contentOf(note).constData());
+    if (!offered)
+        QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral("^Removed crash copy ")));
+
+    QCOMPARE(crashCopyFoundAsOrdinaryUser(path), offered ? copy : QStringLiteral("<none>"));
+    QCOMPARE(QFileInfo::exists(copy), offered);
+    QCOMPARE(QFileInfo::exists(note), offered);
+    QCOMPARE(contentOf(path).first(newContent.size()), newContent);
 }
 
 void TestCrashCopies::completedSaveNotOffered_data()

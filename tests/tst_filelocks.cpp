@@ -229,6 +229,7 @@ void TestFileLocks::staleFileRemoved_data()
         QTest::addRow("an unfinished crash copy beside the file, by the next %s", removedBy) << "unfinished copy beside" << removedBy;
         QTest::addRow("an unfinished crash copy in the cache folder, by the next %s", removedBy)
             << "unfinished copy in the cache" << removedBy;
+        QTest::addRow("a crash copy's note without its copy, by the next %s", removedBy) << "note without copy" << removedBy;
     }
 }
 
@@ -243,7 +244,7 @@ void TestFileLocks::staleFileRemoved()
     const QString path = folder + QStringLiteral("/bio.dat");
     writeContent(path, firstContent);
     QVERIFY(handToOrdinaryUser(path));
-    const QStringList lookAlikes{QStringLiteral(".bio.dat.new-ABCDE"), QStringLiteral(".bio.dat.new-ABCDEFG"),
+    QStringList lookAlikes{QStringLiteral(".bio.dat.new-ABCDE"), QStringLiteral(".bio.dat.new-ABCDEFG"),
                                  QStringLiteral(".other.dat.new-ABCDEF"), QStringLiteral("bio.dat.new-ABCDEF")};
     for (const QString &name : lookAlikes)
         writeContent(folder + QLatin1Char('/') + name, "not a save's");
@@ -261,13 +262,22 @@ void TestFileLocks::staleFileRemoved()
         stale = folder + QLatin1Char('/') + left.first();
     } else if (leftBy == QLatin1String("unfinished copy beside")) {
         stale = folder + QStringLiteral("/.bio.dat.new-Xy12Zq");
+    } else if (leftBy == QLatin1String("note without copy")) {
+        stale = folder + QStringLiteral("/.bio.dat.crash-note-Xy12Zq");
+        // A note whose copy is there stays with it.
+        for (const char *kept : {"/.bio.dat.crash-copy-Kp34Wr", "/.bio.dat.crash-note-Kp34Wr"}) {
+            const QString keptPath = folder + QLatin1String(kept);
+            writeContent(keptPath, "kept");
+            QVERIFY(QFile::setPermissions(keptPath, QFile::ReadOwner | QFile::WriteOwner) && handToOrdinaryUser(keptPath));
+            lookAlikes << QFileInfo(keptPath).fileName();
+        }
     } else {
         QVERIFY(QDir().mkpath(saveCase.cacheFolder()) && handToOrdinaryUser(saveCase.cacheFolder()));
         stale = saveCase.cacheFolder() + QLatin1Char('/') + cacheStemOf(path) + QStringLiteral(".new-Xy12Zq");
     }
     if (!QFileInfo::exists(stale)) {
         writeContent(stale, QByteArrayView(firstContent).first(1000).toByteArray());
-        QVERIFY(handToOrdinaryUser(stale));
+        QVERIFY(QFile::setPermissions(stale, QFile::ReadOwner | QFile::WriteOwner) && handToOrdinaryUser(stale));
     }
 
     const QString outcome = outcomeAsOrdinaryUser([&] {

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QLoggingCategory>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QStatusBar>
@@ -104,7 +105,8 @@ void TestFileOpening::initTestCase()
     qputenv("XDG_CACHE_HOME", QFile::encodeName(dir.filePath(QStringLiteral("cache"))));
 }
 
-// The file layer's log tells of the crash copies it removes.
+// The file layer's log tells of the crash copies it removes or ignores, at
+// the level info, which is off unless switched on.
 void TestFileOpening::init()
 {
     QLoggingCategory::setFilterRules(QStringLiteral("bioedit.file.info=true"));
@@ -209,7 +211,10 @@ void TestFileOpening::crashCopyQuestion()
     QCOMPARE(windowsWhenAsked, 0);
     QCOMPARE(question.title, QStringLiteral("Confirm"));
     QCOMPARE(question.icon, QMessageBox::Question);
-    QVERIFY2(question.text.contains(path) && question.text.contains(copy) && question.text.contains(QStringLiteral("2024-03-05 14:30:15")),
+    // The paths read as they are; what only tells where a line may end is
+    // not seen.
+    const QString read = QString(question.text).remove(QChar(0x200B)).remove(QChar(0x2060));
+    QVERIFY2(read.contains(path) && read.contains(copy) && read.contains(QStringLiteral("2024-03-05 14:30:15")),
              qPrintable(question.text));
     QCOMPARE(question.buttons,
              (QStringList{QStringLiteral("&Restore"), QStringLiteral("&Keep File"), QStringLiteral("Re&move Copy")}));
@@ -282,7 +287,7 @@ void TestFileOpening::copiesNotOffered()
         QVERIFY(QFile::setPermissions(note, QFile::ReadOwner | QFile::WriteOwner));
         QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral("^Removed crash copy .*notes.txt.crash-copy-AAAAAA")));
     } else {
-        QTest::ignoreMessage(QtWarningMsg,
+        QTest::ignoreMessage(QtInfoMsg,
                              QRegularExpression(QStringLiteral("^Ignored .*/.notes.txt.crash-copy-AAAAAA as a crash copy of .*notes.txt: "
                                                                "it is not the user's own with mode 0600 and one name$")));
     }

@@ -218,12 +218,13 @@ void TestSaveLimits::noPlaceForACrashCopy_data()
     QTest::newRow("HOME and XDG_CACHE_HOME unset") << "unset" << "no such file or directory";
     QTest::newRow("a cache folder that cannot be made") << "not made" << "permission denied";
     QTest::newRow("a read-only cache folder") << "read-only" << "permission denied";
+    QTest::newRow("a file that the user may write but not read") << "write-only file" << "";
 }
 
 // A file with two names in a folder that takes no new file must be written
 // in place, and a crash copy made first; where neither that folder nor the
-// cache folder takes one, the save says so and why, and the file is as it
-// was, to the byte.
+// cache folder takes one, or the file cannot be read to make one, the save
+// says so and why, and the file is as it was, to the byte.
 void TestSaveLimits::noPlaceForACrashCopy()
 {
     QFETCH(QString, cache);
@@ -241,9 +242,12 @@ void TestSaveLimits::noPlaceForACrashCopy()
             QVERIFY(QDir().mkdir(cacheFolder));
         qputenv("XDG_CACHE_HOME", path8(readOnly));
     }
-    const QString folder = saveCase.folderFor(false);
+    const bool writeOnly = cache == QLatin1String("write-only file");
+    const QString folder = saveCase.folderFor(writeOnly);
     const QByteArray old = randomBytes(2 * Megabyte);
     const QString path = fileWithNames(folder, QStringLiteral("bio.dat"), old, true);
+    if (writeOnly)
+        QVERIFY(QFile::setPermissions(path, QFile::WriteOwner));
     const QString before = nodeStatusOf(path);
 
     const QString outcome = outcomeAsOrdinaryUser([&] {
@@ -252,11 +256,15 @@ void TestSaveLimits::noPlaceForACrashCopy()
         WriteBioLines(path, {"new"});
     });
 
-    QCOMPARE(outcome, QStringLiteral("Cannot save file %1: no place for a crash copy of its old content: its folder takes no "
-                                     "new file (permission denied), nor does the cache folder %2 (%3)")
-                          .arg(path, cacheFolder, reason));
-    QVERIFY(contentOf(path) == old);
+    if (writeOnly)
+        QCOMPARE(outcome, QStringLiteral("Cannot save file %1: its old content cannot be read for a crash copy").arg(path));
+    else
+        QCOMPARE(outcome, QStringLiteral("Cannot save file %1: no place for a crash copy of its old content: its folder takes "
+                                         "no new file (permission denied), nor does the cache folder %2 (%3)")
+                              .arg(path, cacheFolder, reason));
     QCOMPARE(nodeStatusOf(path), before);
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
+    QVERIFY(contentOf(path) == old);
     QCOMPARE(filesIn(folder), names);
     QCOMPARE(filesIn(cacheFolder), QStringList());
 }

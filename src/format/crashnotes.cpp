@@ -7,8 +7,8 @@
 
 #include <algorithm>
 #include <fcntl.h>
+#include <new>
 #include <vector>
-
 
 FileIdentity IdentityOf(const struct stat &status, int at, const char *path, int flags)
 {
@@ -18,7 +18,6 @@ FileIdentity IdentityOf(const struct stat &status, int at, const char *path, int
         identity.born = QByteArray::number(qint64(made.stx_btime.tv_sec)) + '.' + QByteArray::number(made.stx_btime.tv_nsec);
     return identity;
 }
-
 
 QByteArray TextOf(const CrashNote &note)
 {
@@ -61,7 +60,13 @@ bool HoldsNewContent(const QByteArray &target, const FileIdentity &identity, con
     if (!file.valid() || fstat(file.get(), &status) != 0 || !IdentityOf(status, file.get()).isOf(identity) ||
         status.st_size != note.newSize)
         return false;
-    std::vector<char> buffer(CopyPieceSize);
+    // Where there is no memory to tell, the copy is offered as still needed.
+    std::vector<char> buffer;
+    try {
+        buffer.resize(CopyPieceSize);
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
     ContentChecksum checksum;
     for (qint64 at = 0; at < note.newSize;) {
         const qsizetype count = readAt(file.get(), buffer.data(), qsizetype(std::min<qint64>(CopyPieceSize, note.newSize - at)), at);

@@ -128,14 +128,16 @@ private:
 // its content, its other names and its owner, mode and attributes: where
 // renaming a new file over it keeps all of them, the content is written to a
 // new file that replaces it; otherwise it is written in place, with room
-// reserved first and a copy of the old content kept until the new one is on
-// disk. A link is followed and stays a link. Only regular files are
-// replaced. Fails with "Cannot create file <path>" (also when another load
-// or save of the file holds it longer than LockWaitMilliseconds), "Stream
-// write error" (a full disk, the process's file size limit: SIGXFSZ is
-// ignored from the first save on, or a content of a known size that produce
-// hands over more or fewer bytes of) or "Not enough memory to save file
-// <path>". Gives the stamp of the file as written, taken while the save
+// reserved first and a crash copy of the old content kept until the new one
+// is on disk (sidefiles.h). A link is followed and stays a link. Only
+// regular files are replaced. Fails with "Cannot create file <path>" (also
+// when another load or save of the file holds it longer than
+// LockWaitMilliseconds), "Stream write error" (a full disk, the process's
+// file size limit: SIGXFSZ is ignored from the first save on, or a content
+// of a known size that produce hands over more or fewer bytes of), "Cannot
+// save file <path>: no place for a crash copy ..." (neither the file's
+// folder nor the cache folder takes one, each with why) or "Not enough
+// memory to save file <path>". Gives the stamp of the file as written, taken while the save
 // still holds it.
 //
 // Where `replaced` is given, the save replaces only that version of the
@@ -192,8 +194,12 @@ struct CrashCopy
 };
 
 // The newest crash copy of the file at path (links followed) that no save
-// under way is making, if any.
+// under way is making, if any: a copy of that very file, made by a save
+// through any of its names, that is the user's own as a save makes it
+// (mode 0600, one name); others are ignored and logged. A copy whose save
+// completed, the file holding the whole new content that the copy's note
+// tells of, is removed, and logged, instead.
 std::optional<CrashCopy> FindCrashCopy(const QString &path);
 
-// Tells whether it is gone.
+// Removes the copy and its note; tells whether the copy is gone.
 bool RemoveCrashCopy(const CrashCopy &copy);

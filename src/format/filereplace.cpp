@@ -138,8 +138,9 @@ QString inWords(int error)
 // and a crash copy of the old content made before the first byte changes; a
 // failure puts the old file back, and the copy is kept only if that fails.
 // The copy's note is told the checksum of the new content once all of it is
-// written and before it is synced, so that a copy left by a save that was
-// stopped after that is known for one whose save completed.
+// written, before the file is cut to its new size and synced: a copy that a
+// save stopped after that leaves is then known for one whose save completed
+// wherever the file holds just the new content.
 void writeInPlace(int file, const QString &path, const QByteArray &target, const OriginalFile &original,
                   const ContentSize &size, const std::function<void(const ByteSink &)> &produce)
 {
@@ -156,6 +157,10 @@ void writeInPlace(int file, const QString &path, const QByteArray &target, const
         putBackOldFile(file, original, nullptr, buffer.data());
         if (!reserved)
             writeError();
+        if ((fcntl(file, F_GETFL) & O_ACCMODE) == O_WRONLY)
+            throw FileError(QCoreApplication::translate("FileAccess",
+                                                        "Cannot save file %1: its old content cannot be read for a crash copy")
+                                .arg(DisplayPath(path)));
         noCrashCopyError(path, failure);
     }
     try {
@@ -166,9 +171,9 @@ void writeInPlace(int file, const QString &path, const QByteArray &target, const
                 sink(piece);
             });
         });
+        copy->noteNewContent(checksum.value());
         if (ftruncate(file, off_t(size.value())) != 0)
             writeError();
-        copy->noteNewContent(checksum.value());
         PutBackWhatWritingCleared(file, original);
         if (fsync(file) != 0)
             writeError();

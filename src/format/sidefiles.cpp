@@ -10,20 +10,24 @@
 
 #include <QByteArrayList>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <initializer_list>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
 namespace {
 
-// The names in the folder that are a stem that `wanted` takes, `mark` and
-// a unique suffix.
+using Marks = std::initializer_list<const char *>;
+
+// The names in the folder that are a stem that `wanted` takes, one of the
+// marks and a unique suffix, found in one listing.
 template <typename Wanted>
-QByteArrayList namesIn(int folder, QByteArrayView mark, const Wanted &wanted)
+QByteArrayList namesIn(int folder, Marks marks, const Wanted &wanted)
 {
     QByteArrayList names;
     const int listed = dup(folder);
@@ -35,7 +39,11 @@ QByteArrayList namesIn(int folder, QByteArrayView mark, const Wanted &wanted)
     }
     while (const dirent *entry = readdir(listing)) {
         const QByteArrayView name(entry->d_name);
-        if (const std::optional<SideName> side = SideNameOf(name, mark); side && wanted(side->stem))
+        const auto isWanted = [&](const char *mark) {
+            const std::optional<SideName> side = SideNameOf(name, mark);
+            return side && wanted(side->stem);
+        };
+        if (std::any_of(marks.begin(), marks.end(), isWanted))
             names.append(name.toByteArray());
     }
     closedir(listing);
@@ -61,24 +69,24 @@ std::optional<SideFileFound> openUnheld(int folder, const QByteArray &name)
     return SideFileFound{name, opened, std::move(file)};
 }
 
-// The regular files in the folder that are a stem `wanted` takes, `mark`
-// and a unique suffix, and that no save holds, each opened for `use` while
-// it is still locked.
+// The regular files in the folder that are a stem `wanted` takes, one of the
+// marks and a unique suffix, and that no save holds, each opened for `use`
+// while it is still locked.
 template <typename Wanted, typename Use>
-void forEachUnheld(const QByteArray &folderPath, const char *mark, const Wanted &wanted, const Use &use)
+void forEachUnheld(const QByteArray &folderPath, Marks marks, const Wanted &wanted, const Use &use)
 {
     const Descriptor folder(open(folderPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!folder.valid())
         return;
-    for (const QByteArray &name : namesIn(folder.get(), mark, wanted))
+    for (const QByteArray &name : namesIn(folder.get(), marks, wanted))
         if (std::optional<SideFileFound> found = openUnheld(folder.get(), name))
             use(folder.get(), *found);
 }
 
 template <typename Use>
-void forEachUnheld(const Place &place, const char *mark, const Use &use)
+void forEachUnheld(const Place &place, Marks marks, const Use &use)
 {
-    forEachUnheld(place.folder, mark, [&](const QByteArray &stem) { return stem == place.stem; }, use);
+    forEachUnheld(place.folder, marks, [&](const QByteArray &stem) { return stem == place.stem; }, use);
 }
 
 // Only the saver's own side files are taken: another user who may write in
@@ -286,19 +294,16 @@ std::optional<CrashCopyFiles> MakeCrashCopy(int file, const struct stat &status,
 void RemoveStaleFiles(const QByteArray &target)
 {
     for (const Place &place : {BesideFile(target), InCacheFolder(target, false)}) {
-        forEachUnheld(place, NewFileMark,
-                      [](int folder, const SideFileFound &found) {
-                          // One left behind is tried again at the next load or save.
-                          if (unlinkat(folder, found.name.constData(), 0) != 0)
-                              qCInfo(fileLog) << "cannot remove the stale file" << found.name << std::strerror(errno);
-                      });
-        forEachUnheld(place, NoteMark, [&](int folder, const SideFileFound &found) {
-            const std::optional<SideName> side = SideNameOf(found.name, NoteMark);
+        forEachUnheld(place, {NewFileMark, NoteMark}, [&](int folder, const SideFileFound &found) {
+            const std::optional<SideName> note = SideNameOf(found.name, NoteMark);
             struct stat copy;
-            if (side && isOwn(found.status) &&
-                fstatat(folder, (side->stem + CrashCopyMark + side->suffix).constData(), &copy, AT_SYMLINK_NOFOLLOW) != 0 &&
-                errno == ENOENT)
-                unlinkat(folder, found.name.constData(), 0);
+            const bool stale = !note || (isOwn(found.status) &&
+                                         fstatat(folder, (note->stem + CrashCopyMark + note->suffix).constData(), &copy,
+                                                 AT_SYMLINK_NOFOLLOW) != 0 &&
+                                         errno == ENOENT);
+            // One left behind is tried again at the next load or save.
+            if (stale && unlinkat(folder, found.name.constData(), 0) != 0)
+                qCInfo(fileLog) << "cannot remove the stale file" << found.name << std::strerror(errno);
         });
     }
 }
@@ -330,7 +335,7 @@ std::optional<CrashCopy> FindCrashCopy(const QString &path)
     std::optional<CrashCopy> newest;
     const auto lookIn = [&](const QByteArray &folderPath, bool inCache) {
         const auto hidden = [inCache](const QByteArray &stem) { return inCache || stem.startsWith('.'); };
-        forEachUnheld(folderPath, CrashCopyMark, hidden, [&](int folder, const SideFileFound &found) {
+        forEachUnheld(folderPath, {CrashCopyMark}, hidden, [&](int folder, const SideFileFound &found) {
             const QByteArray stem = SideNameOf(found.name, CrashCopyMark)->stem;
             const std::optional<CrashNote> note = readNote(folder, found.name);
             const bool belongs = note ? note->file.isOf(identity)
@@ -339,7 +344,7 @@ std::optional<CrashCopy> FindCrashCopy(const QString &path)
             if (!belongs)
                 return;
             if (!isOwn(found.status)) {
-                qCWarning(fileLog, "Ignored %s as a crash copy of %s: it is not the user's own with mode 0600 and one name",
+                qCInfo(fileLog, "Ignored %s as a crash copy of %s: it is not the user's own with mode 0600 and one name",
                           copyPath.constData(), target->path.constData());
                 return;
             }

@@ -18,18 +18,15 @@ const char SuffixLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwx
 // What follows a stem in any side file's name, at its longest.
 constexpr qsizetype LongestEnding = qsizetype(sizeof CrashCopyMark - 1) + UniqueSuffixLength;
 
-
 bool isContinuation(char byte)
 {
     return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
 }
 
-
 QByteArray hashOf(const QByteArray &text)
 {
     return QCryptographicHash::hash(text, QCryptographicHash::Sha1).toHex().left(HashLength);
 }
-
 
 // At most `room` bytes: the text, or its start, cut between characters, and
 // a hash of the whole.
@@ -43,7 +40,6 @@ QByteArray keepingStart(const QByteArray &text, qsizetype room)
     return text.left(kept) + '~' + hashOf(text);
 }
 
-
 // The same, keeping the end of the text.
 QByteArray keepingEnd(const QByteArray &text, qsizetype room)
 {
@@ -55,14 +51,12 @@ QByteArray keepingEnd(const QByteArray &text, qsizetype room)
     return hashOf(text) + '~' + text.mid(start);
 }
 
-
 // The longest name that the folder's file system takes, in bytes.
 qsizetype nameLimitOf(const QByteArray &folder)
 {
     const long limit = pathconf(folder.constData(), _PC_NAME_MAX);
     return limit > 0 ? qsizetype(limit) : qsizetype(NAME_MAX);
 }
-
 
 QByteArray homeFolder()
 {
@@ -72,7 +66,6 @@ QByteArray homeFolder()
     const passwd *user = getpwuid(getuid());
     return user ? QByteArray(user->pw_dir) : QByteArray("/");
 }
-
 
 // The program's folder in the user's cache folder, made if missing and
 // asked for; `makeError` tells why it could not be made.
@@ -91,7 +84,6 @@ QByteArray cacheFolder(bool make, int *makeError = nullptr)
     return folder;
 }
 
-
 // The text of a path in the cache folder's names: each "/" made "%".
 QByteArray spelledWithPercents(const QByteArray &canonical)
 {
@@ -99,13 +91,11 @@ QByteArray spelledWithPercents(const QByteArray &canonical)
     return spelled.replace('/', '%');
 }
 
-
 bool isFolder(const QByteArray &path)
 {
     struct stat status;
     return lstat(path.constData(), &status) == 0 && S_ISDIR(status.st_mode);
 }
-
 
 // How many files there are, up to two, whose path reads as `folder`, "/",
 // `name` and `rest` once each "%" in rest is taken as "%" or as "/".
@@ -128,7 +118,6 @@ int filesSpelled(const QByteArray &folder, QByteArray name, QByteArrayView rest)
 
 } // namespace
 
-
 QByteArray UniqueSuffix()
 {
     QByteArray suffix(UniqueSuffixLength, Qt::Uninitialized);
@@ -136,7 +125,6 @@ QByteArray UniqueSuffix()
         letter = SuffixLetters[QRandomGenerator::global()->bounded(int(sizeof SuffixLetters) - 1)];
     return suffix;
 }
-
 
 bool IsUniqueSuffix(QByteArrayView text)
 {
@@ -148,13 +136,11 @@ bool IsUniqueSuffix(QByteArrayView text)
     return true;
 }
 
-
 Place BesideFile(const QByteArray &target)
 {
     const QByteArray folder = FolderOf(target);
     return {folder, '.' + keepingStart(NameOf(target), nameLimitOf(folder) - 1 - LongestEnding)};
 }
-
 
 // Named after the file's full path, each "/" made "%", after a hash of the
 // path's own bytes: "%" in a name and "/" read the same, the hash tells them
@@ -171,7 +157,6 @@ Place InCacheFolder(const QByteArray &target, bool make, int *makeError)
     return {folder, hashOf(canonical) + '~' + spelled.mid(start)};
 }
 
-
 // The name that copies in the cache folder had before: the path with each
 // "/" made "%" alone, which a path that has "%" where another has "/" shares.
 Place InCacheFolderAsBefore(const QByteArray &target)
@@ -180,15 +165,11 @@ Place InCacheFolderAsBefore(const QByteArray &target)
     return {folder, keepingEnd(spelledWithPercents(CanonicalFolderPath(target)), nameLimitOf(folder) - LongestEnding)};
 }
 
-
-// Whether no other file than `target` has its name of before: a copy under
-// that name is then its own.
 bool AloneInNameAsBefore(const QByteArray &target)
 {
     const QByteArray canonical = CanonicalFolderPath(target);
     return canonical.startsWith('/') && filesSpelled({}, {}, spelledWithPercents(canonical).sliced(1)) == 1;
 }
-
 
 std::optional<SideName> SideNameOf(QByteArrayView name, QByteArrayView mark)
 {

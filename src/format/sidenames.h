@@ -15,7 +15,6 @@ inline constexpr char NoteMark[] = ".crash-note-";
 static_assert(sizeof NoteMark == sizeof CrashCopyMark);
 inline constexpr qsizetype UniqueSuffixLength = 6;
 
-
 // A unique suffix, made at random.
 QByteArray UniqueSuffix();
 bool IsUniqueSuffix(QByteArrayView text);

@@ -9,6 +9,32 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+namespace {
+
+// A path as the question shows it: a line that it does not fit in ends after
+// a "/" of it, never inside a name; in the name of a crash copy in the cache
+// folder, "%" stands for the "/" of the file's path. A zero-width space after
+// each lets the line end there; a word joiner after each other mark that a
+// line could end after, such as a hyphen, keeps it from ending there.
+// Neither shows.
+QString breakingAtSlashes(const QString &path)
+{
+    const QChar mayBreak(0x200B);
+    const QChar mayNotBreak(0x2060);
+    QString shown;
+    shown.reserve(path.size() * 2);
+    for (const QChar character : path) {
+        shown += character;
+        if (character == QLatin1Char('/') || character == QLatin1Char('%'))
+            shown += mayBreak;
+        else if (!character.isLetterOrNumber())
+            shown += mayNotBreak;
+    }
+    return shown;
+}
+
+} // namespace
+
 FileOpening::FileOpening(QWidget *parent, const QString &path) : path(path), copy(FindCrashCopy(path))
 {
     if (!copy)
@@ -19,7 +45,7 @@ FileOpening::FileOpening(QWidget *parent, const QString &path) : path(path), cop
                     QCoreApplication::translate("FileOpening",
                                                 "A save of '%1' was interrupted. Its old content is in the crash "
                                                 "copy\r\n'%2' of %3.\r\nDo you wish to restore it?")
-                        .arg(DisplayPath(path), DisplayPath(copy->path), time),
+                        .arg(breakingAtSlashes(DisplayPath(path)), breakingAtSlashes(DisplayPath(copy->path)), time),
                     QMessageBox::NoButton, parent);
     box.setInformativeText(QCoreApplication::translate("FileOpening",
         "Restore shows the old content as unsaved text; the file stays as it is until you save it. "

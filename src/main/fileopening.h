@@ -13,8 +13,9 @@ class TfrmViewForm;
 // Opening a file in a view window. A crash copy that an interrupted save
 // left of the file is named, with its time, in a question before the window
 // is shown; the user restores the old content from it into the window, as
-// unsaved text, or keeps the file as it is. The copy goes only when the user
-// says so and the file is saved.
+// unsaved text, or keeps the file as it is, the default, which changes
+// nothing on disk. The copy goes only when the user says so and the file is
+// saved, or when its save is found complete (FindCrashCopy).
 class FileOpening
 {
 public:

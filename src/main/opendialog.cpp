@@ -8,8 +8,14 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QListView>
+#include <QScreen>
+#include <QSplitter>
+#include <QTreeView>
+
+#include <algorithm>
 
 namespace {
 
@@ -67,6 +73,8 @@ TOpenDialog::TOpenDialog(QWidget *parent) : QFileDialog(parent)
     // every key from the window behind it.
     fileNameEdit()->setCompleter(nullptr);
 
+    showColumnsWhole();
+
     // The dialog lists a folder through this model. It sets each chosen
     // filter's patterns on it as this system reads them; they are set again
     // here as they are meant.
@@ -76,6 +84,27 @@ TOpenDialog::TOpenDialog(QWidget *parent) : QFileDialog(parent)
     connect(this, &QFileDialog::filterSelected, this, &TOpenDialog::listFilter);
     connect(this, &QFileDialog::fileSelected, this,
             [this](const QString &file) { fileName = ResolvedPath(ExactPathOfListed(file).value_or(file)); });
+}
+
+// Each column of the list is as wide as what it shows, and the dialog as
+// wide as they are beside a name of some length, as far as the screen has
+// room for it.
+void TOpenDialog::showColumnsWhole()
+{
+    auto *list = findChild<QTreeView *>(QStringLiteral("treeView"));
+    Q_ASSERT(list);
+    QHeaderView *header = list->header();
+    for (int column = 1; column < header->count(); ++column)
+        header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    const int character = fontMetrics().averageCharWidth();
+    const QSize wanted(character * 130, fontMetrics().height() * 30);
+    const QSize room = screen()->availableGeometry().size() * 9 / 10;
+    resize(size().expandedTo(wanted).boundedTo(room));
+    // The places beside the list show names of some length too.
+    if (auto *places = findChild<QSplitter *>(QStringLiteral("splitter"))) {
+        const int placesWidth = character * 24;
+        places->setSizes({placesWidth, std::max(width() - placesWidth, placesWidth)});
+    }
 }
 
 QLineEdit *TOpenDialog::fileNameEdit() const

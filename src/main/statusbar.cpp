@@ -126,13 +126,15 @@ void setText(QLabel *label, const QString &text)
 } // namespace
 
 StatusBarTexts::StatusBarTexts(QStatusBar *bar)
-    : QObject(bar), place(new QLabel(bar)), column(new QLabel(bar)), escape(new QLabel(bar)), kind(new QLabel(bar)),
+    : QObject(bar), place(new QLabel(bar)), column(new QLabel(bar)), escape(new QLabel(bar)), message(new QLabel(bar)),
+      kind(new QLabel(bar)),
       modified(new QLabel(bar)), readOnly(new QLabel(bar)), removed(new QLabel(bar)),
       zoom(new QLabel(bar))
 {
     const std::pair<QLabel *, const char *> labels[] = {{place, "placeLabel"},
                                                         {column, "columnLabel"},
                                                         {escape, "escapeLabel"},
+                                                        {message, "messageLabel"},
                                                         {kind, "kindLabel"},
                                                         {modified, "modifiedLabel"},
                                                         {readOnly, "readOnlyLabel"},
@@ -142,9 +144,15 @@ StatusBarTexts::StatusBarTexts(QStatusBar *bar)
         label->setObjectName(QLatin1String(name));
         label->setContentsMargins(0, 0, labelSpacing, 0);
     }
-    bar->addWidget(place);
-    bar->addWidget(column);
-    bar->addWidget(escape, 1);
+    // The bar hides every part but its permanent ones while it shows a
+    // message, which it draws left of them: all are permanent, the first
+    // at its left end, and the message is drawn in a label of its own. A
+    // progress added before stands after them.
+    int index = 0;
+    for (QLabel *label : {place, column, escape})
+        bar->insertPermanentWidget(index++, label);
+    bar->insertPermanentWidget(index, message, 1);
+    connect(bar, &QStatusBar::messageChanged, message, &QLabel::setText);
     bar->addPermanentWidget(zoom);
     bar->addPermanentWidget(kind);
     bar->addPermanentWidget(modified);

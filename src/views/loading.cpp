@@ -8,6 +8,8 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <QCoreApplication>
+#include <QPaintEvent>
+#include <QPainter>
 
 #include <memory>
 #include <new>
@@ -47,19 +49,39 @@ private:
     failMemoCapacity(QCoreApplication::translate("Loading", "its text would be larger than 2 GB"));
 }
 
-// While it lives, the editor is not painted: the events that a long load
-// lets run would lay out its text again and again as it grows, which for an
-// enormous line takes long each time.
-class PaintingOff
+// While it lives, the editor's text is not painted, only its background:
+// the events that a long load lets run would lay out its text again and
+// again as it grows, which for an enormous line takes long each time. The
+// area is painted all the same, for a window shown for the first time too,
+// which would otherwise show whatever the screen held there.
+class PaintingOff : public QObject
 {
 public:
-    explicit PaintingOff(QWidget *editor) : editor(editor) { editor->setUpdatesEnabled(false); }
-    ~PaintingOff() { editor->setUpdatesEnabled(true); }
+    explicit PaintingOff(QsciScintilla *editor) : viewport(editor->viewport()), background(editor->paper())
+    {
+        viewport->installEventFilter(this);
+    }
+    ~PaintingOff() override
+    {
+        viewport->removeEventFilter(this);
+        viewport->update();
+    }
     PaintingOff(const PaintingOff &) = delete;
     PaintingOff &operator=(const PaintingOff &) = delete;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != viewport || event->type() != QEvent::Paint)
+            return false;
+        QPainter painter(viewport);
+        painter.fillRect(static_cast<QPaintEvent *>(event)->rect(), background);
+        return true;
+    }
+
 private:
-    QWidget *editor;
+    QWidget *viewport;
+    const QColor background;
 };
 
 // Fills an editor with a text of known length, without undo history and

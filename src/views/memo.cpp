@@ -110,6 +110,8 @@ long eolModeOf(LineBreak lineBreak)
     return Sci::SC_EOL_LF;
 }
 
+constexpr long textIndent = 4;
+
 const QString plainTextFormat = QStringLiteral("text/plain");
 
 // The bytes of a copy, with their encoding: other programs, and editors of
@@ -281,6 +283,8 @@ MemoEditor::MemoEditor(QWidget *parent) : QsciScintilla(parent), bulk(new BulkEd
     setTextKind(this, NewTextKind(TextFormat::PlainText));
     setWrapMode(QsciScintilla::WrapNone);
     setMargins(0);
+    // The text keeps a little room from the window's left edge.
+    SendScintilla(Sci::SCI_SETMARGINLEFT, 0, textIndent);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     // Scintilla sizes the horizontal scroll range from the widest line seen.

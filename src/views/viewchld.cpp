@@ -205,15 +205,18 @@ void TfrmViewForm::FollowFileOnDisk(const LoadOptions &options)
 }
 
 // The reload runs as a load does, with its progress, its Cancel and the
-// file's lock; what the window keeps of its text ends with the text.
+// file's lock. Once the new text is in, the edits made before a save and a
+// crash copy to remove belong to a text that is gone.
 void TfrmViewForm::ReloadFile(const LoadOptions &options)
 {
     cancelRequested = false;
+    const LoadState before = loadState;
     loadState = LoadState::Loading;
     ui->Memo1->setReadOnly(true);
     emit placeChanged();
-    const auto afterReload = qScopeGuard([this] {
-        loadState = LoadState::Loaded;
+    const auto afterReload = qScopeGuard([this, before] {
+        if (loadState == LoadState::Loading)
+            loadState = before;
         FollowLoadedText();
     });
     RunOperation(FileOperation::Load, [&] {
@@ -225,6 +228,7 @@ void TfrmViewForm::ReloadFile(const LoadOptions &options)
         } catch (const LoadCancelled &) {
             return;
         }
+        loadState = LoadState::Loaded;
         outsideChange.forget();
         editedBeforeSave = false;
         crashCopyToRemove.reset();
