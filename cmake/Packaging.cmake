@@ -64,6 +64,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION editors)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The icon is an SVG file, which Qt draws through its plugin.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6")
+# The toolkit's own dialogs and buttons speak the user's language with
+# Debian's Qt translations; without them they stay English.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
 # The binary goes in stripped; its debug symbols stay in the build folder.
 set(CPACK_STRIP_FILES ON)
 # The package installs the component that holds everything, so that its

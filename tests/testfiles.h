@@ -104,7 +104,7 @@ inline QString errorOf(const std::function<void()> &operation)
     try {
         operation();
     } catch (const FileError &error) {
-        return QString::fromUtf8(error.what());
+        return error.message();
     }
     return QStringLiteral("<no error>");
 }

@@ -52,8 +52,10 @@ QByteArray hex(quint64 value)
 
 } // namespace
 
+// The file layer's log tells of the copies it removes or passes over.
 void TestCrashCopies::init()
 {
+    QLoggingCategory::setFilterRules(QStringLiteral("bioedit.file.info=true"));
     saveCase.setUp();
 }
 

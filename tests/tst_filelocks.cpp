@@ -50,7 +50,7 @@ void save(const QString &path, const QByteArray &content, const Signal *begun = 
         if (begun) {
             begun->send('b');
             if (go->wait() != 'g')
-                throw FileError("Given up");
+                throw FileError(QStringLiteral("Given up"));
         }
         sink(QByteArrayView(content).sliced(Megabyte));
     }, replaced);
@@ -64,12 +64,12 @@ void load(const QString &path, const Signal *begun = nullptr, const Signal *go =
     if (begun) {
         begun->send('b');
         if (go->wait() != 'g')
-            throw FileError("Given up");
+            throw FileError(QStringLiteral("Given up"));
     }
     QByteArray content(reader.size(), Qt::Uninitialized);
     reader.read(content.data(), content.size());
     if (content != firstContent && content != secondContent && content.size() != 3 * Megabyte + 1)
-        throw FileError("Mixed content");
+        throw FileError(QStringLiteral("Mixed content"));
 }
 
 } // namespace

@@ -104,8 +104,10 @@ void TestFileOpening::initTestCase()
     qputenv("XDG_CACHE_HOME", QFile::encodeName(dir.filePath(QStringLiteral("cache"))));
 }
 
+// The file layer's log tells of the crash copies it removes.
 void TestFileOpening::init()
 {
+    QLoggingCategory::setFilterRules(QStringLiteral("bioedit.file.info=true"));
     valdrenn = dir.filePath(QStringLiteral("home/valdrenn"));
     removeTree(dir.filePath(QStringLiteral("home")));
     removeTree(dir.filePath(QStringLiteral("cache")));
@@ -207,7 +209,10 @@ void TestFileOpening::crashCopyQuestion()
     QCOMPARE(windowsWhenAsked, 0);
     QCOMPARE(question.title, QStringLiteral("Confirm"));
     QCOMPARE(question.icon, QMessageBox::Question);
-    QVERIFY2(question.text.contains(path) && question.text.contains(copy) && question.text.contains(QStringLiteral("2024-03-05 14:30:15")),
+    // The paths read as they are; what only tells where a line may end is
+    // not seen.
+    const QString read = QString(question.text).remove(QChar(0x200B)).remove(QChar(0x2060));
+    QVERIFY2(read.contains(path) && read.contains(copy) && read.contains(QStringLiteral("2024-03-05 14:30:15")),
              qPrintable(question.text));
     QCOMPARE(question.buttons,
              (QStringList{QStringLiteral("&Restore"), QStringLiteral("&Keep File"), QStringLiteral("Re&move Copy")}));

@@ -6,6 +6,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLoggingCategory>
+#include <QScopeGuard>
 #include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -135,7 +137,7 @@ QString outcomeOf(const std::function<void()> &operation)
     try {
         operation();
     } catch (const FileError &error) {
-        return QString::fromUtf8(error.what());
+        return error.message();
     } catch (const std::bad_alloc &) {
         return QStringLiteral("<bad_alloc>");
     }
@@ -173,6 +175,8 @@ private slots:
     void keepsPermissionsAndFollowsSymlinks();
     void writesHardLinksInPlace_data();
     void writesHardLinksInPlace();
+    void notesTheWayOfEachSave_data();
+    void notesTheWayOfEachSave();
     void keepsTheOldFileWhenWritingFails_data();
     void keepsTheOldFileWhenWritingFails();
     void crashCopyNeedsRoom_data();
@@ -457,6 +461,56 @@ void TestFileReplace::writesHardLinksInPlace()
     QCOMPARE(crashCopiesInCache(), QStringList());
 }
 
+namespace {
+
+QStringList fileLogNotes;
+
+void noteFileLog(QtMsgType, const QMessageLogContext &context, const QString &message)
+{
+    if (QLatin1String(context.category) == QLatin1String("bioedit.file"))
+        fileLogNotes.append(message);
+}
+
+} // namespace
+
+// Switched on, the file layer's log tells which way each save went.
+void TestFileReplace::notesTheWayOfEachSave_data()
+{
+    QTest::addColumn<int>("names");
+    QTest::addColumn<QStringList>("notes");
+    const QString path = QStringLiteral("\"%1/bio.dat\"");
+    QTest::newRow("new file") << 0 << QStringList{QStringLiteral("saved as a new file ") + path};
+    QTest::newRow("one name") << 1 << QStringList{QStringLiteral("saved by renaming a new file over ") + path};
+    QTest::newRow("two names") << 2
+                               << QStringList{QStringLiteral("crash copy beside ") + path,
+                                              QStringLiteral("saved in place ") + path};
+}
+
+void TestFileReplace::notesTheWayOfEachSave()
+{
+    QFETCH(int, names);
+    QFETCH(QStringList, notes);
+    const QString folder = folderFor(false);
+    const QString path = folder + QStringLiteral("/bio.dat");
+    if (names > 0)
+        writeContent(path, "old");
+    if (names > 1)
+        QCOMPARE(link(path8(path).constData(), path8(folder + QStringLiteral("/other.dat")).constData()), 0);
+    fileLogNotes.clear();
+    QLoggingCategory::setFilterRules(QStringLiteral("bioedit.file=true"));
+    const QtMessageHandler previous = qInstallMessageHandler(noteFileLog);
+    const auto restore = qScopeGuard([previous] {
+        qInstallMessageHandler(previous);
+        QLoggingCategory::setFilterRules(QString());
+    });
+
+    ReplaceFileContent(path, "new");
+
+    for (QString &note : notes)
+        note = note.arg(QFileInfo(folder).canonicalFilePath());
+    QCOMPARE(fileLogNotes, notes);
+}
+
 // Whatever goes wrong while the content is produced or written, renamed or
 // written in place, the old file keeps its content byte for byte and no
 // other file is left.
@@ -498,7 +552,7 @@ void TestFileReplace::keepsTheOldFileWhenWritingFails()
         ReplaceFileContent(path, 2 * Megabyte, [&](const ByteSink &sink) {
             sink(piece);
             if (failure == QLatin1String("FileError"))
-                throw FileError("Cannot open file elsewhere");
+                throw FileError(QStringLiteral("Cannot open file elsewhere"));
             if (failure == QLatin1String("bad_alloc"))
                 throw std::bad_alloc();
             if (failure == QLatin1String("too many")) {

@@ -1,6 +1,7 @@
 #include "dialogs.h"
 #include "editortext.h"
 #include "gotodialog.h"
+#include "languages.h"
 #include "mainbio.h"
 #include "taskevents.h"
 #include "testfiles.h"
@@ -22,6 +23,8 @@
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QtTest>
+
+#include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -53,13 +56,20 @@ void select(QsciScintilla *editor, long anchor, long caret)
 }
 
 // Keys as a test names them: "Enter", "F3", "Shift+F3", "Alt+C" and so on,
-// pressed on whatever has the focus.
+// pressed on whatever has the focus. A check box that its Alt key pressed
+// shows itself down for a moment, and toggles once it comes up again.
 void pressKeys(const QString &keys)
 {
+    const auto boxDown = [] {
+        const QList<QCheckBox *> boxes = QApplication::focusWidget()->window()->findChildren<QCheckBox *>();
+        return std::any_of(boxes.begin(), boxes.end(), [](QCheckBox *box) { return box->isDown(); });
+    };
     for (const QString &name : keys.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         const QKeySequence sequence(name == QLatin1String("Enter") ? QStringLiteral("Return") : name);
         const QKeyCombination combination = sequence[0];
         QTest::keyClick(QApplication::focusWidget(), combination.key(), combination.keyboardModifiers());
+        if (combination.keyboardModifiers() == Qt::AltModifier)
+            QTRY_VERIFY_WITH_TIMEOUT(!boxDown(), windowStepTimeout);
     }
 }
 
@@ -110,6 +120,8 @@ private slots:
     void replace();
     void replaceAllIsOneUndoStep();
     void replaceAllOfManyAcrossTheText();
+    void replaceAllCountInEachLanguage_data();
+    void replaceAllCountInEachLanguage();
     void lineEndsInTheStatusBar_data();
     void lineEndsInTheStatusBar();
     void lineEndsReplacedInARecordFile();
@@ -348,6 +360,16 @@ void TestFindReplace::find_data()
                                         << Span{6, 11} << "";
     QTest::newRow("regular expression and whole word") << plain << "xid 1 id 2"_ba << 0 << "id \\d" << "rw"
                                                        << "Enter" << Span{6, 10} << "";
+    // An option's Alt key leaves the keyboard in the search text, where
+    // Enter searches with it.
+    QTest::newRow("match case by its key, then Enter") << plain << "Abc abc"_ba << 0 << "abc" << "" << "Alt+C Enter"
+                                                       << Span{4, 7} << "";
+    QTest::newRow("whole word by its key, then Enter") << plain << "cat catalog cat"_ba << 1 << "cat" << ""
+                                                       << "Alt+W Enter" << Span{12, 15} << "";
+    QTest::newRow("regular expression by its key, then Enter")
+        << plain << "id 7, id 42"_ba << 0 << "id \\d{2}" << "" << "Alt+X Enter" << Span{6, 11} << "";
+    QTest::newRow("match case on and off again, then Enter")
+        << plain << "Abc abc"_ba << 1 << "abc" << "" << "Alt+C Alt+C Enter" << Span{4, 7} << "";
 
     // Find Next goes from one line's end or start to the next, never to
     // between a CR and its LF, nor to the row after the last line break.
@@ -690,6 +712,34 @@ void TestFindReplace::replaceAllOfManyAcrossTheText()
         action("mnuClose")->trigger();
         QTRY_COMPARE(area()->subWindowList().size(), 0);
     }
+}
+
+// The count in the form it takes in the language, grouped as there.
+void TestFindReplace::replaceAllCountInEachLanguage_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("English, one") << QString() << 1 << "Replaced 1 match";
+    QTest::newRow("English, two") << QString() << 2 << "Replaced 2 matches";
+    QTest::newRow("English, thousands") << QString() << 1234 << "Replaced 1,234 matches";
+    QTest::newRow("German, one") << QStringLiteral("de") << 1 << QString::fromUtf8("1 Fundstelle ersetzt");
+    QTest::newRow("German, two") << QStringLiteral("de") << 2 << QString::fromUtf8("2 Fundstellen ersetzt");
+    QTest::newRow("German, thousands") << QStringLiteral("de") << 1234 << QString::fromUtf8("1.234 Fundstellen ersetzt");
+}
+
+void TestFindReplace::replaceAllCountInEachLanguage()
+{
+    QFETCH(QString, language);
+    QFETCH(int, count);
+    QFETCH(QString, said);
+    InstalledLanguage installed;
+    QVERIFY(installed.install(language));
+    TfrmViewForm *view = open(QStringLiteral("counts.txt"), QByteArray("cat ").repeated(count));
+    QVERIFY(view);
+    RUN_STEP(openBar("Ctrl+H", QStringLiteral("cat"), QString()));
+    click("replaceAllButton");
+    QCOMPARE(message(), said);
 }
 
 void TestFindReplace::lineEndsInTheStatusBar_data()

@@ -80,6 +80,7 @@ private slots:
     void changedFileAsks();
     void askedOncePerChange();
     void reloadKeepsCaretAndScroll();
+    void reloadedRecordFileShowsItsEscapes();
     void removedFile_data();
     void removedFile();
     void nameNotUtf8();
@@ -321,6 +322,34 @@ void TestOutsideChanges::reloadKeepsCaretAndScroll()
     QTRY_VERIFY_WITH_TIMEOUT(shorter.seen.shown, windowStepTimeout);
     QTRY_COMPARE(editorText(view), numberedLines(20, "short "));
     QCOMPARE(view->Place().row, 21);
+}
+
+// A record file read again shows its new escapes on their boxes, and the
+// caret steps over them whole: Right from "A" goes to column 5, after "<9>".
+void TestOutsideChanges::reloadedRecordFileShowsItsEscapes()
+{
+    const QString path = file(QStringLiteral("records/bio.dat"), "first\0\0"_ba);
+    const QString other = file(QStringLiteral("records/other.txt"), "other");
+    window->OpenFiles({other, path});
+    TfrmViewForm *view = viewInFront(*window);
+    QVERIFY(view && focusEditor(view));
+    QVERIFY(typeKey(Qt::Key_Tab, Qt::ControlModifier));
+    writeContent(path, "A\tB\0C\xe9\0\0"_ba);
+    Question question;
+    answerWithKey(&question, Qt::Key_Y);
+    QVERIFY(typeKey(Qt::Key_Tab, Qt::ControlModifier));
+    QTRY_VERIFY_WITH_TIMEOUT(question.seen.shown, windowStepTimeout);
+    QTRY_COMPARE(view->Lines(), (QByteArrayList{"A<9>B", "C<233>"}));
+    QsciScintilla *memo = view->Memo1();
+    QTRY_VERIFY(memo->SendScintilla(QsciScintillaBase::SCI_INDICATORVALUEAT, QsciScintillaBase::INDIC_CONTAINER, 2L));
+    QVERIFY(!memo->SendScintilla(QsciScintillaBase::SCI_INDICATORVALUEAT, QsciScintillaBase::INDIC_CONTAINER, 0L));
+    QCOMPARE(window->statusBar()->findChild<QLabel *>(QStringLiteral("kindLabel"))->text(), u"Record file"_s);
+    QVERIFY(focusEditor(view));
+    QVERIFY(typeKey(Qt::Key_Home, Qt::ControlModifier));
+    QVERIFY(typeKey(Qt::Key_Right));
+    QVERIFY(typeKey(Qt::Key_Right));
+    QCOMPARE(view->Place().column, 5);
+    QVERIFY(!view->Modified());
 }
 
 void TestOutsideChanges::removedFile_data()

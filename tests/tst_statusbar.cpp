@@ -90,6 +90,8 @@ private slots:
     void notLoadedSaysWhy_data();
     void notLoadedSaysWhy();
     void unreadableFileSaysWhy();
+    void messagesLeaveThePlaceShown_data();
+    void messagesLeaveThePlaceShown();
 
 private:
     QStringList shownTexts() const;
@@ -447,10 +449,64 @@ void TestStatusBar::unreadableFileSaysWhy()
         try {
             RegularFileReader reader(path);
         } catch (const FileError &error) {
-            throw std::runtime_error(error.reason());
+            throw std::runtime_error(error.reason().toStdString());
         }
     });
     QCOMPARE(reason, QStringLiteral("no permission to read the file"));
+}
+
+void TestStatusBar::messagesLeaveThePlaceShown_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("find");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("place");
+    QTest::newRow("Find goes round the end") << "wrapped.txt" << "one two one"_ba << true << u"one"_s
+                                             << u"Search wrapped"_s << u"Line 1 of 1"_s;
+    QTest::newRow("typed character refused") << "latin.txt" << "caf\xe9"_ba << false << u"\u2713"_s
+                                             << u"Not typed: \u2713 has no 8-bit byte"_s << u"Line 1 of 1"_s;
+}
+
+// A passing message stands beside the caret's place, which stays shown
+// and is not drawn over.
+void TestStatusBar::messagesLeaveThePlaceShown()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    QFETCH(bool, find);
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    QFETCH(QString, place);
+    TfrmViewForm *view = open(name, content);
+    QVERIFY(view && focusEditor(view));
+    QVERIFY(typeKey(Qt::Key_End, Qt::ControlModifier));
+    QStatusBar *bar = window->statusBar();
+    const auto label = [bar](const char *name) { return bar->findChild<QLabel *>(QLatin1String(name)); };
+    const QRect placeArea = label("placeLabel")->geometry().united(label("columnLabel")->geometry());
+    const QImage before = bar->grab(placeArea).toImage();
+
+    if (find) {
+        QVERIFY(typeKey(Qt::Key_F, Qt::ControlModifier));
+        QVERIFY(typeKeys(typed));
+        QVERIFY(typeKey(Qt::Key_Return));
+    } else {
+        typeText(view->Memo1(), typed);
+    }
+    QTRY_COMPARE(label("messageLabel")->text(), message);
+    QVERIFY(label("messageLabel")->isVisible());
+    QCOMPARE(bar->currentMessage(), message);
+    for (const char *part : {"placeLabel", "columnLabel"})
+        QVERIFY2(label(part)->isVisible(), part);
+    QCOMPARE(label("placeLabel")->text(), place);
+    QVERIFY(label("columnLabel")->text().startsWith(u"Column "_s));
+    QVERIFY(label("messageLabel")->x() >= placeArea.right());
+    QVERIFY(label("messageLabel")->width() >= label("messageLabel")->sizeHint().width());
+    if (!find)
+        QCOMPARE(bar->grab(placeArea).toImage(), before);
+    bar->clearMessage();
+    QCOMPARE(label("messageLabel")->text(), QString());
 }
 
 QTEST_MAIN(TestStatusBar)

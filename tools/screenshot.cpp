@@ -1,8 +1,11 @@
 // Takes the README's screenshot: the editor with a record file and a plain
-// text file open, tiled, the files in the folder valdrenn of the home folder.
+// text file open, tiled, the files in the folder valdrenn of the home folder;
+// its texts in the language of the locale, from the catalogues in
+// "translations" beside it.
 // Run under an X server: scripts/screenshot.
 #include "biofile.h"
 #include "mainbio.h"
+#include "translations.h"
 #include "viewchld.h"
 
 #include <Qsci/qsciscintilla.h>
@@ -43,6 +46,7 @@ void putCaretOnEscape(QMdiArea *area)
 int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
+    InstallTranslations(application);
     const QString output = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshot.png");
     const QDir folder(QDir::home().filePath(QStringLiteral("valdrenn")));
     folder.mkpath(QStringLiteral("."));

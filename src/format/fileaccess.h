@@ -19,31 +19,29 @@
 
 struct stat;
 
-// A failure the user is told about: what() is the message as the user reads it
-// (UTF-8, no closing full stop). Where it is known, reason() says in a few
-// words why a file could not be read ("not a regular file"), for a window
-// that tells why its file is not shown.
+// A failure the user is told about: message() is the message as the user
+// reads it (no closing full stop), and what() the same in UTF-8. Where it is
+// known, reason() says in a few words why a file could not be read ("not a
+// regular file"), for a window that tells why its file is not shown.
 class FileError : public std::runtime_error
 {
 public:
-    explicit FileError(const std::string &message, std::string reason = {})
-        : std::runtime_error(message), why(std::move(reason))
+    explicit FileError(const QString &message, QString reason = {})
+        : std::runtime_error(message.toStdString()), text(message), why(std::move(reason))
     {
     }
-    const std::string &reason() const { return why; }
+    const QString &message() const { return text; }
+    const QString &reason() const { return why; }
 
 private:
-    std::string why;
+    QString text;
+    QString why;
 };
-
-// The reason of a read that saw the file change: it grew or shrank while it
-// was read, or it gave another text the second time.
-inline constexpr char changedWhileReadReason[] = "the file changed while it was read";
 
 // "Cannot open file <path>" with the reason why, where it is known;
 // "Cannot create file <path>"; "Not enough memory to open file <path>" and
 // "... to save file <path>". Each with the path as the user reads it.
-FileError OpenError(const QString &path, const std::string &reason = {});
+FileError OpenError(const QString &path, const QString &reason = {});
 FileError CreateError(const QString &path);
 FileError NoMemoryToOpen(const QString &path);
 FileError NoMemoryToSave(const QString &path);
@@ -172,7 +170,7 @@ public:
     void rewind();
 
 private:
-    [[noreturn]] void fail(const std::string &reason) const;
+    [[noreturn]] void fail(const QString &reason) const;
     [[noreturn]] void failWithErrno() const;
 
     QString path;

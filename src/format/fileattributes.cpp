@@ -1,8 +1,11 @@
 #include "fileattributes.h"
 
+#include "filelog.h"
+
 #include <QByteArrayList>
 
 #include <cerrno>
+#include <cstring>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -95,12 +98,13 @@ bool CarryOver(const OriginalFile &original, int file)
 
 // Writing clears the setuid and setgid bits unless root writes, and file
 // capabilities whoever writes. The owner or root sets them again; for anyone
-// else the file keeps what the kernel left.
+// else the file keeps what the kernel left, and the save goes on.
 void PutBackWhatWritingCleared(int file, const OriginalFile &original)
 {
-    if (original.attributes && AttributesOf(file) != original.attributes)
-        setFileAttributes(file, *original.attributes);
+    if (original.attributes && AttributesOf(file) != original.attributes &&
+        !setFileAttributes(file, *original.attributes))
+        qCInfo(fileLog) << "cannot set the extended attributes again" << std::strerror(errno);
     struct stat now;
-    if (fstat(file, &now) == 0 && modeOf(now) != modeOf(original.status))
-        fchmod(file, modeOf(original.status));
+    if (fstat(file, &now) == 0 && modeOf(now) != modeOf(original.status) && fchmod(file, modeOf(original.status)) != 0)
+        qCInfo(fileLog) << "cannot set the mode again" << std::strerror(errno);
 }

@@ -1,11 +1,11 @@
 #include "fileaccess.h"
 
 #include "filelock.h"
+#include "filemessages.h"
 #include "pathbytes.h"
 #include "pathresolve.h"
 #include "sidefiles.h"
 
-#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -15,22 +15,20 @@
 
 namespace {
 
-const char notRegularReason[] = "not a regular file";
-const char heldReason[] = "another load or save held the file";
 
 // Why a call failed with `error`, as a reason of FileError.
-std::string reasonOf(int error)
+QString reasonOf(int error)
 {
     switch (error) {
     case EACCES:
     case EPERM:
-        return "no permission to read the file";
+        return FileMessages::noPermissionToRead();
     case ENOENT:
-        return "the file does not exist";
+        return FileMessages::fileDoesNotExist();
     default:
-        std::string text = std::strerror(error);
-        if (!text.empty())
-            text[0] = char(std::tolower(static_cast<unsigned char>(text[0])));
+        QString text = QString::fromLocal8Bit(std::strerror(error));
+        if (!text.isEmpty())
+            text[0] = text[0].toLower();
         return text;
     }
 }
@@ -41,9 +39,9 @@ std::string reasonOf(int error)
 // reading a device need never end. A save that renamed a new file into place
 // while this waited for the lock leaves the old file locked: then the new
 // one is opened.
-Descriptor openLocked(const QByteArray &name, struct stat &status, std::string &reason)
+Descriptor openLocked(const QByteArray &name, struct stat &status, QString &reason)
 {
-    const auto failing = [&reason](std::string why) {
+    const auto failing = [&reason](QString why) {
         reason = std::move(why);
         return Descriptor();
     };
@@ -51,18 +49,18 @@ Descriptor openLocked(const QByteArray &name, struct stat &status, std::string &
         if (stat(name.constData(), &status) != 0)
             return failing(reasonOf(errno));
         if (!S_ISREG(status.st_mode))
-            return failing(notRegularReason);
+            return failing(FileMessages::notRegularFile());
         Descriptor file(open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
         if (!file.valid() || fstat(file.get(), &status) != 0)
             return failing(reasonOf(errno));
         if (!S_ISREG(status.st_mode))
-            return failing(notRegularReason);
+            return failing(FileMessages::notRegularFile());
         if (!LockWaiting(file.get()))
-            return failing(heldReason);
+            return failing(FileMessages::heldByAnotherTask());
         if (StillNamedBy(file.get(), name, true) && fstat(file.get(), &status) == 0)
             return file;
     }
-    return failing(changedWhileReadReason);
+    return failing(FileMessages::changedWhileRead());
 }
 
 } // namespace
@@ -86,7 +84,7 @@ RegularFileReader::RegularFileReader(const QString &path) : path(path)
 {
     const std::optional<QByteArray> name = BytesOfPath(path);
     struct stat status;
-    std::string reason = "its name holds no file's bytes";
+    QString reason = FileMessages::nameHoldsNoBytes();
     if (!name || !(descriptor = openLocked(*name, status, reason)).valid())
         fail(reason);
     stamp_ = StampOf(status);
@@ -94,7 +92,7 @@ RegularFileReader::RegularFileReader(const QString &path) : path(path)
         RemoveStaleFiles(target->path);
 }
 
-void RegularFileReader::fail(const std::string &reason) const
+void RegularFileReader::fail(const QString &reason) const
 {
     throw OpenError(path, reason);
 }
@@ -115,14 +113,14 @@ QByteArrayView RegularFileReader::read(char *buffer, qsizetype capacity)
         if (beyond < 0)
             failWithErrno();
         if (beyond > 0)
-            fail(changedWhileReadReason);
+            fail(FileMessages::changedWhileRead());
         return {};
     }
     const qsizetype count = readAt(descriptor.get(), buffer, wanted, position);
     if (count < 0)
         failWithErrno();
     if (count != wanted)
-        fail(changedWhileReadReason);
+        fail(FileMessages::changedWhileRead());
     position += wanted;
     return QByteArrayView(buffer, wanted);
 }

@@ -1,6 +1,8 @@
 #include "contentchecksum.h"
 #include "fileaccess.h"
 #include "fileattributes.h"
+#include "filelog.h"
+#include "filemessages.h"
 #include "filelock.h"
 #include "pathbytes.h"
 #include "pathresolve.h"
@@ -24,7 +26,7 @@ namespace {
 
 [[noreturn]] void writeError()
 {
-    throw FileError("Stream write error");
+    throw FileError(FileMessages::streamWriteError());
 }
 
 // A write past the process's file size limit (ulimit -f) would end the
@@ -87,6 +89,7 @@ void writeAndRename(TemporaryFile &file, const QByteArray &target, const Origina
     writeContent(file.descriptor(), size, produce);
     if ((original && !CarryOver(*original, file.descriptor())) || !file.replace(NameOf(target)))
         writeError();
+    qCInfo(fileLog) << (original ? "saved by renaming a new file over" : "saved as a new file") << target;
 }
 
 // After a failed save in place: puts back the old content from the crash
@@ -127,8 +130,7 @@ QString inWords(int error)
         "nor does the cache folder %3 (%4)");
     throw FileError(message
                         .arg(DisplayPath(path), inWords(failure.besideError),
-                             DisplayPath(PathFromBytes(failure.cacheFolder)), inWords(failure.cacheError))
-                        .toStdString());
+                             DisplayPath(PathFromBytes(failure.cacheFolder)), inWords(failure.cacheError)));
 }
 
 // Writes over the file itself, which keeps its inode and with it its other
@@ -170,9 +172,13 @@ void writeInPlace(int file, const QString &path, const QByteArray &target, const
         PutBackWhatWritingCleared(file, original);
         if (fsync(file) != 0)
             writeError();
+        qCInfo(fileLog) << "saved in place" << target;
     } catch (...) {
-        if (!putBackOldFile(file, original, &*copy, buffer.data()))
+        const bool putBack = putBackOldFile(file, original, &*copy, buffer.data());
+        if (!putBack)
             copy->keep();
+        qCInfo(fileLog) << "the save in place failed;"
+                        << (putBack ? "the old content is back in" : "the crash copy is kept for") << target;
         throw;
     }
 }

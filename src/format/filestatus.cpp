@@ -1,5 +1,6 @@
 #include "fileaccess.h"
 
+#include "filemessages.h"
 #include "pathbytes.h"
 #include "pathresolve.h"
 
@@ -7,37 +8,28 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
-
-FileError withPath(const char *message, const QString &path, const std::string &reason = {})
+FileError OpenError(const QString &path, const QString &reason)
 {
-    return FileError((QLatin1String(message) + DisplayPath(path)).toStdString(), reason);
-}
-
-} // namespace
-
-FileError OpenError(const QString &path, const std::string &reason)
-{
-    return withPath("Cannot open file ", path, reason);
+    return FileError(FileMessages::cannotOpenFile(path), reason);
 }
 
 FileError CreateError(const QString &path)
 {
-    return withPath("Cannot create file ", path);
+    return FileError(FileMessages::cannotCreateFile(path));
 }
 
 FileError NoMemoryToOpen(const QString &path)
 {
-    return withPath("Not enough memory to open file ", path, "not enough memory");
+    return FileError(FileMessages::notEnoughMemoryToOpen(path), FileMessages::notEnoughMemory());
 }
 
 FileError NoMemoryToSave(const QString &path)
 {
-    return withPath("Not enough memory to save file ", path);
+    return FileError(FileMessages::notEnoughMemoryToSave(path));
 }
 
 FileChangedError::FileChangedError(const QString &path, const FileStamp &found)
-    : FileError(withPath("Cannot save file ", path).what() + std::string(": it was changed on disk since it was opened")),
+    : FileError(FileMessages::changedOnDiskSinceOpened(path)),
       found_(found)
 {
 }

@@ -3,12 +3,12 @@
 #include "crashnotes.h"
 #include "fileaccess.h"
 #include "filelock.h"
+#include "filelog.h"
 #include "pathbytes.h"
 #include "pathresolve.h"
 #include "sidenames.h"
 
 #include <QByteArrayList>
-#include <QLoggingCategory>
 
 #include <cerrno>
 #include <cstring>
@@ -17,8 +17,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
-
-Q_LOGGING_CATEGORY(crashCopies, "bioedit.crashcopies")
 
 namespace {
 
@@ -245,7 +243,7 @@ void CrashCopyFiles::noteNewContent(quint64 checksum)
     const QByteArray text = noteText + "checksum " + QByteArray::number(checksum, 16) + '\n';
     std::optional<TemporaryFile> noted = writeNote(folder, stem, note.name(), text);
     if (!noted) {
-        qCWarning(crashCopies, "The note of crash copy %s could not be completed: %s", copy.name().constData(),
+        qCWarning(fileLog, "The note of crash copy %s could not be completed: %s", copy.name().constData(),
                   std::strerror(errno));
         return;
     }
@@ -267,8 +265,11 @@ bool NoCrashCopy::noRoom() const
 std::optional<CrashCopyFiles> MakeCrashCopy(int file, const struct stat &status, qint64 newSize,
                                             const QByteArray &target, char *buffer, NoCrashCopy &failure)
 {
-    if (std::optional<CrashCopyFiles> copy = copyInto(BesideFile(target), file, status, newSize, buffer, failure.besideError))
+    if (std::optional<CrashCopyFiles> copy =
+            copyInto(BesideFile(target), file, status, newSize, buffer, failure.besideError)) {
+        qCInfo(fileLog) << "crash copy beside" << target;
         return copy;
+    }
     int makeError = 0;
     const Place cache = InCacheFolder(target, true, &makeError);
     failure.cacheFolder = cache.folder;
@@ -276,6 +277,7 @@ std::optional<CrashCopyFiles> MakeCrashCopy(int file, const struct stat &status,
     // A folder that could not be made is missing, which says less than why.
     if (!copy && failure.cacheError == ENOENT && makeError != 0)
         failure.cacheError = makeError;
+    qCInfo(fileLog) << (copy ? "crash copy in the cache folder for" : "no crash copy could be made for") << target;
     return copy;
 }
 
@@ -285,7 +287,11 @@ void RemoveStaleFiles(const QByteArray &target)
 {
     for (const Place &place : {BesideFile(target), InCacheFolder(target, false)}) {
         forEachUnheld(place, NewFileMark,
-                      [](int folder, const SideFileFound &found) { unlinkat(folder, found.name.constData(), 0); });
+                      [](int folder, const SideFileFound &found) {
+                          // One left behind is tried again at the next load or save.
+                          if (unlinkat(folder, found.name.constData(), 0) != 0)
+                              qCInfo(fileLog) << "cannot remove the stale file" << found.name << std::strerror(errno);
+                      });
         forEachUnheld(place, NoteMark, [&](int folder, const SideFileFound &found) {
             const std::optional<SideName> side = SideNameOf(found.name, NoteMark);
             struct stat copy;
@@ -333,14 +339,14 @@ std::optional<CrashCopy> FindCrashCopy(const QString &path)
             if (!belongs)
                 return;
             if (!isOwn(found.status)) {
-                qCWarning(crashCopies, "Ignored %s as a crash copy of %s: it is not the user's own with mode 0600 and one name",
+                qCWarning(fileLog, "Ignored %s as a crash copy of %s: it is not the user's own with mode 0600 and one name",
                           copyPath.constData(), target->path.constData());
                 return;
             }
             if (note && HoldsNewContent(target->path, identity, *note)) {
                 unlinkat(folder, found.name.constData(), 0);
                 unlinkat(folder, NoteNameOf(found.name).constData(), 0);
-                qCInfo(crashCopies, "Removed crash copy %s: the save of %s that made it completed", copyPath.constData(),
+                qCInfo(fileLog, "Removed crash copy %s: the save of %s that made it completed", copyPath.constData(),
                        target->path.constData());
                 return;
             }

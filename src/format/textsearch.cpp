@@ -5,6 +5,7 @@
 #include "regexmatcher.h"
 #include "searchpattern.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 
 #include <array>
@@ -254,7 +255,8 @@ Replacement::Replacement(const QString &typed, bool regularExpression, TextForma
     const auto endPlain = [&] {
         const std::optional<QByteArray> bytes = ShownBytesOf(plain, format, encoding);
         if (!bytes)
-            problem = QStringLiteral("The replacement has a character that this file cannot hold");
+            problem = QCoreApplication::translate("TextSearch",
+                                                  "The replacement has a character that this file cannot hold");
         else if (!bytes->isEmpty())
             pieces.push_back({*bytes, -1});
         plain.clear();

@@ -1,10 +1,14 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QLocale>
 #include <QString>
 
-// A count as the English text it is part of reads it, whatever the locale.
-inline QString EnglishCount(qint64 number)
+// A count as the text it is part of reads it: grouped as the language of the
+// program's texts groups digits (English where they are not translated),
+// whatever the user's locale.
+inline QString ShownCount(qint64 number)
 {
-    return QLocale(QLocale::English, QLocale::UnitedStates).toString(number);
+    //: The locale whose digit grouping the counts in these texts follow.
+    return QLocale(QCoreApplication::translate("Counts", "en_US")).toString(number);
 }

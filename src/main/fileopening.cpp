@@ -2,10 +2,38 @@
 
 #include "pathbytes.h"
 #include "viewchld.h"
+#include "viewmessages.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QMessageBox>
 #include <QPushButton>
+
+namespace {
+
+// A path as the question shows it: a line that it does not fit in ends after
+// a "/" of it, never inside a name; in the name of a crash copy in the cache
+// folder, "%" stands for the "/" of the file's path. A zero-width space after
+// each lets the line end there; a word joiner after each other mark that a
+// line could end after, such as a hyphen, keeps it from ending there.
+// Neither shows.
+QString breakingAtSlashes(const QString &path)
+{
+    const QChar mayBreak(0x200B);
+    const QChar mayNotBreak(0x2060);
+    QString shown;
+    shown.reserve(path.size() * 2);
+    for (const QChar character : path) {
+        shown += character;
+        if (character == QLatin1Char('/') || character == QLatin1Char('%'))
+            shown += mayBreak;
+        else if (!character.isLetterOrNumber())
+            shown += mayNotBreak;
+    }
+    return shown;
+}
+
+} // namespace
 
 FileOpening::FileOpening(QWidget *parent, const QString &path) : path(path), copy(FindCrashCopy(path))
 {
@@ -13,18 +41,22 @@ FileOpening::FileOpening(QWidget *parent, const QString &path) : path(path), cop
         return;
     const QString time =
         QDateTime::fromMSecsSinceEpoch(copy->modifiedNs / 1000000).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"),
-                    QStringLiteral("A save of '%1' was interrupted. Its old content is in the crash copy\r\n"
-                                   "'%2' of %3.\r\nDo you wish to restore it?")
-                        .arg(DisplayPath(path), DisplayPath(copy->path), time),
+    QMessageBox box(QMessageBox::Question, ViewMessages::confirm(),
+                    QCoreApplication::translate("FileOpening",
+                                                "A save of '%1' was interrupted. Its old content is in the crash "
+                                                "copy\r\n'%2' of %3.\r\nDo you wish to restore it?")
+                        .arg(breakingAtSlashes(DisplayPath(path)), breakingAtSlashes(DisplayPath(copy->path)), time),
                     QMessageBox::NoButton, parent);
-    box.setInformativeText(QStringLiteral(
+    box.setInformativeText(QCoreApplication::translate("FileOpening",
         "Restore shows the old content as unsaved text; the file stays as it is until you save it. "
         "Keep File shows the file as it is and keeps the copy. Remove Copy shows the file as it is. "
         "After Restore and Remove Copy, the copy is removed once the file is saved."));
-    QPushButton *restore = box.addButton(QStringLiteral("&Restore"), QMessageBox::AcceptRole);
-    QPushButton *keep = box.addButton(QStringLiteral("&Keep File"), QMessageBox::RejectRole);
-    QPushButton *remove = box.addButton(QStringLiteral("Re&move Copy"), QMessageBox::DestructiveRole);
+    QPushButton *restore =
+        box.addButton(QCoreApplication::translate("FileOpening", "&Restore"), QMessageBox::AcceptRole);
+    QPushButton *keep =
+        box.addButton(QCoreApplication::translate("FileOpening", "&Keep File"), QMessageBox::RejectRole);
+    QPushButton *remove =
+        box.addButton(QCoreApplication::translate("FileOpening", "Re&move Copy"), QMessageBox::DestructiveRole);
     box.setDefaultButton(keep);
     box.setEscapeButton(keep);
     box.exec();

@@ -13,6 +13,8 @@
 #include <QKeyEvent>
 #include <QStatusBar>
 
+#include <climits>
+
 namespace {
 
 // How long a message stays in the status bar, in milliseconds.
@@ -30,6 +32,32 @@ QString selectedText(QsciScintilla *editor)
     return textOfBytes(editor, bytes);
 }
 
+QString notFound()
+{
+    return FindBar::tr("Not found");
+}
+
+// A text with a count: its English plural, marked for the catalogues, and
+// its English singular, which no catalogue holds.
+struct CountText
+{
+    const char *plural;
+    const char *singular;
+};
+
+constexpr CountText replacedAll{QT_TRANSLATE_N_NOOP("FindBar", "Replaced %1 matches"), "Replaced %1 match"};
+constexpr CountText replacedInSelection{QT_TRANSLATE_N_NOOP("FindBar", "Replaced %1 matches in the selection"),
+                                        "Replaced %1 match in the selection"};
+
+// In the form that the count takes in the language of the texts. Where no
+// catalogue translates the text, tr() gives back the English plural.
+QString counted(const CountText &text, qint64 count)
+{
+    const QString translated = FindBar::tr(text.plural, nullptr, int(std::min<qint64>(count, INT_MAX)));
+    const bool english = translated == QLatin1String(text.plural);
+    return (count == 1 && english ? QString::fromLatin1(text.singular) : translated).arg(ShownCount(count));
+}
+
 } // namespace
 
 FindBar::FindBar(QStatusBar *statusBar, LongTaskGuard *tasks, std::function<TfrmViewForm *()> activeView,
@@ -38,7 +66,7 @@ FindBar::FindBar(QStatusBar *statusBar, LongTaskGuard *tasks, std::function<Tfrm
       activeView(std::move(activeView))
 {
     setObjectName(QStringLiteral("findBar"));
-    setWindowTitle(QStringLiteral("Find"));
+    setWindowTitle(tr("Find"));
     setMovable(false);
     setFloatable(false);
     // The main window offers no menu of its bars.
@@ -131,7 +159,7 @@ std::optional<TextSearch> FindBar::searchIn(TfrmViewForm *view)
     options.regularExpression = ui->regularExpression->isChecked();
     TextSearch search(ui->findText->text(), options, view->Format(), EncodingOf(view->Memo1()));
     if (!search.error().isEmpty()) {
-        say(QStringLiteral("Invalid regular expression: %1").arg(search.error()));
+        say(tr("Invalid regular expression: %1").arg(search.error()));
         return std::nullopt;
     }
     return search;
@@ -211,23 +239,19 @@ void FindBar::replaceAll()
                 replaced = ReplaceAllInEditor(qobject_cast<MemoEditor *>(view->Memo1()), search, replacement, progress);
             }))
             return;
-        const QString count = EnglishCount(replaced.count);
         if (replaced.count == 0)
-            say(replaced.inSelection ? tr("Not found in the selection") : tr("Not found"));
-        else if (replaced.inSelection)
-            say(replaced.count == 1 ? tr("Replaced 1 match in the selection")
-                                    : tr("Replaced %1 matches in the selection").arg(count));
+            say(replaced.inSelection ? tr("Not found in the selection") : notFound());
         else
-            say(replaced.count == 1 ? tr("Replaced 1 match") : tr("Replaced %1 matches").arg(count));
+            say(counted(replaced.inSelection ? replacedInSelection : replacedAll, replaced.count));
     });
 }
 
 void FindBar::tellFound(FindOutcome outcome)
 {
     if (outcome == FindOutcome::FoundAfterWrapping)
-        say(QStringLiteral("Search wrapped"));
+        say(tr("Search wrapped"));
     else if (outcome == FindOutcome::NotFound)
-        say(QStringLiteral("Not found"));
+        say(notFound());
     else
         statusBar->clearMessage();
 }

@@ -51,6 +51,14 @@ QString nearestStyle(const QString &family, const QStringList &styles, int weigh
                              [&](const QString &a, const QString &b) { return distance(a) < distance(b); });
 }
 
+// The toolkit's own German texts of this dialog give two pairs of its parts
+// one Alt key each ("&Schriftart" and "&Schriftsystem", "&Größe" and
+// "Durch&gestrichen"). The program's catalogue, asked before the toolkit's,
+// holds these two texts of the dialog as well, so that its translations give
+// each part a key of its own.
+[[maybe_unused]] const char *const relettered[] = {QT_TRANSLATE_NOOP("QFontDialog", "Wr&iting System"),
+                                                   QT_TRANSLATE_NOOP("QFontDialog", "Stri&keout")};
+
 } // namespace
 
 TFontDialog::TFontDialog(const QFont &font, const QColor &color, QWidget *parent)
@@ -59,11 +67,11 @@ TFontDialog::TFontDialog(const QFont &font, const QColor &color, QWidget *parent
     setObjectName(QStringLiteral("FontDialog1"));
     setOption(QFontDialog::DontUseNativeDialog);
     auto *buttons = findChild<QDialogButtonBox *>();
-    colorButton = buttons->addButton(QStringLiteral("&Color..."), QDialogButtonBox::ActionRole);
+    colorButton = buttons->addButton(tr("&Color..."), QDialogButtonBox::ActionRole);
     colorButton->setObjectName(QStringLiteral("colorButton"));
     connect(colorButton, &QPushButton::clicked, this, [this] {
         const QColor color =
-            QColorDialog::getColor(pendingColor, this, QStringLiteral("Color"), QColorDialog::DontUseNativeDialog);
+            QColorDialog::getColor(pendingColor, this, tr("Color"), QColorDialog::DontUseNativeDialog);
         if (color.isValid())
             offerColor(color);
     });

@@ -3,6 +3,7 @@
 
 #include "caretplace.h"
 #include "counts.h"
+#include "mainmessages.h"
 #include "viewchld.h"
 
 #include <Qsci/qsciscintilla.h>
@@ -15,15 +16,16 @@ GoToDialog::GoToDialog(TfrmViewForm *view, QWidget *parent)
       records(view->Format() == TextFormat::Records)
 {
     ui->setupUi(this);
-    ui->buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
-    ui->buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Cancel"));
+    ui->buttons->button(QDialogButtonBox::Ok)->setText(MainMessages::ok());
+    ui->buttons->button(QDialogButtonBox::Cancel)->setText(MainMessages::cancel());
     connect(ui->buttons, &QDialogButtonBox::accepted, this, &GoToDialog::accept);
     connect(ui->buttons, &QDialogButtonBox::rejected, this, &GoToDialog::reject);
     const CaretPlace place = view->Place();
     // An empty text still has its first row.
     rows = std::max(1L, place.rows);
-    ui->prompt->setText(records ? QStringLiteral("Go to record") : QStringLiteral("Go to line"));
-    ui->range->setText(QStringLiteral("1 to %1, or %2:column").arg(EnglishCount(rows), rowKind()));
+    ui->prompt->setText(records ? tr("Go to record") : tr("Go to line"));
+    ui->range->setText(
+        (records ? tr("1 to %1, or record:column") : tr("1 to %1, or line:column")).arg(ShownCount(rows)));
     ui->place->setText(QString::number(std::min(place.row, rows)));
     ui->place->selectAll();
 }
@@ -40,8 +42,9 @@ void GoToDialog::accept()
     const long column = typed.hasCaptured(2) ? typed.captured(2).toLong(&columnIsNumber) : 1;
     const bool numbers = typed.hasMatch() && rowIsNumber && columnIsNumber;
     const QString refused = numbers ? refusal(row, column)
-                                    : QStringLiteral("Type a number from 1 to %1, or %2:column.")
-                                          .arg(EnglishCount(rows), rowKind());
+                                    : (records ? tr("Type a number from 1 to %1, or record:column.")
+                                               : tr("Type a number from 1 to %1, or line:column."))
+                                          .arg(ShownCount(rows));
     if (!refused.isEmpty()) {
         ui->message->setText(refused);
         ui->place->setFocus();
@@ -53,20 +56,16 @@ void GoToDialog::accept()
     QDialog::accept();
 }
 
-QString GoToDialog::rowKind() const
-{
-    return records ? QStringLiteral("record") : QStringLiteral("line");
-}
-
 QString GoToDialog::refusal(long row, long column) const
 {
-    const QString kind = rowKind();
     if (row < 1 || row > rows)
-        return QStringLiteral("There is no %1 %2: the %1s are 1 to %3.")
-            .arg(kind, EnglishCount(row), EnglishCount(rows));
+        return (records ? tr("There is no record %1: the records are 1 to %2.")
+                        : tr("There is no line %1: the lines are 1 to %2."))
+            .arg(ShownCount(row), ShownCount(rows));
     const long columns = ColumnsOf(view->Memo1(), row);
     if (column < 1 || column > columns)
-        return QStringLiteral("There is no column %1 in %2 %3: its columns are 1 to %4.")
-            .arg(EnglishCount(column), kind, EnglishCount(row), EnglishCount(columns));
+        return (records ? tr("There is no column %1 in record %2: its columns are 1 to %3.")
+                        : tr("There is no column %1 in line %2: its columns are 1 to %3."))
+            .arg(ShownCount(column), ShownCount(row), ShownCount(columns));
     return {};
 }

@@ -23,7 +23,6 @@ public:
     void accept() override;
 
 private:
-    QString rowKind() const;
     QString refusal(long row, long column) const;
 
     std::unique_ptr<Ui::GoToDialog> ui;

@@ -1,6 +1,7 @@
 #include "commandline.h"
-#include "mainbio.h"
 #include "lowmemory.h"
+#include "mainbio.h"
+#include "translations.h"
 
 #include <QApplication>
 
@@ -16,6 +17,7 @@ int main(int argc, char *argv[])
     keepPaintingThreads();
     QGuiApplication::setDesktopFileName(QStringLiteral("bioedit"));
     QCoreApplication::setApplicationVersion(QStringLiteral(BIOEDIT_VERSION));
+    InstallTranslations(application);
     TfrmMain frmMain;
     frmMain.show();
     frmMain.OpenFiles(commandLine.files());

@@ -8,6 +8,7 @@
 #include "fontdialog.h"
 #include "gotodialog.h"
 #include "longtaskguard.h"
+#include "mainmessages.h"
 #include "mdikeys.h"
 #include "mdiwindows.h"
 #include "statusbar.h"
@@ -345,11 +346,11 @@ void TfrmMain::mnuGoToClick()
 void TfrmMain::mnuAboutClick()
 {
     QMessageBox box(QMessageBox::NoIcon, ApplicationTitle(),
-                    QStringLiteral("Valdrenn Biography Editor\r\n\r\n"
-                                   "written by the Valdrenn Bio Editor authors\r\n"
-                                   "bioedit@example.org"),
+                    tr("Valdrenn Biography Editor\r\n\r\n"
+                       "written by the Valdrenn Bio Editor authors\r\n"
+                       "bioedit@example.org"),
                     QMessageBox::Ok, this);
-    box.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
+    box.button(QMessageBox::Ok)->setText(MainMessages::ok());
     box.exec();
 }
 

@@ -8,8 +8,14 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QListView>
+#include <QScreen>
+#include <QSplitter>
+#include <QTreeView>
+
+#include <algorithm>
 
 namespace {
 
@@ -54,11 +60,11 @@ QStringList dosPatterns(const QStringList &patterns)
 TOpenDialog::TOpenDialog(QWidget *parent) : QFileDialog(parent)
 {
     setObjectName(QStringLiteral("OpenDialog1"));
-    setWindowTitle(QStringLiteral("Load Bio.dat file"));
+    setWindowTitle(tr("Load Bio.dat file"));
     setOption(QFileDialog::DontUseNativeDialog);
     setAcceptMode(QFileDialog::AcceptOpen);
     setFileMode(QFileDialog::AnyFile);
-    setNameFilters({QStringLiteral("Bio Files ( bio.dat )"), QStringLiteral("All Files (*.*)")});
+    setNameFilters({tr("Bio Files ( bio.dat )"), tr("All Files (*.*)")});
     setDefaultSuffix(QStringLiteral("DAT"));
     setDirectory(startFolder());
 
@@ -66,6 +72,8 @@ TOpenDialog::TOpenDialog(QWidget *parent) : QFileDialog(parent)
     // of a typed path has loaded, again after the dialog has closed, taking
     // every key from the window behind it.
     fileNameEdit()->setCompleter(nullptr);
+
+    showColumnsWhole();
 
     // The dialog lists a folder through this model. It sets each chosen
     // filter's patterns on it as this system reads them; they are set again
@@ -76,6 +84,27 @@ TOpenDialog::TOpenDialog(QWidget *parent) : QFileDialog(parent)
     connect(this, &QFileDialog::filterSelected, this, &TOpenDialog::listFilter);
     connect(this, &QFileDialog::fileSelected, this,
             [this](const QString &file) { fileName = ResolvedPath(ExactPathOfListed(file).value_or(file)); });
+}
+
+// Each column of the list is as wide as what it shows, and the dialog as
+// wide as they are beside a name of some length, as far as the screen has
+// room for it.
+void TOpenDialog::showColumnsWhole()
+{
+    auto *list = findChild<QTreeView *>(QStringLiteral("treeView"));
+    Q_ASSERT(list);
+    QHeaderView *header = list->header();
+    for (int column = 1; column < header->count(); ++column)
+        header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    const int character = fontMetrics().averageCharWidth();
+    const QSize wanted(character * 130, fontMetrics().height() * 30);
+    const QSize room = screen()->availableGeometry().size() * 9 / 10;
+    resize(size().expandedTo(wanted).boundedTo(room));
+    // The places beside the list show names of some length too.
+    if (auto *places = findChild<QSplitter *>(QStringLiteral("splitter"))) {
+        const int placesWidth = character * 24;
+        places->setSizes({placesWidth, std::max(width() - placesWidth, placesWidth)});
+    }
 }
 
 QLineEdit *TOpenDialog::fileNameEdit() const
@@ -150,8 +179,8 @@ bool TOpenDialog::isHeldExactly(const QString &chosen)
 {
     if (ExactPathOfListed(chosen))
         return true;
-    const FileError refusal = OpenError(chosen, "the dialog cannot tell its name from one that is not UTF-8");
-    ShowErrorBox(this, QString::fromUtf8(refusal.what()) + QStringLiteral(": ") + QString::fromStdString(refusal.reason()));
+    const FileError refusal = OpenError(chosen, tr("the dialog cannot tell its name from one that is not UTF-8"));
+    ShowErrorBox(this, tr("%1: %2").arg(refusal.message(), refusal.reason()));
     return false;
 }
 

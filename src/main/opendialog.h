@@ -28,6 +28,7 @@ protected:
     void accept() override;
 
 private:
+    void showColumnsWhole();
     QLineEdit *fileNameEdit() const;
     void listMatching(const QStringList &patterns);
     void listFilter(const QString &filter);

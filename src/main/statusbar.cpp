@@ -12,30 +12,56 @@ namespace {
 
 // The names of the control bytes 1 to 31, then 127's.
 const char *const controlNames[] = {
-    "start of heading", "start of text", "end of text", "end of transmission", "enquiry", "acknowledge", "bell",
-    "backspace", "tab", "line feed", "vertical tab", "form feed", "carriage return", "shift out", "shift in",
-    "data link escape", "device control 1", "device control 2", "device control 3", "device control 4",
-    "negative acknowledge", "synchronous idle", "end of transmission block", "cancel", "end of medium",
-    "substitute", "escape", "file separator", "group separator", "record separator", "unit separator",
+    QT_TRANSLATE_NOOP("StatusBarTexts", "start of heading"),
+    QT_TRANSLATE_NOOP("StatusBarTexts", "start of text"),
+    QT_TRANSLATE_NOOP("StatusBarTexts", "end of text"),
+    QT_TRANSLATE_NOOP("StatusBarTexts", "end of transmission"),
+    QT_TRANSLATE_NOOP("StatusBarTexts", "enquiry"),
+    QT_TRANSLATE_NOOP("StatusBarTexts", "acknowledge"),
+    QT_TRANSLATE_NOOP("StatusBarTexts", "bell"),
+    QT_TRANSLATE_NOOP("StatusBarTexts", "backspace"),
+    QT_TRANSLATE_NOOP("StatusBarTexts", "tab"),
+    QT_TRANSLATE_NOOP("StatusBarTexts", "line feed"),
+    QT_TRANSLATE_NOOP("StatusBarTexts", "vertical tab"),
+    QT_TRANSLATE_NOOP("StatusBarTexts", "form feed"),
+    QT_TRANSLATE_NOOP("StatusBarTexts", "carriage return"),
+    QT_TRANSLATE_NOOP("StatusBarTexts", "shift out"),
+    QT_TRANSLATE_NOOP("StatusBarTexts", "shift in"),
+    QT_TRANSLATE_NOOP("StatusBarTexts", "data link escape"),
+    QT_TRANSLATE_NOOP("StatusBarTexts", "device control 1"),
+    QT_TRANSLATE_NOOP("StatusBarTexts", "device control 2"),
+    QT_TRANSLATE_NOOP("StatusBarTexts", "device control 3"),
+    QT_TRANSLATE_NOOP("StatusBarTexts", "device control 4"),
+    QT_TRANSLATE_NOOP("StatusBarTexts", "negative acknowledge"),
+    QT_TRANSLATE_NOOP("StatusBarTexts", "synchronous idle"),
+    QT_TRANSLATE_NOOP("StatusBarTexts", "end of transmission block"),
+    QT_TRANSLATE_NOOP("StatusBarTexts", "cancel"),
+    QT_TRANSLATE_NOOP("StatusBarTexts", "end of medium"),
+    QT_TRANSLATE_NOOP("StatusBarTexts", "substitute"),
+    QT_TRANSLATE_NOOP("StatusBarTexts", "escape"),
+    QT_TRANSLATE_NOOP("StatusBarTexts", "file separator"),
+    QT_TRANSLATE_NOOP("StatusBarTexts", "group separator"),
+    QT_TRANSLATE_NOOP("StatusBarTexts", "record separator"),
+    QT_TRANSLATE_NOOP("StatusBarTexts", "unit separator"),
 };
-constexpr const char *deleteName = "delete";
+constexpr const char *deleteName = QT_TRANSLATE_NOOP("StatusBarTexts", "delete");
 constexpr int labelSpacing = 12;
 
 // A byte beyond ASCII is named by its character where the encoding gives
 // it one that shows: "byte 128 = 0x80, € in Windows-1252".
 QString describeByte(unsigned char byte, const TextEncoding &encoding)
 {
-    const QString text = QStringLiteral("byte %1 = 0x%2")
+    const QString text = StatusBarTexts::tr("byte %1 = 0x%2")
                              .arg(byte)
                              .arg(QString::number(byte, 16).toUpper().rightJustified(2, QLatin1Char('0')));
     if (byte >= 1 && byte <= 31)
-        return text + QStringLiteral(", ") + QLatin1String(controlNames[byte - 1]);
+        return text + QStringLiteral(", ") + StatusBarTexts::tr(controlNames[byte - 1]);
     if (byte == 127)
-        return text + QStringLiteral(", ") + QLatin1String(deleteName);
+        return text + QStringLiteral(", ") + StatusBarTexts::tr(deleteName);
     const char32_t character = encoding.characterOfByte(byte);
     if (byte < 128 || !QChar::isPrint(character) || QChar::isSpace(character))
         return text;
-    return text + QStringLiteral(", %1 in %2").arg(QString::fromUcs4(&character, 1), encoding.name());
+    return text + StatusBarTexts::tr(", %1 in %2").arg(QString::fromUcs4(&character, 1), encoding.name());
 }
 
 // "Record file", or "Plain text, UTF-8, LF" with the text's encoding and the
@@ -43,27 +69,28 @@ QString describeByte(unsigned char byte, const TextEncoding &encoding)
 QString describeKind(const TextKind &kind)
 {
     if (kind.format == TextFormat::Records)
-        return QStringLiteral("Record file");
+        return StatusBarTexts::tr("Record file");
     const QString encoding = kind.encoding.name();
     const QString lineBreak = kind.lineBreak == LineBreak::CrLf ? QStringLiteral("CR LF")
                               : kind.lineBreak == LineBreak::Cr ? QStringLiteral("CR")
                                                                 : QStringLiteral("LF");
-    return QStringLiteral("Plain text, %1, %2").arg(encoding, lineBreak);
+    return StatusBarTexts::tr("Plain text, %1, %2").arg(encoding, lineBreak);
 }
 
 QString placeText(bool records, long row, long rows)
 {
     if (rows == 0)
-        return QStringLiteral("Empty file");
+        return StatusBarTexts::tr("Empty file");
     if (row > rows)
-        return (records ? QStringLiteral("After record %1") : QStringLiteral("After line %1")).arg(EnglishCount(rows));
-    return QStringLiteral("%1 %2 of %3")
-        .arg(records ? QStringLiteral("Record") : QStringLiteral("Line"), EnglishCount(row), EnglishCount(rows));
+        return (records ? StatusBarTexts::tr("After record %1") : StatusBarTexts::tr("After line %1"))
+            .arg(ShownCount(rows));
+    return (records ? StatusBarTexts::tr("Record %1 of %2") : StatusBarTexts::tr("Line %1 of %2"))
+        .arg(ShownCount(row), ShownCount(rows));
 }
 
 QString columnText(long column)
 {
-    return QStringLiteral("Column %1").arg(EnglishCount(column));
+    return StatusBarTexts::tr("Column %1").arg(ShownCount(column));
 }
 
 // The text with each digit made the font's widest, as wide as any other
@@ -99,13 +126,15 @@ void setText(QLabel *label, const QString &text)
 } // namespace
 
 StatusBarTexts::StatusBarTexts(QStatusBar *bar)
-    : QObject(bar), place(new QLabel(bar)), column(new QLabel(bar)), escape(new QLabel(bar)), kind(new QLabel(bar)),
+    : QObject(bar), place(new QLabel(bar)), column(new QLabel(bar)), escape(new QLabel(bar)), message(new QLabel(bar)),
+      kind(new QLabel(bar)),
       modified(new QLabel(bar)), readOnly(new QLabel(bar)), removed(new QLabel(bar)),
       zoom(new QLabel(bar))
 {
     const std::pair<QLabel *, const char *> labels[] = {{place, "placeLabel"},
                                                         {column, "columnLabel"},
                                                         {escape, "escapeLabel"},
+                                                        {message, "messageLabel"},
                                                         {kind, "kindLabel"},
                                                         {modified, "modifiedLabel"},
                                                         {readOnly, "readOnlyLabel"},
@@ -115,16 +144,22 @@ StatusBarTexts::StatusBarTexts(QStatusBar *bar)
         label->setObjectName(QLatin1String(name));
         label->setContentsMargins(0, 0, labelSpacing, 0);
     }
-    bar->addWidget(place);
-    bar->addWidget(column);
-    bar->addWidget(escape, 1);
+    // The bar hides every part but its permanent ones while it shows a
+    // message, which it draws left of them: all are permanent, the first
+    // at its left end, and the message is drawn in a label of its own. A
+    // progress added before stands after them.
+    int index = 0;
+    for (QLabel *label : {place, column, escape})
+        bar->insertPermanentWidget(index++, label);
+    bar->insertPermanentWidget(index, message, 1);
+    connect(bar, &QStatusBar::messageChanged, message, &QLabel::setText);
     bar->addPermanentWidget(zoom);
     bar->addPermanentWidget(kind);
     bar->addPermanentWidget(modified);
     bar->addPermanentWidget(readOnly);
     bar->addPermanentWidget(removed);
-    widenFor(modified, QStringLiteral("Modified"));
-    widenFor(readOnly, QStringLiteral("Read-only"));
+    widenFor(modified, tr("Modified"));
+    widenFor(readOnly, tr("Read-only"));
 }
 
 void StatusBarTexts::showView(TfrmViewForm *shown)
@@ -152,17 +187,17 @@ void StatusBarTexts::refresh()
         return;
     }
     kind->setText(describeKind(view->Kind()));
-    modified->setText(view->HasUnsavedChanges() ? QStringLiteral("Modified") : QString());
-    readOnly->setText(view->IsReadOnly() ? QStringLiteral("Read-only") : QString());
+    modified->setText(view->HasUnsavedChanges() ? tr("Modified") : QString());
+    readOnly->setText(view->IsReadOnly() ? tr("Read-only") : QString());
     removed->setText(view->IsRemovedOnDisk() ? tr("Removed on disk") : QString());
     const int percent = view->ZoomPercent();
     zoom->setText(percent == 100 ? QString() : tr("Zoom %1%").arg(percent));
     if (view->IsLoading()) {
         clearPlace();
-        place->setText(QStringLiteral("Loading"));
+        place->setText(tr("Loading"));
     } else if (!view->IsLoaded()) {
         clearPlace();
-        place->setText(QStringLiteral("Not loaded: ") + view->NotLoadedReason());
+        place->setText(tr("Not loaded: %1").arg(view->NotLoadedReason()));
     } else {
         showPlace();
     }

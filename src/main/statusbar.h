@@ -17,6 +17,9 @@ class TfrmViewForm;
 // "Removed on disk". A window zoomed in or out says how far ("Zoom 125%").
 // All empty while no view window is active.
 //
+// The status bar's passing messages ("Search wrapped", "Replaced 3 matches")
+// show in a place of their own, after the caret's, which they never hide.
+//
 // The parts keep their places as the caret moves: each is as wide as the
 // widest text it has shown for the window, and its place and column as wide
 // as they can be for the window's number of lines from the start. The kind,
@@ -39,6 +42,7 @@ private:
     QLabel *place;
     QLabel *column;
     QLabel *escape;
+    QLabel *message;
     QLabel *kind;
     QLabel *modified;
     QLabel *readOnly;

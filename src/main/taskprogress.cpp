@@ -1,12 +1,14 @@
 #include "taskprogress.h"
 
+#include "mainmessages.h"
+
 #include <QApplication>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
 
 TaskProgressBar::TaskProgressBar(QStatusBar *bar, const ProgressTiming &timing)
-    : QObject(bar), progress(new QProgressBar(bar)), cancel(new QPushButton(QStringLiteral("Cancel"), bar)),
+    : QObject(bar), progress(new QProgressBar(bar)), cancel(new QPushButton(MainMessages::cancel(), bar)),
       timing(timing)
 {
     progress->setObjectName(QStringLiteral("taskProgress"));

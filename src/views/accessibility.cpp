@@ -3,6 +3,7 @@
 #include "editoraccess.h"
 #include "editorcharacters.h"
 #include "memo.h"
+#include "viewmessages.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -195,13 +196,13 @@ public:
     // whole, as typing and pasting it is.
     void insertText(int offset, const QString &text) override
     {
-        if (const std::optional<QByteArray> bytes = editor()->bytesToInsert(text, "Not typed"))
+        if (const std::optional<QByteArray> bytes = editor()->bytesToInsert(text, ViewMessages::notTyped()))
             editor()->SendScintilla(Sci::SCI_INSERTTEXT, positionOf(offset), bytes->constData());
     }
 
     void replaceText(int startOffset, int endOffset, const QString &text) override
     {
-        const std::optional<QByteArray> bytes = editor()->bytesToInsert(text, "Not typed");
+        const std::optional<QByteArray> bytes = editor()->bytesToInsert(text, ViewMessages::notTyped());
         if (!bytes)
             return;
         send(Sci::SCI_SETTARGETRANGE, positionOf(startOffset), positionOf(endOffset));

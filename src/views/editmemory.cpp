@@ -6,6 +6,7 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include <QCoreApplication>
 #include <QTimer>
 
 #include <new>
@@ -107,8 +108,9 @@ void EditMemory::forgetUndoHistory()
 void EditMemory::refuse(Change change)
 {
     QWidget *window = editor->window();
-    const QString message = change == Change::Replaces ? QStringLiteral("Not enough memory to change the text")
-                                                       : QStringLiteral("Not enough memory to copy the text");
+    const QString message = change == Change::Replaces
+                                ? QCoreApplication::translate("EditMemory", "Not enough memory to change the text")
+                                : QCoreApplication::translate("EditMemory", "Not enough memory to copy the text");
     QTimer::singleShot(0, editor, [window, message] { ShowErrorBox(window, message); });
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "fileaccess.h"
+#include "viewmessages.h"
+
 #include <QString>
 
 #include <exception>
@@ -24,10 +27,12 @@ bool RunReportingErrors(QWidget *parent, Command &&command) noexcept
     try {
         command();
         return true;
+    } catch (const FileError &error) {
+        ShowErrorBox(parent, error.message());
     } catch (const std::exception &error) {
         ShowErrorBox(parent, QString::fromUtf8(error.what()));
     } catch (...) {
-        ShowErrorBox(parent, QStringLiteral("Unknown error"));
+        ShowErrorBox(parent, ViewMessages::unknownError());
     }
     return false;
 }

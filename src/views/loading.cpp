@@ -1,10 +1,15 @@
 #include "loading.h"
 
+#include "filemessages.h"
 #include "memo.h"
 #include "passpercent.h"
 #include "textlayout.h"
 
 #include <Qsci/qsciscintilla.h>
+
+#include <QCoreApplication>
+#include <QPaintEvent>
+#include <QPainter>
 
 #include <memory>
 #include <new>
@@ -16,8 +21,6 @@ namespace {
 // little room beyond the text never needs to, and has the free byte that
 // taking a pointer to the whole text needs.
 constexpr qint64 documentSlack = 64 * 1024;
-
-const char noMemoryReason[] = "not enough memory";
 
 // Reports the percent of the file read.
 class ProgressReport
@@ -43,22 +46,42 @@ private:
 // line breaks, is more.
 [[noreturn]] void failTextTooLarge()
 {
-    failMemoCapacity("its text would be larger than 2 GB");
+    failMemoCapacity(QCoreApplication::translate("Loading", "its text would be larger than 2 GB"));
 }
 
-// While it lives, the editor is not painted: the events that a long load
-// lets run would lay out its text again and again as it grows, which for an
-// enormous line takes long each time.
-class PaintingOff
+// While it lives, the editor's text is not painted, only its background:
+// the events that a long load lets run would lay out its text again and
+// again as it grows, which for an enormous line takes long each time. The
+// area is painted all the same, for a window shown for the first time too,
+// which would otherwise show whatever the screen held there.
+class PaintingOff : public QObject
 {
 public:
-    explicit PaintingOff(QWidget *editor) : editor(editor) { editor->setUpdatesEnabled(false); }
-    ~PaintingOff() { editor->setUpdatesEnabled(true); }
+    explicit PaintingOff(QsciScintilla *editor) : viewport(editor->viewport()), background(editor->paper())
+    {
+        viewport->installEventFilter(this);
+    }
+    ~PaintingOff() override
+    {
+        viewport->removeEventFilter(this);
+        viewport->update();
+    }
     PaintingOff(const PaintingOff &) = delete;
     PaintingOff &operator=(const PaintingOff &) = delete;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != viewport || event->type() != QEvent::Paint)
+            return false;
+        QPainter painter(viewport);
+        painter.fillRect(static_cast<QPaintEvent *>(event)->rect(), background);
+        return true;
+    }
+
 private:
-    QWidget *editor;
+    QWidget *viewport;
+    const QColor background;
 };
 
 // Fills an editor with a text of known length, without undo history and
@@ -100,7 +123,7 @@ public:
         if (status == Sci::SC_STATUS_BADALLOC)
             throw std::bad_alloc();
         if (status != Sci::SC_STATUS_OK)
-            failMemoCapacity(noMemoryReason);
+            failMemoCapacity(FileMessages::notEnoughMemory());
         if (appended != length)
             return false;
         editor->SendScintilla(Sci::SCI_SETUNDOCOLLECTION, 1);
@@ -125,7 +148,7 @@ private:
 void refuseIfTooLarge(qint64 size)
 {
     if (size > memoCapacity)
-        failMemoCapacity("the file is larger than 2 GB");
+        failMemoCapacity(QCoreApplication::translate("Loading", "the file is larger than 2 GB"));
 }
 
 TextMeasure measureText(RegularFileReader &reader, TextFormat format, char *buffer, qsizetype pieceSize,
@@ -153,7 +176,7 @@ TextKind decodeMeasured(QsciScintilla *editor, RegularFileReader &reader, TextFo
     TextDecoder decoder(format);
     QByteArray text;
     text.reserve(TextDecoder::MaxTextOf(pieceSize));
-    const auto changedWhileRead = [&path] { throw OpenError(path, changedWhileReadReason); };
+    const auto changedWhileRead = [&path] { throw OpenError(path, FileMessages::changedWhileRead()); };
     qint64 read = 0;
     for (QByteArrayView piece; !(piece = reader.read(buffer, pieceSize)).isEmpty();) {
         decoder.decode(piece, text);
@@ -178,7 +201,7 @@ std::optional<TextKind> fillWithPlainText(QsciScintilla *editor, RegularFileRead
 {
     EditorFiller filler(editor, reader.size(), false);
     TextMeasurer measurer(TextFormat::PlainText);
-    const auto changedWhileRead = [&path] { throw OpenError(path, changedWhileReadReason); };
+    const auto changedWhileRead = [&path] { throw OpenError(path, FileMessages::changedWhileRead()); };
     qint64 read = 0;
     for (QByteArrayView piece; !(piece = reader.read(buffer, pieceSize)).isEmpty();) {
         measurer.add(piece);

@@ -8,6 +8,7 @@
 #include "errorbox.h"
 #include "fileaccess.h"
 #include "textlayout.h"
+#include "viewmessages.h"
 
 #include <Qsci/qscicommand.h>
 #include <Qsci/qscicommandset.h>
@@ -109,6 +110,8 @@ long eolModeOf(LineBreak lineBreak)
     return Sci::SC_EOL_LF;
 }
 
+constexpr long textIndent = 4;
+
 const QString plainTextFormat = QStringLiteral("text/plain");
 
 // The bytes of a copy, with their encoding: other programs, and editors of
@@ -192,15 +195,14 @@ bool MemoEditor::canInsertFromMimeData(const QMimeData *source) const
 {
     if (!QsciScintilla::canInsertFromMimeData(source))
         return false;
-    return ownBytesFor(this, source) || bytesToInsert(source->text(), "Not pasted");
+    return ownBytesFor(this, source) || bytesToInsert(source->text(), ViewMessages::notPasted());
 }
 
-std::optional<QByteArray> MemoEditor::bytesToInsert(const QString &text, const char *what) const
+std::optional<QByteArray> MemoEditor::bytesToInsert(const QString &text, const QString &what) const
 {
     const std::optional<QByteArray> bytes = bytesOfText(this, text);
     if (!bytes) {
-        emit inputRefused(QStringLiteral("%1: %2 has no 8-bit byte")
-                              .arg(QLatin1String(what), firstCharacterWithoutByte(this, text)));
+        emit inputRefused(ViewMessages::noByteFor(what, firstCharacterWithoutByte(this, text)));
         return std::nullopt;
     }
     if (!recordText)
@@ -219,7 +221,7 @@ void MemoEditor::typeKey(QKeyEvent *event)
         QsciScintilla::keyPressEvent(event);
         return;
     }
-    const std::optional<QByteArray> bytes = bytesToInsert(event->text(), "Not typed");
+    const std::optional<QByteArray> bytes = bytesToInsert(event->text(), ViewMessages::notTyped());
     if (!bytes) {
         event->accept();
         return;
@@ -254,7 +256,7 @@ void MemoEditor::commitInput(QInputMethodEvent *event)
         QsciScintilla::inputMethodEvent(event);
         return;
     }
-    const std::optional<QByteArray> bytes = bytesToInsert(event->commitString(), "Not typed");
+    const std::optional<QByteArray> bytes = bytesToInsert(event->commitString(), ViewMessages::notTyped());
     QInputMethodEvent committed(event->preeditString(), event->attributes());
     if (bytes)
         committed.setCommitString(controlTextOf(this, *bytes), event->replacementStart(), event->replacementLength());
@@ -262,9 +264,9 @@ void MemoEditor::commitInput(QInputMethodEvent *event)
     event->accept();
 }
 
-void failMemoCapacity(const char *reason)
+void failMemoCapacity(const QString &reason)
 {
-    throw FileError("Text exceeds memo capacity", reason);
+    throw FileError(ViewMessages::textExceedsMemoCapacity(), reason);
 }
 
 void setTextKind(QsciScintilla *editor, const TextKind &kind)
@@ -281,6 +283,8 @@ MemoEditor::MemoEditor(QWidget *parent) : QsciScintilla(parent), bulk(new BulkEd
     setTextKind(this, NewTextKind(TextFormat::PlainText));
     setWrapMode(QsciScintilla::WrapNone);
     setMargins(0);
+    // The text keeps a little room from the window's left edge.
+    SendScintilla(Sci::SCI_SETMARGINLEFT, 0, textIndent);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     // Scintilla sizes the horizontal scroll range from the widest line seen.

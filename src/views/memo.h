@@ -14,11 +14,12 @@ class BulkEdits;
 constexpr qint64 memoCapacity = 0x7fffffff;
 
 // Fails with "Text exceeds memo capacity", for the given reason.
-[[noreturn]] void failMemoCapacity(const char *reason);
+[[noreturn]] void failMemoCapacity(const QString &reason);
 
-// The editor of a view window: never wrapped, no margins; the window's
-// commands keep their keys. Its document holds the bytes of the file's text
-// as they are, in the file's encoding (see setTextKind).
+// The editor of a view window: never wrapped, no margins but a few pixels
+// before the text; the window's commands keep their keys. Its document holds
+// the bytes of the file's text as they are, in the file's encoding (see
+// setTextKind).
 //
 // It tells of changes only with the notifications that come before them
 // (SCN_MODIFIED with SC_MOD_BEFOREINSERT or SC_MOD_BEFOREDELETE): what tells
@@ -72,7 +73,7 @@ public:
     // The bytes that typed or pasted text puts into the document; nothing,
     // once inputRefused() has said why, when a character has no byte there.
     // `what` begins the message: "Not typed", "Not pasted".
-    std::optional<QByteArray> bytesToInsert(const QString &text, const char *what) const;
+    std::optional<QByteArray> bytesToInsert(const QString &text, const QString &what) const;
 
 signals:
     // A short sentence for the status bar.

@@ -5,6 +5,7 @@
 #include "errorbox.h"
 #include "escapemarks.h"
 #include "escapeunits.h"
+#include "filemessages.h"
 #include "loading.h"
 #include "memo.h"
 #include "pathbytes.h"
@@ -12,6 +13,8 @@
 #include "reloading.h"
 #include "saving.h"
 #include "textlayout.h"
+#include "viewlog.h"
+#include "viewmessages.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -133,12 +136,12 @@ void TfrmViewForm::LoadIntoEditor(const QString &source, const LoadOptions &opti
         kind = loaded.kind;
         loadState = LoadState::Loaded;
     } catch (const LoadCancelled &) {
-        SetNotLoaded(QStringLiteral("cancelled"), source);
+        SetNotLoaded(tr("cancelled"), source);
     } catch (const FileError &error) {
-        SetNotLoaded(QString::fromStdString(error.reason()), source);
+        SetNotLoaded(error.reason(), source);
         throw;
     } catch (const std::bad_alloc &) {
-        SetNotLoaded(QStringLiteral("not enough memory"), source);
+        SetNotLoaded(FileMessages::notEnoughMemory(), source);
         throw;
     } catch (...) {
         SetNotLoaded(QString(), source);
@@ -161,7 +164,7 @@ void TfrmViewForm::SetNotLoaded(const QString &reason, const QString &source)
         return;
     }
     loadState = LoadState::NotLoaded;
-    notLoadedReason = reason.isEmpty() ? QStringLiteral("the file could not be read") : reason;
+    notLoadedReason = reason.isEmpty() ? tr("the file could not be read") : reason;
 }
 
 // The operation's end is told before its failure goes on to the caller, who
@@ -202,15 +205,18 @@ void TfrmViewForm::FollowFileOnDisk(const LoadOptions &options)
 }
 
 // The reload runs as a load does, with its progress, its Cancel and the
-// file's lock; what the window keeps of its text ends with the text.
+// file's lock. Once the new text is in, the edits made before a save and a
+// crash copy to remove belong to a text that is gone.
 void TfrmViewForm::ReloadFile(const LoadOptions &options)
 {
     cancelRequested = false;
+    const LoadState before = loadState;
     loadState = LoadState::Loading;
     ui->Memo1->setReadOnly(true);
     emit placeChanged();
-    const auto afterReload = qScopeGuard([this] {
-        loadState = LoadState::Loaded;
+    const auto afterReload = qScopeGuard([this, before] {
+        if (loadState == LoadState::Loading)
+            loadState = before;
         FollowLoadedText();
     });
     RunOperation(FileOperation::Load, [&] {
@@ -222,6 +228,7 @@ void TfrmViewForm::ReloadFile(const LoadOptions &options)
         } catch (const LoadCancelled &) {
             return;
         }
+        loadState = LoadState::Loaded;
         outsideChange.forget();
         editedBeforeSave = false;
         crashCopyToRemove.reset();
@@ -235,7 +242,7 @@ void TfrmViewForm::ReloadFile(const LoadOptions &options)
 bool TfrmViewForm::SaveFile()
 {
     if (!IsLoaded())
-        throw FileError(QStringLiteral("Cannot save file %1: it was not loaded").arg(DisplayPath(fileName)).toStdString());
+        throw FileError(tr("Cannot save file %1: it was not loaded").arg(DisplayPath(fileName)));
     std::optional<FileStamp> replaced = MayOverwrite(StampOf(fileName));
     if (!replaced)
         return false;
@@ -260,7 +267,9 @@ bool TfrmViewForm::SaveFile()
     outsideChange.forget();
     ui->Memo1->setModified(false);
     if (crashCopyToRemove) {
-        RemoveCrashCopy(*crashCopyToRemove);
+        // One left behind is offered again at the next open, as any other.
+        if (!RemoveCrashCopy(*crashCopyToRemove))
+            qCInfo(viewLog) << "cannot remove the crash copy" << crashCopyToRemove->path;
         crashCopyToRemove.reset();
     }
     return true;
@@ -274,8 +283,8 @@ std::optional<FileStamp> TfrmViewForm::MayOverwrite(const FileStamp &onDisk)
     BringToFront();
     const bool overwrite =
         AskYesNo(window(),
-                 QLatin1Char('\'') + DisplayPath(fileName) +
-                     QStringLiteral("' has been changed on disk since it was opened.\r\nDo you wish to overwrite it?"),
+                 tr("'%1' has been changed on disk since it was opened.\r\nDo you wish to overwrite it?")
+                     .arg(DisplayPath(fileName)),
                  QMessageBox::No);
     return overwrite ? std::optional<FileStamp>(onDisk) : std::nullopt;
 }
@@ -383,8 +392,7 @@ void TfrmViewForm::BringToFront()
 
 bool TfrmViewForm::AskToSave()
 {
-    return AskYesNo(window(),
-                    QLatin1Char('\'') + DisplayPath(fileName) + QStringLiteral("' has been changed.\r\nDo you wish to save it?"),
+    return AskYesNo(window(), tr("'%1' has been changed.\r\nDo you wish to save it?").arg(DisplayPath(fileName)),
                     QMessageBox::Yes);
 }
 

@@ -1,0 +1,3 @@
+#include "mainlog.h"
+
+Q_LOGGING_CATEGORY(mainLog, "bioedit.main", QtWarningMsg)

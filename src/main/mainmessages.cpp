@@ -1,0 +1,17 @@
+#include "mainmessages.h"
+
+#include <QCoreApplication>
+
+namespace MainMessages {
+
+QString ok()
+{
+    return QCoreApplication::translate("MainMessages", "OK");
+}
+
+QString cancel()
+{
+    return QCoreApplication::translate("MainMessages", "Cancel");
+}
+
+} // namespace MainMessages
