@@ -58,7 +58,9 @@ void TestTextPieces::piecesFollowTheText_data()
     QTest::addColumn<QByteArrayList>("pieces");
 
     QTest::newRow("words in two letters") << "hello world"_ba << false
-                                          << QByteArrayList{"he", "ll", "o", " ", "wo", "rl", "d"};
+                                          << QByteArrayList{"he", "ll", "o", " wo", "rl", "d"};
+    QTest::newRow("a space before a run or an escape")
+        << "ab aaaa <10>"_ba << false << QByteArrayList{"ab", " ", "aaaa", " ", "<10>"};
     QTest::newRow("a run of spaces") << "a   b"_ba << false << QByteArrayList{"a", "   ", "b"};
     QTest::newRow("an escape") << "ab<10>cd"_ba << false << QByteArrayList{"ab", "<10>", "cd"};
     QTest::newRow("a run of an escape")

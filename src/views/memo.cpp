@@ -394,6 +394,8 @@ void MemoEditor::keyPressEvent(QKeyEvent *event)
                                       key == Qt::Key_Return || key == Qt::Key_Enter ? 1 : 0};
     memory.run(changes ? EditMemory::Change::Replaces : EditMemory::Change::None, [typed] { return typed; },
                [&] { typeKey(event); });
+    if (changes)
+        styleTypedText(this);
 }
 
 void MemoEditor::inputMethodEvent(QInputMethodEvent *event)

@@ -163,6 +163,13 @@ void styleUpTo(QsciScintilla *editor, long position)
         styleTo(editor, position);
 }
 
+void styleTypedText(QsciScintilla *editor)
+{
+    const long caret = editor->SendScintilla(Sci::SCI_GETCURRENTPOS);
+    const long line = editor->SendScintilla(Sci::SCI_LINEFROMPOSITION, static_cast<unsigned long>(caret));
+    styleUpTo(editor, editor->SendScintilla(Sci::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line)));
+}
+
 bool needsStyledLayout(qint64 longestLine)
 {
     return longestLine > longLine;

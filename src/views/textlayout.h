@@ -30,3 +30,9 @@ void followDocument(QsciScintilla *editor);
 // Styles the text up to `position` if it is not yet: an enormous line is
 // to be styled before anything lays it out.
 void styleUpTo(QsciScintilla *editor, long position);
+
+// Styles the text that a key typed, as far as the end of the caret's line,
+// before the editor paints. Painting would style it, which makes the editor
+// check its whole layout of the line against the text once more, a cost of
+// its own on an enormous line beside laying the line out again.
+void styleTypedText(QsciScintilla *editor);

@@ -7,9 +7,10 @@
 
 namespace {
 
-// Letters of a word in one piece: two letters make a few hundred distinct
-// pieces of any language's words, which all stay remembered; three make
-// tens of thousands, which the editor's two-way cache keeps pushing out.
+// Letters of a word in one piece: two letters, with a space before them or
+// not, make a few thousand distinct pieces of any language's words, which
+// all stay remembered; three make tens of thousands, which the editor's
+// two-way cache keeps pushing out.
 constexpr int wordPiece = 2;
 
 } // namespace
@@ -60,5 +61,19 @@ qsizetype TextPieces::pieceAt(QByteArrayView text, qsizetype at) const
     }
     const qsizetype unit = characterAt(text, at);
     const qsizetype run = runAt(text, at, unit);
-    return run > unit || c == ' ' ? run : wordPieceAt(text, at);
+    if (run > unit)
+        return run;
+    if (c == ' ')
+        return startsWordPiece(text, at + 1) ? 1 + wordPieceAt(text, at + 1) : run;
+    return wordPieceAt(text, at);
+}
+
+// Whether a piece of a word starts at `at`, which a single space before it
+// joins: one piece fewer for each word, among a few hundred more distinct.
+bool TextPieces::startsWordPiece(QByteArrayView text, qsizetype at) const
+{
+    if (at >= text.size() || text[at] == ' ' || text[at] == '<')
+        return false;
+    const qsizetype unit = characterAt(text, at);
+    return runAt(text, at, unit) == unit;
 }

@@ -5,8 +5,8 @@
 // Where an enormous line is cut into the pieces that the editor lays out
 // one by one and remembers by their text. A piece follows the text: an
 // escape, a run of one repeated character or escape, a space, or the start
-// of a word, so that the same text gives the same pieces wherever it lies
-// and varied text gives few distinct ones. No piece is as long as what the
+// of a word with the single space before it, so that the same text gives
+// the same pieces wherever it lies and varied text gives few distinct ones. No piece is as long as what the
 // editor remembers, and none ends inside a character of UTF-8 text.
 class TextPieces
 {
@@ -30,6 +30,7 @@ public:
 private:
     qsizetype runAt(QByteArrayView text, qsizetype at, qsizetype unit) const;
     qsizetype wordPieceAt(QByteArrayView text, qsizetype at) const;
+    bool startsWordPiece(QByteArrayView text, qsizetype at) const;
 
     bool utf8;
 };
