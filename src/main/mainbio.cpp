@@ -372,6 +372,8 @@ void TfrmMain::TileHorizontally1Click()
     TileHorizontally(ui->mdiArea);
 }
 
+// The item is named Previous1 but captioned "Next", and does what its
+// caption says; Next1 the other way round.
 void TfrmMain::Previous1Click()
 {
     ui->mdiArea->activateNextSubWindow();

@@ -119,11 +119,6 @@ FindOutcome FindInEditor(QsciScintilla *editor, const TextSearch &search, FindDi
     return wrapped ? FindOutcome::FoundAfterWrapping : FindOutcome::Found;
 }
 
-bool IsSelectionAMatch(QsciScintilla *editor, const TextSearch &search)
-{
-    return matchOfSelection(editor, editorText(editor), search).has_value();
-}
-
 bool ReplaceSelectedMatch(QsciScintilla *editor, const TextSearch &search, const Replacement &replacement)
 {
     if (editor->isReadOnly())

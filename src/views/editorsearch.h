@@ -25,9 +25,6 @@ using SearchPercent = std::function<void(int percent)>;
 FindOutcome FindInEditor(QsciScintilla *editor, const TextSearch &search, FindDirection direction,
                          const SearchPercent &progress = {});
 
-// Whether the selection is exactly a match.
-bool IsSelectionAMatch(QsciScintilla *editor, const TextSearch &search);
-
 // Replaces the selection if it is a match, as one undo step, leaving the
 // caret after the replacement.
 bool ReplaceSelectedMatch(QsciScintilla *editor, const TextSearch &search, const Replacement &replacement);
