@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading and writing a 100 MB record file, each beside its floor: the least
 // any reader or writer of the format must do; the codec alone, beside
 // copying; and the check that plain text is UTF-8, beside Qt's.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Find, Replace All and its undo in the 100 MB record file, each beside its
 // floor measured in the same run: memmem over the editor's own bytes, where
 // they lie on both sides of its gap, for the same text. Replace All, its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Enormous lines in a shown view window: opening them, the CPU they take
 // while the caret blinks, a key typed at the end of the line and in its
 // middle, going to its start and end, a page sideways and a click. Each

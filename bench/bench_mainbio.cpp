@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The cost of a keystroke at the end of a 100 MB record file in the main
 // window, with the status bar following the caret and the escapes drawn
 // apart, beside the same with either or both off.

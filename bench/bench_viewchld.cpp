@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opening and saving large files in a shown view window, each beside its
 // floor: for opening, the final text handed to a fresh editor in one call
 // (undo off, room allocated once, modification events off); for saving

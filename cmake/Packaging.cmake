@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What a distribution takes besides the program: the manual page, the
 # AppStream metadata, the copyright and changelog of the package, and the
 # Debian package that `cpack` makes of it all.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The releases of CHANGELOG.md, for the files that tell of them: the manual
 # page's date, the Debian changelog and the AppStream releases.
 #

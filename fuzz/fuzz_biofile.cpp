@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Round trips of the record format on arbitrary input, both ways:
 // the input as a file's bytes, and the input as the lines of an editor;
 // whole and in pieces. The input as a record file saves with its own ending

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Reads the real program through the accessibility bus, as a screen reader
 does: starts it with a file, walks its tree over AT-SPI and checks what a
 user of a screen reader is told.

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Every catalogue holds every text of the sources and forms as they are now,
 # each translated: lupdate finds no text it lacks, and lrelease no
 # unfinished one.

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # An install into a prefix and its removal by scripts/uninstall leave the
 # prefix as it was, its MIME and desktop caches too: one that holds another
 # program's files and caches, and one that was empty. A file that a Debian

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What a distribution asks of the package besides what lintian checks: its
 # name, an extended description, no maintainer scripts (the MIME, desktop
 # and icon caches follow the triggers of the packages that own them, on

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Makes the Debian package in a folder of its own, as `cpack` in the build
 # folder does, and checks that the list of files of an install into a
 # prefix, build/install_manifest.txt, is as it was: the package installs a

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Without a display scripts/run names the command that runs it on an X
 # server of its own. That command, with --version, prints what the program
 # prints and nothing else: the build, with nothing to do, says nothing.

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # scripts/setup against a dpkg database of its own, in which cmake is
 # installed and xdotool was removed but not purged: dpkg still knows xdotool,
 # with its configuration files, but its programs are gone. apt-get, sudo and

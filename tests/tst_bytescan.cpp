@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The scans that find the next byte needing work: a word at a time, sixteen
 // bytes at a time where SSE2 is there, and the one that the codec uses,
 // each against a look at every byte, with the byte at every place of a word

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "bytefinder.h"
 #include "textcodec.h"
 #include "textencoding.h"

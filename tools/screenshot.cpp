@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Takes the README's screenshot: the editor with a record file and a plain
 // text file in Windows-1252 open, tiled, the files in the folder valdrenn of
 // the home folder;
