@@ -35,7 +35,7 @@ bool lostItsImage(QBackingStore *store)
 void allocateFromOneHeap()
 {
     if (mallopt(M_ARENA_MAX, 1) != 1)
-        qCWarning(mainLog) << "each thread may reserve a heap of its own";
+        qCInfo(mainLog) << "each thread may reserve a heap of its own";
 }
 
 // Each task holds its thread until every task has been handed out: a held
