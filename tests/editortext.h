@@ -7,6 +7,8 @@
 
 #include <QtTest>
 
+#include <utility>
+
 // The bytes in a view's editor.
 inline QByteArray editorText(TfrmViewForm *view)
 {
@@ -38,4 +40,27 @@ inline void typeAtEnd(TfrmViewForm *view, const QString &text)
     memo->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
     memo->setFocus();
     typeText(memo, text);
+}
+
+// Where the editor's text is drawn as an escape: for each line, the marked
+// stretches as they read.
+inline QList<QByteArrayList> markedStretches(QsciScintilla *editor, long firstLine, long lastLine)
+{
+    QList<QByteArrayList> lines;
+    for (long line = firstLine; line <= lastLine; ++line) {
+        QByteArrayList stretches;
+        const long start = editor->SendScintilla(Sci::SCI_POSITIONFROMLINE, line);
+        const long end = editor->SendScintilla(Sci::SCI_GETLINEENDPOSITION, line);
+        QByteArray stretch;
+        for (long position = start; position <= end; ++position) {
+            const bool marked = position < end &&
+                                editor->SendScintilla(Sci::SCI_INDICATORVALUEAT, Sci::INDIC_CONTAINER, position);
+            if (marked)
+                stretch += char(editor->SendScintilla(Sci::SCI_GETCHARAT, position));
+            else if (!stretch.isEmpty())
+                stretches.append(std::exchange(stretch, QByteArray()));
+        }
+        lines.append(stretches);
+    }
+    return lines;
 }

@@ -64,28 +64,6 @@ void paint(QsciScintilla *editor)
     QApplication::processEvents();
 }
 
-// For each line, the stretches drawn as escapes, as they read.
-QList<QByteArrayList> markedStretches(QsciScintilla *editor, long firstLine, long lastLine)
-{
-    QList<QByteArrayList> lines;
-    for (long line = firstLine; line <= lastLine; ++line) {
-        QByteArrayList stretches;
-        const long start = editor->SendScintilla(Sci::SCI_POSITIONFROMLINE, line);
-        const long end = editor->SendScintilla(Sci::SCI_GETLINEENDPOSITION, line);
-        QByteArray stretch;
-        for (long position = start; position <= end; ++position) {
-            const bool marked = position < end &&
-                                editor->SendScintilla(Sci::SCI_INDICATORVALUEAT, Sci::INDIC_CONTAINER, position);
-            if (marked)
-                stretch += char(editor->SendScintilla(Sci::SCI_GETCHARAT, position));
-            else if (!stretch.isEmpty())
-                stretches.append(std::exchange(stretch, QByteArray()));
-        }
-        lines.append(stretches);
-    }
-    return lines;
-}
-
 QByteArray textOfLine(QsciScintilla *editor, long line)
 {
     return textRange(editor, editor->SendScintilla(Sci::SCI_POSITIONFROMLINE, line),

@@ -56,29 +56,6 @@ QVariant inputMethodAnswer(QWidget *editor, Qt::InputMethodQuery query)
     return event.value(query);
 }
 
-// Where the editor's text is drawn as an escape: for each line, the marked
-// stretches as they read.
-QList<QByteArrayList> markedStretches(QsciScintilla *editor, long firstLine, long lastLine)
-{
-    QList<QByteArrayList> lines;
-    for (long line = firstLine; line <= lastLine; ++line) {
-        QByteArrayList stretches;
-        const long start = editor->SendScintilla(Sci::SCI_POSITIONFROMLINE, line);
-        const long end = editor->SendScintilla(Sci::SCI_GETLINEENDPOSITION, line);
-        QByteArray stretch;
-        for (long position = start; position <= end; ++position) {
-            const bool marked = position < end &&
-                                editor->SendScintilla(Sci::SCI_INDICATORVALUEAT, Sci::INDIC_CONTAINER, position);
-            if (marked)
-                stretch += char(editor->SendScintilla(Sci::SCI_GETCHARAT, position));
-            else if (!stretch.isEmpty())
-                stretches.append(std::exchange(stretch, QByteArray()));
-        }
-        lines.append(stretches);
-    }
-    return lines;
-}
-
 // The stretch of a line that the editor shows.
 std::pair<long, long> shownStretch(QsciScintilla *editor, long line)
 {
