@@ -49,14 +49,14 @@ inline QList<QByteArrayList> markedStretches(QsciScintilla *editor, long firstLi
     QList<QByteArrayList> lines;
     for (long line = firstLine; line <= lastLine; ++line) {
         QByteArrayList stretches;
-        const long start = editor->SendScintilla(Sci::SCI_POSITIONFROMLINE, line);
-        const long end = editor->SendScintilla(Sci::SCI_GETLINEENDPOSITION, line);
+        const long start = editor->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, line);
+        const long end = editor->SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION, line);
         QByteArray stretch;
         for (long position = start; position <= end; ++position) {
             const bool marked = position < end &&
-                                editor->SendScintilla(Sci::SCI_INDICATORVALUEAT, Sci::INDIC_CONTAINER, position);
+                                editor->SendScintilla(QsciScintillaBase::SCI_INDICATORVALUEAT, QsciScintillaBase::INDIC_CONTAINER, position);
             if (marked)
-                stretch += char(editor->SendScintilla(Sci::SCI_GETCHARAT, position));
+                stretch += char(editor->SendScintilla(QsciScintillaBase::SCI_GETCHARAT, position));
             else if (!stretch.isEmpty())
                 stretches.append(std::exchange(stretch, QByteArray()));
         }
