@@ -7,18 +7,10 @@
 #include <QUrl>
 #include <QWidget>
 
-// Drags local files onto a widget as the platform does, offering to copy or
-// move them: enter, move, then the drop. Tells whether each was taken, the
-// drop as a copy.
-inline QList<bool> dropFiles(QWidget *target, const QStringList &files)
+// Drags data onto a widget at a point as the platform does: enter, move,
+// then the drop. Tells whether each was taken, the drop as a copy.
+inline QList<bool> dragAndDrop(QWidget *target, QPoint at, const QMimeData &data, Qt::DropActions actions)
 {
-    QMimeData data;
-    QList<QUrl> urls;
-    for (const QString &file : files)
-        urls.append(QUrl::fromLocalFile(file));
-    data.setUrls(urls);
-    const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
-    const QPoint at = target->rect().center();
     QDragEnterEvent enter(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(target, &enter);
     QDragMoveEvent move(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
@@ -26,4 +18,16 @@ inline QList<bool> dropFiles(QWidget *target, const QStringList &files)
     QDropEvent drop(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(target, &drop);
     return {enter.isAccepted(), move.isAccepted(), drop.isAccepted() && drop.dropAction() == Qt::CopyAction};
+}
+
+// Drags local files onto the middle of a widget, offering to copy or move
+// them.
+inline QList<bool> dropFiles(QWidget *target, const QStringList &files)
+{
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const QString &file : files)
+        urls.append(QUrl::fromLocalFile(file));
+    data.setUrls(urls);
+    return dragAndDrop(target, target->rect().center(), data, Qt::CopyAction | Qt::MoveAction);
 }

@@ -2,6 +2,7 @@
 #include "dialogs.h"
 #include "editoraccess.h"
 #include "editortext.h"
+#include "filedrag.h"
 #include "mainbio.h"
 #include "testfiles.h"
 #include "viewchld.h"
@@ -48,14 +49,7 @@ void dropText(QsciScintilla *editor, long position, const QString &text)
     data.setText(text);
     const QPoint at(int(editor->SendScintilla(Sci::SCI_POINTXFROMPOSITION, 0, position)) + 1,
                     int(editor->SendScintilla(Sci::SCI_POINTYFROMPOSITION, 0, position)) + 2);
-    QWidget *target = editor->viewport();
-    const Qt::DropActions actions = Qt::CopyAction;
-    QDragEnterEvent enter(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &enter);
-    QDragMoveEvent move(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &move);
-    QDropEvent drop(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &drop);
+    dragAndDrop(editor->viewport(), at, data, Qt::CopyAction);
 }
 
 void paint(QsciScintilla *editor)
