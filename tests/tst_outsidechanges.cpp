@@ -304,24 +304,26 @@ void TestOutsideChanges::reloadKeepsCaretAndScroll()
     memo->setCursorPosition(199, 4);
     memo->SendScintilla(QsciScintillaBase::SCI_SETFIRSTVISIBLELINE, 190);
 
-    QVERIFY(typeKey(Qt::Key_Tab, Qt::ControlModifier));
-    writeContent(path, numberedLines(300, "row "));
-    Question question;
-    answerWithKey(&question, Qt::Key_Y);
-    QVERIFY(typeKey(Qt::Key_Tab, Qt::ControlModifier));
-    QTRY_VERIFY_WITH_TIMEOUT(question.seen.shown, windowStepTimeout);
-    QTRY_COMPARE(editorText(view), numberedLines(300, "row "));
+    // Another program writes the file while the other window is active;
+    // coming back, the question is answered Yes.
+    const auto reloadedAs = [&](const QByteArray &content) {
+        if (!typeKey(Qt::Key_Tab, Qt::ControlModifier))
+            return false;
+        writeContent(path, content);
+        Question question;
+        answerWithKey(&question, Qt::Key_Y);
+        if (!typeKey(Qt::Key_Tab, Qt::ControlModifier))
+            return false;
+        return QTest::qWaitFor([&] { return question.seen.shown && editorText(view) == content; },
+                               windowStepTimeout);
+    };
+
+    QVERIFY(reloadedAs(numberedLines(300, "row ")));
     QCOMPARE(view->Place().row, 200);
     QCOMPARE(view->Place().column, 5);
     QCOMPARE(memo->SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE), 190);
 
-    QVERIFY(typeKey(Qt::Key_Tab, Qt::ControlModifier));
-    writeContent(path, numberedLines(20, "short "));
-    Question shorter;
-    answerWithKey(&shorter, Qt::Key_Y);
-    QVERIFY(typeKey(Qt::Key_Tab, Qt::ControlModifier));
-    QTRY_VERIFY_WITH_TIMEOUT(shorter.seen.shown, windowStepTimeout);
-    QTRY_COMPARE(editorText(view), numberedLines(20, "short "));
+    QVERIFY(reloadedAs(numberedLines(20, "short ")));
     QCOMPARE(view->Place().row, 21);
 }
 
