@@ -58,6 +58,17 @@
     </message>
 </context>
 <context>
+    <name>FileDocument</name>
+    <message>
+        <source>cancelled</source>
+        <translation>abgebrochen</translation>
+    </message>
+    <message>
+        <source>the file could not be read</source>
+        <translation>die Datei konnte nicht gelesen werden</translation>
+    </message>
+</context>
+<context>
     <name>FileError</name>
     <message>
         <source>Cannot open file %1</source>
@@ -577,14 +588,6 @@ bioedit@example.org</translation>
 </context>
 <context>
     <name>TfrmViewForm</name>
-    <message>
-        <source>cancelled</source>
-        <translation>abgebrochen</translation>
-    </message>
-    <message>
-        <source>the file could not be read</source>
-        <translation>die Datei konnte nicht gelesen werden</translation>
-    </message>
     <message>
         <source>Cannot save file %1: it was not loaded</source>
         <translation>Datei %1 kann nicht gespeichert werden: sie wurde nicht geladen</translation>

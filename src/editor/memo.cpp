@@ -253,9 +253,9 @@ void MemoEditor::commitInput(QInputMethodEvent *event)
     event->accept();
 }
 
-void failMemoCapacity(const QString &reason)
+FileError memoCapacityError(const QString &reason)
 {
-    throw FileError(EditorMessages::textExceedsMemoCapacity(), reason);
+    return FileError(EditorMessages::textExceedsMemoCapacity(), reason);
 }
 
 MemoEditor::MemoEditor(QWidget *parent) : QsciScintilla(parent), bulk(new BulkEdits(this))

@@ -3,6 +3,7 @@
 
 #include "editmemory.h"
 #include "editoraccess.h"
+#include "fileerror.h"
 #include "textcodec.h"
 
 #include <Qsci/qsciscintilla.h>
@@ -14,8 +15,8 @@ class BulkEdits;
 // Scintilla keeps positions in an int.
 constexpr qint64 memoCapacity = 0x7fffffff;
 
-// Fails with "Text exceeds memo capacity", for the given reason.
-[[noreturn]] void failMemoCapacity(const QString &reason);
+// The failure "Text exceeds memo capacity", for the given reason.
+FileError memoCapacityError(const QString &reason);
 
 // The editor of a view window: never wrapped, no margins but a few pixels
 // before the text; the window's commands keep their keys. Its document holds

@@ -2,21 +2,16 @@
 #include "loading.h"
 
 #include "filemessages.h"
-#include "fileread.h"
 #include "memo.h"
 #include "memodocument.h"
-#include "passpercent.h"
 #include "textlayout.h"
 
 #include <Qsci/qsciscintilla.h>
 
-#include <QCoreApplication>
 #include <QPaintEvent>
 #include <QPainter>
 
-#include <memory>
 #include <new>
-#include <optional>
 
 namespace {
 
@@ -24,33 +19,6 @@ namespace {
 // little room beyond the text never needs to, and has the free byte that
 // taking a pointer to the whole text needs.
 constexpr qint64 documentSlack = 64 * 1024;
-
-// Reports the percent of the file read.
-class ProgressReport
-{
-public:
-    ProgressReport(const LoadProgress &progress, qint64 size) : progress(progress), percent(size) {}
-
-    void measured(qint64 bytes) { report(percent.measured(bytes)); }
-    void decoded(qint64 bytes) { report(percent.worked(bytes)); }
-
-private:
-    void report(int done)
-    {
-        if (progress && !progress(done))
-            throw LoadCancelled();
-    }
-
-    const LoadProgress &progress;
-    PassPercent percent;
-};
-
-// A file of less than the editor holds whose text, with its escapes and
-// line breaks, is more.
-[[noreturn]] void failTextTooLarge()
-{
-    failMemoCapacity(QCoreApplication::translate("Loading", "its text would be larger than 2 GB"));
-}
 
 // While it lives, the editor's text is not painted, only its background:
 // the events that a long load lets run would lay out its text again and
@@ -87,178 +55,75 @@ private:
     const QColor background;
 };
 
-// Fills an editor with a text of known length, without undo history and
-// without change notifications or painting, so that it is shown once it is
-// whole; the editor ends up unmodified. Unless finished, the editor is left
-// empty.
-class EditorFiller
-{
-public:
-    EditorFiller(QsciScintilla *editor, qint64 length, bool styled) : editor(editor), length(length)
-    {
-        if (length > memoCapacity)
-            failTextTooLarge();
-        if (!replaceDocument(editor, length + documentSlack, styled))
-            throw std::bad_alloc();
-        editor->SendScintilla(Sci::SCI_SETUNDOCOLLECTION, 0L);
-    }
-
-    ~EditorFiller()
-    {
-        if (!finished)
-            emptyEditor(editor);
-    }
-
-    // Both false when the text comes out of another length than measured:
-    // the file changed between the two passes.
-    bool append(QByteArrayView text)
-    {
-        appended += text.size();
-        if (appended > length)
-            return false;
-        editor->SendScintilla(Sci::SCI_APPENDTEXT, static_cast<uintptr_t>(text.size()), text.constData());
-        return true;
-    }
-
-    bool finish()
-    {
-        const long status = editor->SendScintilla(Sci::SCI_GETSTATUS);
-        if (status == Sci::SC_STATUS_BADALLOC)
-            throw std::bad_alloc();
-        if (status != Sci::SC_STATUS_OK)
-            failMemoCapacity(FileMessages::notEnoughMemory());
-        if (appended != length)
-            return false;
-        editor->SendScintilla(Sci::SCI_SETUNDOCOLLECTION, 1);
-        editor->SendScintilla(Sci::SCI_EMPTYUNDOBUFFER);
-        editor->SendScintilla(Sci::SCI_SETSAVEPOINT);
-        finished = true;
-        return true;
-    }
-
-private:
-    QsciScintilla *editor;
-    const ChangeNotificationsOff quiet{editor};
-    const PaintingOff unpainted{editor};
-    const qint64 length;
-    qint64 appended = 0;
-    bool finished = false;
-};
-
-// Every byte gives at least one byte of text but the closing 0 byte of a
-// record file, whose 0 before it gives two: a file larger than the editor
-// holds needs no reading to be refused.
-void refuseIfTooLarge(qint64 size)
-{
-    if (size > memoCapacity)
-        failMemoCapacity(QCoreApplication::translate("Loading", "the file is larger than 2 GB"));
-}
-
-TextMeasure measureText(RegularFileReader &reader, TextFormat format, char *buffer, qsizetype pieceSize,
-                        ProgressReport &report)
-{
-    TextMeasurer measurer(format);
-    qint64 read = 0;
-    for (QByteArrayView piece; !(piece = reader.read(buffer, pieceSize)).isEmpty();) {
-        measurer.add(piece);
-        if (measurer.lengthSoFar() > memoCapacity)
-            failTextTooLarge();
-        report.measured(read += piece.size());
-    }
-    return measurer.finish();
-}
-
-// Decodes the file into an editor made for the measured text.
-TextKind decodeMeasured(QsciScintilla *editor, RegularFileReader &reader, TextFormat format, char *buffer,
-                        qsizetype pieceSize, ProgressReport &report, const QString &path)
-{
-    const TextMeasure measure = measureText(reader, format, buffer, pieceSize, report);
-    EditorFiller filler(editor, measure.length, needsStyledLayout(measure.longestLine));
-    setTextKind(editor, measure.kind);
-    reader.rewind();
-    TextDecoder decoder(format);
-    QByteArray text;
-    text.reserve(TextDecoder::MaxTextOf(pieceSize));
-    const auto changedWhileRead = [&path] { throw OpenError(path, FileMessages::changedWhileRead()); };
-    qint64 read = 0;
-    for (QByteArrayView piece; !(piece = reader.read(buffer, pieceSize)).isEmpty();) {
-        decoder.decode(piece, text);
-        if (!filler.append(text))
-            changedWhileRead();
-        text.resize(0);
-        report.decoded(read += piece.size());
-    }
-    decoder.finish(text);
-    if (!filler.append(text) || !filler.finish())
-        changedWhileRead();
-    return measure.kind;
-}
-
-// Plain text is its bytes, as long as the file: it goes into the editor as
-// it is read and is measured on the way, in one pass. Its kind is set once
-// it is known. Nothing when a line turns out so long that the text needs a
-// document that keeps styles, which is made before the first byte goes in:
-// then the editor is left empty.
-std::optional<TextKind> fillWithPlainText(QsciScintilla *editor, RegularFileReader &reader, char *buffer,
-                                          qsizetype pieceSize, ProgressReport &report, const QString &path)
-{
-    EditorFiller filler(editor, reader.size(), false);
-    TextMeasurer measurer(TextFormat::PlainText);
-    const auto changedWhileRead = [&path] { throw OpenError(path, FileMessages::changedWhileRead()); };
-    qint64 read = 0;
-    for (QByteArrayView piece; !(piece = reader.read(buffer, pieceSize)).isEmpty();) {
-        measurer.add(piece);
-        if (needsStyledLayout(measurer.longestLineSoFar()))
-            return std::nullopt;
-        // The editor takes 8-bit text faster than UTF-8, but turning text it
-        // holds into UTF-8 costs far more: the first piece tells how the text
-        // goes in, and only a file that turns out otherwise is changed at the
-        // end.
-        if (read == 0)
-            setTextKind(editor, {TextFormat::PlainText, TextEncoding::ofPlainText(measurer.mayBeUtf8()),
-                                 LineBreak::Lf, RecordEnding::ClosingZero});
-        if (!filler.append(piece))
-            changedWhileRead();
-        report.decoded(read += piece.size());
-    }
-    const TextMeasure measure = measurer.finish();
-    if (needsStyledLayout(measure.longestLine))
-        return std::nullopt;
-    setTextKind(editor, measure.kind);
-    if (!filler.finish())
-        changedWhileRead();
-    return measure.kind;
-}
-
-LoadedFile fillEditor(QsciScintilla *editor, const QString &path, TextFormat format, const LoadProgress &progress,
-                      const LoadOptions &options)
-{
-    const qsizetype pieceSize = options.pieceSize;
-    emptyEditor(editor);
-    RegularFileReader reader(path);
-    refuseIfTooLarge(reader.size());
-    ProgressReport report(progress, reader.size());
-    const auto buffer = std::make_unique<char[]>(pieceSize);
-    if (format == TextFormat::PlainText) {
-        if (const std::optional<TextKind> kind = fillWithPlainText(editor, reader, buffer.get(), pieceSize, report, path))
-            return {reader.stamp(), *kind};
-        reader.rewind();
-    }
-    const TextKind kind = decodeMeasured(editor, reader, format, buffer.get(), pieceSize, report, path);
-    return {reader.stamp(), kind};
-}
-
 } // namespace
 
-// A load that runs out of memory, in the editor or anywhere else, is a load
-// that failed: the editor is left empty and nothing else changes.
-LoadedFile loadFileIntoEditor(QsciScintilla *editor, const QString &path, TextFormat format,
-                              const LoadProgress &progress, const LoadOptions &options)
+// What holds while a text goes in: no change notifications, no painting.
+class EditorSink::Quiet
 {
-    try {
-        return fillEditor(editor, path, format, progress, options);
-    } catch (const std::bad_alloc &) {
-        emptyEditor(editor);
-        throw NoMemoryToOpen(path);
-    }
+public:
+    explicit Quiet(QsciScintilla *editor) : unheard(editor), unpainted(editor) {}
+
+private:
+    const ChangeNotificationsOff unheard;
+    const PaintingOff unpainted;
+};
+
+EditorSink::EditorSink(QsciScintilla *editor) : editor(editor) {}
+
+EditorSink::~EditorSink() = default;
+
+qint64 EditorSink::capacity() const
+{
+    return memoCapacity;
+}
+
+FileError EditorSink::tooLarge(const QString &reason) const
+{
+    return memoCapacityError(reason);
+}
+
+bool EditorSink::needsStyles(qint64 longestLine) const
+{
+    return needsStyledLayout(longestLine);
+}
+
+void EditorSink::begin(qint64 length, bool styled)
+{
+    quiet = std::make_unique<Quiet>(editor);
+    if (!replaceDocument(editor, length + documentSlack, styled))
+        throw std::bad_alloc();
+    editor->SendScintilla(Sci::SCI_SETUNDOCOLLECTION, 0L);
+}
+
+void EditorSink::setKind(const TextKind &kind)
+{
+    setTextKind(editor, kind);
+}
+
+void EditorSink::append(QByteArrayView text)
+{
+    editor->SendScintilla(Sci::SCI_APPENDTEXT, static_cast<uintptr_t>(text.size()), text.constData());
+}
+
+void EditorSink::verify() const
+{
+    const long status = editor->SendScintilla(Sci::SCI_GETSTATUS);
+    if (status == Sci::SC_STATUS_BADALLOC)
+        throw std::bad_alloc();
+    if (status != Sci::SC_STATUS_OK)
+        throw memoCapacityError(FileMessages::notEnoughMemory());
+}
+
+void EditorSink::finish()
+{
+    editor->SendScintilla(Sci::SCI_SETUNDOCOLLECTION, 1);
+    editor->SendScintilla(Sci::SCI_EMPTYUNDOBUFFER);
+    editor->SendScintilla(Sci::SCI_SETSAVEPOINT);
+    quiet.reset();
+}
+
+void EditorSink::clear() noexcept
+{
+    emptyEditor(editor);
+    quiet.reset();
 }

@@ -1,47 +1,42 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "fileerror.h"
-#include "filestatus.h"
-#include "textcodec.h"
+#include "documentloading.h"
+#include "documenttext.h"
 
-#include <functional>
+#include <memory>
 
 class QsciScintilla;
 
-// Told how much of the file has been read, in percent; gives false to cancel
-// the load.
-using LoadProgress = std::function<bool(int percent)>;
-
-struct LoadOptions
+// Loads straight into an editor: each text begun is a fresh document made
+// for its exact length, with a little room to spare, filled without undo
+// history, change notifications or painting, so that it is shown once it
+// is whole; the editor then ends unmodified. A text that is not finished
+// leaves the editor empty.
+class EditorSink : public TextSink
 {
-    // The size of the pieces a file is read in.
-    qsizetype pieceSize = 1 << 20;
-};
+public:
+    explicit EditorSink(QsciScintilla *editor);
+    ~EditorSink() override;
+    EditorSink(const EditorSink &) = delete;
+    EditorSink &operator=(const EditorSink &) = delete;
 
-// Thrown when a load is cancelled through its progress.
-struct LoadCancelled
-{
-};
+    // "Text exceeds memo capacity", for the reason given.
+    qint64 capacity() const override;
+    FileError tooLarge(const QString &reason) const override;
+    bool needsStyles(qint64 longestLine) const override;
 
-// What a load found: the stamp of the file as it was read and the kind of
-// its text.
-struct LoadedFile
-{
-    FileStamp stamp;
-    TextKind kind;
-};
+    void begin(qint64 length, bool styled) override;
+    void setKind(const TextKind &kind) override;
+    void append(QByteArrayView text) override;
+    // "Text exceeds memo capacity" when the editor could not hold it all.
+    void verify() const override;
+    void finish() override;
+    void clear() noexcept override;
 
-// Fills the editor with the text of the file at path, whose document then
-// holds it as the kind of its text says. A record file's text is longer
-// than the file by what only reading it tells, and the document is made for
-// the exact length: one pass measures the text and tells its kind, and one
-// decodes the file piece by piece straight into the editor. Plain text is
-// read once, measured as it goes in; only a line so long that the document
-// must keep styles, which is chosen as it is made, has it read again as a
-// record file is. The editor ends unmodified, without undo history. On any
-// failure it is left empty: "Cannot open file <path>", "Text exceeds memo
-// capacity", "Not enough memory to open file <path>", LoadCancelled; a
-// FileError tells its reason.
-LoadedFile loadFileIntoEditor(QsciScintilla *editor, const QString &path, TextFormat format,
-                              const LoadProgress &progress, const LoadOptions &options = {});
+private:
+    class Quiet;
+
+    QsciScintilla *editor;
+    std::unique_ptr<Quiet> quiet;
+};

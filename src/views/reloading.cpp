@@ -3,6 +3,7 @@
 
 #include "caretplace.h"
 #include "editorcharacters.h"
+#include "loading.h"
 #include "memo.h"
 #include "memodocument.h"
 
@@ -45,15 +46,18 @@ void goBackTo(QsciScintilla *editor, const ViewPlace &place, TextFormat format)
 
 } // namespace
 
-LoadedFile reloadFileIntoEditor(QsciScintilla *editor, const QString &path, TextFormat format,
-                                const LoadProgress &progress, const LoadOptions &options)
+FileDocument::ReloadResult reloadIntoEditor(QsciScintilla *editor, FileDocument &document,
+                                            const LoadProgress &progress, const LoadOptions &options)
 {
     // Never shown: it only holds the new document while it is made.
     QsciScintilla aside;
-    const LoadedFile loaded = loadFileIntoEditor(&aside, path, format, progress, options);
+    EditorSink sink(&aside);
+    const FileDocument::ReloadResult result = document.reload(sink, progress, options);
+    if (result.outcome != FileDocument::ReloadResult::Outcome::Reloaded)
+        return result;
     const ViewPlace place = placeIn(editor);
     adoptDocument(editor, &aside);
-    setTextKind(editor, loaded.kind);
-    goBackTo(editor, place, format);
-    return loaded;
+    setTextKind(editor, document.kind());
+    goBackTo(editor, place, document.format());
+    return result;
 }

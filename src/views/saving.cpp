@@ -1,94 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "saving.h"
 
-#include "editoraccess.h"
-#include "passpercent.h"
-
 #include <Qsci/qsciscintilla.h>
 
-namespace {
+EditorSource::EditorSource(const QsciScintilla *editor) : text(editorText(editor)) {}
 
-constexpr qsizetype savedPiece = 1 << 20;
-
-// Hands the editor's text to `take` in pieces of at most savedPiece bytes,
-// in order, and tells how much of it each piece ends.
-template <typename Take>
-void forEachPiece(const EditorText &text, Take take)
+qint64 EditorSource::length() const
 {
-    qint64 done = 0;
-    for (QByteArrayView part : {text.beforeGap, text.afterGap}) {
-        for (qsizetype at = 0; at < part.size(); at += savedPiece) {
-            const QByteArrayView piece = part.sliced(at, std::min(savedPiece, part.size() - at));
-            take(piece, done += piece.size());
-        }
-    }
+    return text.beforeGap.size() + text.afterGap.size();
 }
 
-// Reports the percent of the text saved.
-class SaveReport
+QByteArrayView EditorSource::pieceAt(qint64 at) const
 {
-public:
-    SaveReport(const SaveProgress &progress, qint64 length) : progress(progress), percent(length) {}
-
-    void measured(qint64 characters) { report(percent.measured(characters)); }
-    void written(qint64 characters) { report(percent.worked(characters)); }
-
-private:
-    void report(int done) const
-    {
-        if (progress)
-            progress(done);
-    }
-
-    const SaveProgress &progress;
-    PassPercent percent;
-};
-
-FileStamp savePlainText(const QString &path, const EditorText &text, const FileStamp &replaced, SaveReport report)
-{
-    return ReplaceFileContent(path, qint64(text.beforeGap.size() + text.afterGap.size()), [&](const ByteSink &sink) {
-        forEachPiece(text, [&](QByteArrayView piece, qint64 done) {
-            sink(piece);
-            report.written(done);
-        });
-    }, replaced);
-}
-
-// The records are measured only where the file is written in place.
-FileStamp saveRecords(const QString &path, const EditorText &text, RecordEnding ending, const FileStamp &replaced,
-                      SaveReport report)
-{
-    const auto measure = [&] {
-        RecordMeasurer measurer(ending);
-        forEachPiece(text, [&](QByteArrayView piece, qint64 done) {
-            measurer.add(piece);
-            report.measured(done);
-        });
-        return measurer.finish();
-    };
-    return ReplaceFileContent(path, ContentSize::measuredIfNeeded(measure), [&](const ByteSink &sink) {
-        RecordEncoder encoder(ending);
-        QByteArray bytes;
-        bytes.reserve(RecordEncoder::MaxBytesOf(savedPiece));
-        forEachPiece(text, [&](QByteArrayView piece, qint64 done) {
-            encoder.encode(piece, bytes);
-            sink(bytes);
-            bytes.resize(0);
-            report.written(done);
-        });
-        encoder.finish(bytes);
-        sink(bytes);
-    }, replaced);
-}
-
-} // namespace
-
-FileStamp saveEditorText(QsciScintilla *editor, const QString &path, const TextKind &kind, const FileStamp &replaced,
-                         const SaveProgress &progress)
-{
-    const EditorText text = editorText(editor);
-    const qint64 length = text.beforeGap.size() + text.afterGap.size();
-    if (kind.format == TextFormat::PlainText)
-        return savePlainText(path, text, replaced, SaveReport(progress, length));
-    return saveRecords(path, text, kind.ending, replaced, SaveReport(progress, length));
+    if (at < text.beforeGap.size())
+        return text.beforeGap.sliced(at);
+    return text.afterGap.sliced(at - text.beforeGap.size());
 }

@@ -1,26 +1,23 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "filestatus.h"
-#include "filereplace.h"
-#include "textcodec.h"
-
-#include <functional>
+#include "documentsaving.h"
+#include "documenttext.h"
+#include "editoraccess.h"
 
 class QsciScintilla;
 
-// Told how much of the text has been saved, in percent.
-using SaveProgress = std::function<void(int percent)>;
+// The editor's text where it lies, for a save to read: the part before the
+// gap of its buffer and the part after it, neither moved nor copied. Valid
+// while the text is not changed.
+class EditorSource : public TextSource
+{
+public:
+    explicit EditorSource(const QsciScintilla *editor);
 
-// Replaces the content of the file at path with the editor's text: as it
-// stands for plain text, turned back into records for a record file, which
-// ends as the kind's ending says. The text
-// goes to the file in pieces of about a megabyte, so that a save holds little
-// more than the text, and the progress is told after each. A record file's
-// text is read once where a new file takes the old one's place; where it is
-// written in place, it is measured first, which is the first tenth of the
-// work. Only the version of the file that `replaced` stamps is replaced, as
-// ReplaceFileContent says. Fails as ReplaceFileContent does and gives the
-// stamp of the file as written.
-FileStamp saveEditorText(QsciScintilla *editor, const QString &path, const TextKind &kind, const FileStamp &replaced,
-                         const SaveProgress &progress);
+    qint64 length() const override;
+    QByteArrayView pieceAt(qint64 at) const override;
+
+private:
+    const EditorText text;
+};

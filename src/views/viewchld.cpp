@@ -7,15 +7,12 @@
 #include "errorbox.h"
 #include "escapemarks.h"
 #include "escapeunits.h"
-#include "filemessages.h"
-#include "loading.h"
 #include "memo.h"
 #include "pathbytes.h"
 #include "questionbox.h"
 #include "reloading.h"
 #include "saving.h"
 #include "textlayout.h"
-#include "viewlog.h"
 #include "viewmessages.h"
 
 #include <Qsci/qsciscintilla.h>
@@ -25,7 +22,6 @@
 #include <QMdiSubWindow>
 #include <QScopeGuard>
 
-#include <new>
 
 TfrmViewForm::TfrmViewForm(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::frmViewForm>())
 {
@@ -34,7 +30,7 @@ TfrmViewForm::TfrmViewForm(QWidget *parent) : QWidget(parent), ui(std::make_uniq
     escapeUnits = new EscapeUnits(ui->Memo1);
     connect(ui->Memo1, &MemoEditor::inputRefused, this, &TfrmViewForm::inputRefused);
     connect(ui->Memo1, &QsciScintillaBase::SCN_UPDATEUI, this, &TfrmViewForm::placeChanged);
-    connect(ui->Memo1, &QsciScintilla::modificationChanged, this, &TfrmViewForm::placeChanged);
+    connect(ui->Memo1, &QsciScintilla::modificationChanged, this, &TfrmViewForm::followModified);
     connect(ui->Memo1, &QsciScintillaBase::SCN_ZOOM, this, &TfrmViewForm::placeChanged);
     // Form files store fonts by point size only.
     QFont storedFont = font();
@@ -50,78 +46,57 @@ QsciScintilla *TfrmViewForm::Memo1() const
     return ui->Memo1;
 }
 
-TextFormat TfrmViewForm::Format() const
-{
-    return IsRecordFile(fileName) ? TextFormat::Records : TextFormat::PlainText;
-}
-
-bool TfrmViewForm::IsLoaded() const
-{
-    return loadState == LoadState::Loaded || loadState == LoadState::NewFile;
-}
-
-bool TfrmViewForm::Modified() const
-{
-    return HasUnsavedChanges() || editedBeforeSave;
-}
-
-bool TfrmViewForm::HasUnsavedChanges() const
-{
-    return ui->Memo1->isModified();
-}
-
 void TfrmViewForm::LoadFile(const QString &path, const LoadOptions &options)
 {
-    load(path, path, options);
+    load(path, [&](TextSink &sink) { return document.open(path, sink, LoadProgressReport(), options); });
 }
 
-// The file on disk is as it was when the copy's content was shown: saving
-// over it asks nothing unless it changes after that.
 void TfrmViewForm::RestoreFile(const QString &path, const CrashCopy &copy, const LoadOptions &options)
 {
-    const FileStamp onDisk = StampOf(path);
-    load(path, copy.path, options);
-    if (loadState != LoadState::Loaded)
-        return;
-    diskStamp = onDisk;
-    markTextUnsaved(ui->Memo1);
-    crashCopyToRemove = copy;
+    load(path, [&](TextSink &sink) { return document.restore(path, copy, sink, LoadProgressReport(), options); });
+    if (document.loadState() == FileDocument::LoadState::Loaded)
+        markTextUnsaved(ui->Memo1);
 }
 
 void TfrmViewForm::RemoveWhenSaved(const CrashCopy &copy)
 {
-    crashCopyToRemove = copy;
+    document.removeWhenSaved(copy);
 }
 
-// Loads the text of `source` as the text of the file at path.
-void TfrmViewForm::load(const QString &path, const QString &source, const LoadOptions &options)
+// The document tells what the load found; a failure goes on to the caller,
+// who shows it, once the editor follows what the load left.
+void TfrmViewForm::load(const QString &path, const std::function<FileDocument::OpenResult(TextSink &sink)> &open)
 {
-    fileName = path;
     setWindowTitle(DisplayPath(path));
-    diskStamp = {};
     outsideChange.forget();
-    kind = NewTextKind(Format());
     cancelRequested = false;
-    editedBeforeSave = false;
-    crashCopyToRemove.reset();
-    loadState = LoadState::Loading;
-    notLoadedReason.clear();
     ui->Memo1->setReadOnly(false);
-    emit placeChanged();
     const auto afterLoad = qScopeGuard([this] { FollowLoadedText(); });
-    RunOperation(FileOperation::Load, [&] { LoadIntoEditor(source, options); });
+    RunOperation(FileOperation::Load, [&] {
+        EditorSink sink(ui->Memo1);
+        if (const std::exception_ptr failure = open(sink).failure)
+            std::rethrow_exception(failure);
+    });
 }
 
 // The editor follows the kind of the text that a load gave it, or left it.
 void TfrmViewForm::FollowLoadedText()
 {
     ui->Memo1->setReadOnly(!IsLoaded());
-    setTextKind(ui->Memo1, kind);
-    const bool records = kind.format == TextFormat::Records;
+    setTextKind(ui->Memo1, Kind());
+    const bool records = Kind().format == TextFormat::Records;
     escapeMarks->setShown(records);
     escapeUnits->setActive(records);
     ui->Memo1->setRecordText(records);
-    checkWhetherReadOnly();
+    emit placeChanged();
+}
+
+// Every change of the text reaches the document this one way (see
+// MemoEditor::textChanging), whichever edit made it.
+void TfrmViewForm::followModified(bool modified)
+{
+    document.setUnsavedChanges(modified);
+    emit placeChanged();
 }
 
 LoadProgress TfrmViewForm::LoadProgressReport()
@@ -130,45 +105,6 @@ LoadProgress TfrmViewForm::LoadProgressReport()
         emit operationProgress(percent);
         return !cancelRequested;
     };
-}
-
-void TfrmViewForm::LoadIntoEditor(const QString &source, const LoadOptions &options)
-{
-    try {
-        const LoadedFile loaded = loadFileIntoEditor(ui->Memo1, source, Format(), LoadProgressReport(), options);
-        diskStamp = loaded.stamp;
-        kind = loaded.kind;
-        loadState = LoadState::Loaded;
-    } catch (const LoadCancelled &) {
-        SetNotLoaded(tr("cancelled"), source);
-    } catch (const FileError &error) {
-        SetNotLoaded(error.reason(), source);
-        throw;
-    } catch (const std::bad_alloc &) {
-        SetNotLoaded(FileMessages::notEnoughMemory(), source);
-        throw;
-    } catch (...) {
-        SetNotLoaded(QString(), source);
-        throw;
-    }
-}
-
-void TfrmViewForm::checkWhetherReadOnly()
-{
-    readOnly = IsLoaded() && !MayWrite(fileName);
-    emit placeChanged();
-}
-
-// Only a file that is really not there is one the user may start: saving
-// creates it. One that could not be looked at may be there.
-void TfrmViewForm::SetNotLoaded(const QString &reason, const QString &source)
-{
-    if (source == fileName && IsAbsent(fileName)) {
-        loadState = LoadState::NewFile;
-        return;
-    }
-    loadState = LoadState::NotLoaded;
-    notLoadedReason = reason.isEmpty() ? tr("the file could not be read") : reason;
 }
 
 // The operation's end is told before its failure goes on to the caller, who
@@ -198,47 +134,32 @@ void TfrmViewForm::CancelLoad()
 // compare with.
 void TfrmViewForm::FollowFileOnDisk(const LoadOptions &options)
 {
-    if (runningOperation || !diskStamp.exists())
+    if (runningOperation || !document.diskStamp().exists())
         return;
     const bool wasRemoved = outsideChange.removed();
-    const bool changed = outsideChange.isNew(fileName, diskStamp);
+    const bool changed = outsideChange.isNew(FileName(), document.diskStamp());
     if (outsideChange.removed() != wasRemoved)
         emit placeChanged();
-    if (changed && OutsideChange::askToReload(window(), fileName, HasUnsavedChanges()))
+    if (changed && OutsideChange::askToReload(window(), FileName(), HasUnsavedChanges()))
         ReloadFile(options);
 }
 
 // The reload runs as a load does, with its progress, its Cancel and the
-// file's lock. Once the new text is in, the edits made before a save and a
-// crash copy to remove belong to a text that is gone.
+// file's lock.
 void TfrmViewForm::ReloadFile(const LoadOptions &options)
 {
     cancelRequested = false;
-    const LoadState before = loadState;
-    loadState = LoadState::Loading;
     ui->Memo1->setReadOnly(true);
-    emit placeChanged();
-    const auto afterReload = qScopeGuard([this, before] {
-        if (loadState == LoadState::Loading)
-            loadState = before;
-        FollowLoadedText();
-    });
+    const auto afterReload = qScopeGuard([this] { FollowLoadedText(); });
     RunOperation(FileOperation::Load, [&] {
-        try {
-            const LoadedFile loaded =
-                reloadFileIntoEditor(ui->Memo1, fileName, Format(), LoadProgressReport(), options);
-            diskStamp = loaded.stamp;
-            kind = loaded.kind;
-        } catch (const LoadCancelled &) {
-            return;
-        }
-        loadState = LoadState::Loaded;
-        outsideChange.forget();
-        editedBeforeSave = false;
-        crashCopyToRemove.reset();
+        const FileDocument::ReloadResult result =
+            reloadIntoEditor(ui->Memo1, document, LoadProgressReport(), options);
+        if (result.failure)
+            std::rethrow_exception(result.failure);
+        if (result.outcome == FileDocument::ReloadResult::Outcome::Reloaded)
+            outsideChange.forget();
     });
 }
-
 
 // Another save or program may change the file after the first look and
 // before this save holds it: the save then finds another version than the
@@ -246,49 +167,41 @@ void TfrmViewForm::ReloadFile(const LoadOptions &options)
 bool TfrmViewForm::SaveFile()
 {
     if (!IsLoaded())
-        throw FileError(tr("Cannot save file %1: it was not loaded").arg(DisplayPath(fileName)));
-    std::optional<FileStamp> replaced = MayOverwrite(StampOf(fileName));
+        throw FileError(tr("Cannot save file %1: it was not loaded").arg(DisplayPath(FileName())));
+    std::optional<FileStamp> replaced = MayOverwrite(StampOf(FileName()));
     if (!replaced)
         return false;
-    const auto afterSave = qScopeGuard([this] { checkWhetherReadOnly(); });
-    const bool edited = HasUnsavedChanges();
     // The text is read where it lies while it is written.
     ui->Memo1->setReadOnly(true);
     const auto writable = qScopeGuard([this] { ui->Memo1->setReadOnly(false); });
     for (;;) {
-        try {
-            RunOperation(FileOperation::Save, [&] {
-                diskStamp = saveEditorText(ui->Memo1, fileName, kind, *replaced,
-                                           [this](int percent) { emit operationProgress(percent); });
-            });
+        FileDocument::SaveResult result;
+        RunOperation(FileOperation::Save, [&] {
+            result = document.save(EditorSource(ui->Memo1), *replaced,
+                                   [this](int percent) { emit operationProgress(percent); });
+            if (result.failure)
+                std::rethrow_exception(result.failure);
+        });
+        if (result.outcome == FileDocument::SaveResult::Outcome::Saved)
             break;
-        } catch (const FileChangedError &changed) {
-            if (!(replaced = MayOverwrite(changed.found())))
-                return false;
-        }
+        if (!(replaced = MayOverwrite(result.stamp)))
+            return false;
     }
-    editedBeforeSave = editedBeforeSave || edited;
     outsideChange.forget();
     ui->Memo1->setModified(false);
-    if (crashCopyToRemove) {
-        // One left behind is offered again at the next open, as any other.
-        if (!RemoveCrashCopy(*crashCopyToRemove))
-            qCInfo(viewLog) << "cannot remove the crash copy" << crashCopyToRemove->path;
-        crashCopyToRemove.reset();
-    }
     return true;
 }
 
 // A file that is gone is simply written again.
 std::optional<FileStamp> TfrmViewForm::MayOverwrite(const FileStamp &onDisk)
 {
-    if (!onDisk.exists() || onDisk == diskStamp)
+    if (document.isOwnVersion(onDisk))
         return onDisk;
     BringToFront();
     const bool overwrite =
         AskYesNo(window(),
                  tr("'%1' has been changed on disk since it was opened.\r\nDo you wish to overwrite it?")
-                     .arg(DisplayPath(fileName)),
+                     .arg(DisplayPath(FileName())),
                  QMessageBox::No);
     return overwrite ? std::optional<FileStamp>(onDisk) : std::nullopt;
 }
@@ -396,7 +309,7 @@ void TfrmViewForm::BringToFront()
 
 bool TfrmViewForm::AskToSave()
 {
-    return AskYesNo(window(), tr("'%1' has been changed.\r\nDo you wish to save it?").arg(DisplayPath(fileName)),
+    return AskYesNo(window(), tr("'%1' has been changed.\r\nDo you wish to save it?").arg(DisplayPath(FileName())),
                     QMessageBox::Yes);
 }
 

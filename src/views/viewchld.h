@@ -2,6 +2,7 @@
 #pragma once
 
 #include "biofile.h"
+#include "filedocument.h"
 #include "fileerror.h"
 #include "filestatus.h"
 #include "sidefiles.h"
@@ -39,7 +40,8 @@ struct CaretPlace
 // The two operations of a view window that may take long.
 enum class FileOperation { Load, Save };
 
-// The window of one open file, shown as an MDI child. Files named "bio.dat"
+// The window of one open file, shown as an MDI child: a view over the file's
+// document (FileDocument), whose text its editor holds. Files named "bio.dat"
 // are edited as record files, every other file as plain text, whose bytes
 // stay as they are, line breaks included. Saving writes a file that was not
 // edited back as it was. Loading and saving throw FileError; the caller
@@ -52,30 +54,30 @@ public:
     explicit TfrmViewForm(QWidget *parent = nullptr);
     ~TfrmViewForm() override;
 
-    QString FileName() const { return fileName; }
-    TextFormat Format() const;
+    QString FileName() const { return document.path(); }
+    TextFormat Format() const { return document.format(); }
     // What the file holds: set by loading, and for a file that is not
     // there, the kind of a new file.
-    TextKind Kind() const { return kind; }
+    TextKind Kind() const { return document.kind(); }
     QsciScintilla *Memo1() const;
 
     // A window whose file exists but could not be read (or whose load was
     // cancelled) stays empty and read-only, and never writes to its file.
     // Only a file that is missing from a folder that can be searched opens
     // as a new, empty file that saving makes.
-    bool IsLoaded() const;
-    bool IsLoading() const { return loadState == LoadState::Loading; }
+    bool IsLoaded() const { return document.isLoaded(); }
+    bool IsLoading() const { return document.loadState() == FileDocument::LoadState::Loading; }
     // Why the file was not loaded, in a few words ("cancelled", "not a
     // regular file"); empty while it is loaded or loading.
-    QString NotLoadedReason() const { return notLoadedReason; }
+    QString NotLoadedReason() const { return document.notLoadedReason(); }
 
     // The modified flag: set by editing since the file was loaded, and kept
     // by saving, so that closing a window that was edited still asks.
-    bool Modified() const;
+    bool Modified() const { return document.isModified(); }
     // Whether the text differs from what was last loaded or saved.
-    bool HasUnsavedChanges() const;
+    bool HasUnsavedChanges() const { return document.hasUnsavedChanges(); }
     // Whether the user may not write the file, so that saving it would fail.
-    bool IsReadOnly() const { return readOnly; }
+    bool IsReadOnly() const { return document.isReadOnly(); }
 
     // The path is held exactly (pathbytes.h); the caption shows it as the
     // user reads it.
@@ -143,10 +145,7 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    enum class LoadState { Loaded, NewFile, NotLoaded, Loading };
-
-    void load(const QString &path, const QString &source, const LoadOptions &options);
-    void checkWhetherReadOnly();
+    void load(const QString &path, const std::function<FileDocument::OpenResult(TextSink &sink)> &open);
     bool FormClose();
     void BringToFront();
     bool AskToSave();
@@ -156,25 +155,17 @@ private:
     std::optional<FileStamp> MayOverwrite(const FileStamp &onDisk);
     LoadProgress LoadProgressReport();
     void FollowLoadedText();
+    void followModified(bool modified);
     void RunOperation(FileOperation operation, const std::function<void()> &work);
-    void LoadIntoEditor(const QString &source, const LoadOptions &options);
-    void SetNotLoaded(const QString &reason, const QString &source);
     long LineCount() const;
     void ApplyFontToEditor();
 
     std::unique_ptr<Ui::frmViewForm> ui;
     EscapeMarks *escapeMarks = nullptr;
     EscapeUnits *escapeUnits = nullptr;
-    QString fileName;
-    TextKind kind;
-    LoadState loadState = LoadState::NewFile;
-    QString notLoadedReason;
+    FileDocument document{[this] { emit placeChanged(); }};
     std::optional<FileOperation> runningOperation;
     bool cancelRequested = false;
-    bool readOnly = false;
-    bool editedBeforeSave = false;
-    FileStamp diskStamp;
     OutsideChange outsideChange;
     QColor textColor;
-    std::optional<CrashCopy> crashCopyToRemove;
 };

@@ -1,0 +1,3 @@
+#include "documentlog.h"
+
+Q_LOGGING_CATEGORY(documentLog, "bioedit.document", QtWarningMsg)
