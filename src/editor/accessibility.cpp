@@ -300,10 +300,9 @@ QAccessibleInterface *editorAccessibleFactory(const QString &className, QObject 
 class ChangeTeller : public QObject
 {
 public:
-    explicit ChangeTeller(QsciScintilla *editor) : QObject(editor), editor(editor)
+    explicit ChangeTeller(MemoEditor *editor) : QObject(editor), editor(editor)
     {
-        connect(editor, &QsciScintillaBase::SCN_MODIFIED, this,
-                [this](int position, int type, const char *, int length) { changing(position, type, length); });
+        connect(editor, &MemoEditor::textChanging, this, &ChangeTeller::changing);
         connect(editor, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int updated) { updatedUi(updated); });
     }
 
@@ -314,17 +313,18 @@ private:
         long length;
     };
 
-    void changing(int position, int type, int length)
+    // A change that replaces text is told as its removal, then its insertion.
+    void changing(long position, long removed, long inserted)
     {
         tellInsertion();
         if (!QAccessible::isActive())
             return;
-        if (type & Sci::SC_MOD_BEFOREINSERT) {
-            pendingInsertion = Insertion{position, length};
-        } else if (type & Sci::SC_MOD_BEFOREDELETE) {
-            QAccessibleTextRemoveEvent event(editor, offsetOf(position), textAt(position, length));
+        if (removed > 0) {
+            QAccessibleTextRemoveEvent event(editor, offsetOf(position), textAt(position, removed));
             QAccessible::updateAccessibility(&event);
         }
+        if (inserted > 0)
+            pendingInsertion = Insertion{position, inserted};
     }
 
     void updatedUi(int updated)
@@ -364,7 +364,7 @@ private:
 
 } // namespace
 
-void makeAccessible(QsciScintilla *editor)
+void makeAccessible(MemoEditor *editor)
 {
     static const bool installed = (QAccessible::installFactory(editorAccessibleFactory), true);
     Q_UNUSED(installed);

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-class QsciScintilla;
+class MemoEditor;
 
 // Keeps an editor accessible (a screen reader reads its text, caret and
 // selection, and is told of every change) at a cost that does not grow with
@@ -10,6 +10,6 @@ class QsciScintilla;
 //
 // QScintilla's own support tells of each change and caret move with a
 // character offset that it counts from the start of the text, whether or
-// not anyone listens. Changes are told here from the notifications that the
-// editor sends before them, the only ones it sends (see MemoEditor).
-void makeAccessible(QsciScintilla *editor);
+// not anyone listens. Changes are told here from the signal that the editor
+// sends before each of them, however it is made (MemoEditor::textChanging).
+void makeAccessible(MemoEditor *editor);

@@ -33,21 +33,6 @@ private:
     QsciScintilla *editor;
 };
 
-bool differsFromSavePoint(const QsciScintilla *editor)
-{
-    return editor->SendScintilla(Sci::SCI_GETMODIFY) != 0;
-}
-
-// Changes made unrecorded leave the document at its save point, and the
-// action added for them takes it away silently: Scintilla tells of leaving
-// the save point only from a recorded change. Told here, the editor's
-// modified flag and its modificationChanged() follow the document.
-void tellOfLeftSavePoint(QsciScintilla *editor, bool wasModified)
-{
-    if (!wasModified && differsFromSavePoint(editor))
-        emit editor->SCN_SAVEPOINTLEFT();
-}
-
 } // namespace
 
 void ReplacementList::add(qsizetype start, qsizetype end, QByteArrayView text)
@@ -67,7 +52,7 @@ qsizetype ReplacementList::placeAfter(qsizetype place) const
     return place + shift;
 }
 
-BulkEdits::BulkEdits(QsciScintilla *editor) : QObject(editor), editor(editor)
+BulkEdits::BulkEdits(MemoEditor *editor) : QObject(editor), editor(editor)
 {
     connect(editor, &QsciScintillaBase::SCN_MODIFIED, this,
             [this](int, int type, const char *, int, int, int, int, int, int token) {
@@ -80,17 +65,12 @@ void BulkEdits::apply(ReplacementList replacements)
 {
     if (replacements.isEmpty())
         return;
-    const bool wasModified = differsFromSavePoint(editor);
-    try {
-        const UndoCollectionOff collectionOff(editor);
-        exchange(replacements, Direction::Forward, true);
-    } catch (...) {
-        forgetHistory();
-        throw;
-    }
     const int token = nextToken++;
-    editor->SendScintilla(Sci::SCI_ADDUNDOACTION, token, 0L);
-    tellOfLeftSavePoint(editor, wasModified);
+    // The action added for the step takes the text away from its save point.
+    makeUntold(replacements, Direction::Forward, [&] {
+        exchangeUnrecorded(replacements, Direction::Forward, true);
+        editor->SendScintilla(Sci::SCI_ADDUNDOACTION, token, 0L);
+    });
     steps.emplace(token, Step{std::move(replacements)});
     dropStepsBeyondRedo();
 }
@@ -119,6 +99,27 @@ void BulkEdits::forgetHistory()
     markTextUnsaved(editor);
 }
 
+// Whatever part of it was made when the exchange fails is in no history.
+void BulkEdits::exchangeUnrecorded(ReplacementList &replacements, Direction direction, bool keepOldTexts)
+{
+    try {
+        const UndoCollectionOff collectionOff(editor);
+        exchange(replacements, direction, keepOldTexts);
+    } catch (...) {
+        forgetHistory();
+        throw;
+    }
+}
+
+// The change is made unrecorded and told as any other edit is
+// (MemoEditor::makeUntoldChange).
+void BulkEdits::makeUntold(const ReplacementList &replacements, Direction direction,
+                           const std::function<void()> &change)
+{
+    const Stretch stretch = stretchOf(replacements, direction);
+    editor->makeUntoldChange(long(stretch.start), long(stretch.removed), long(stretch.inserted), change);
+}
+
 // Scintilla tells of a step of this program's own as it goes past it.
 void BulkEdits::undoOrRedo(unsigned int message, Direction direction)
 {
@@ -129,13 +130,8 @@ void BulkEdits::undoOrRedo(unsigned int message, Direction direction)
     editor->SendScintilla(Sci::SCI_SETMODEVENTMASK, mask);
     const auto step = steps.find(notifiedToken);
     if (step != steps.end()) {
-        try {
-            const UndoCollectionOff collectionOff(editor);
-            exchange(step->second.replacements, direction, false);
-        } catch (...) {
-            forgetHistory();
-            throw;
-        }
+        ReplacementList &replacements = step->second.replacements;
+        makeUntold(replacements, direction, [&] { exchangeUnrecorded(replacements, direction, false); });
         step->second.undone = direction == Direction::Back;
         const qsizetype firstStart = step->second.replacements.entries.front().start;
         editor->SendScintilla(Sci::SCI_GOTOPOS, static_cast<unsigned long>(firstStart));
@@ -160,7 +156,6 @@ void BulkEdits::exchange(ReplacementList &replacements, Direction direction, boo
     if (keepOldTexts)
         replacements.oldTexts.clear();
     makeRoom(replacements, direction);
-    tellOfChange(replacements, direction);
     const ChangeNotificationsOff unheard(editor);
     const QByteArray &targetTexts = forward ? replacements.newTexts : replacements.oldTexts;
     // Made once for every stretch: buffers of many sizes, made and freed in
@@ -223,11 +218,10 @@ void BulkEdits::makeRoom(const ReplacementList &replacements, Direction directio
 
 // What listens to the editor's changes (escape marks, a screen reader) is
 // told of the stretch from the first replacement to the end of the last as
-// one change, with the notifications that come before a change: it is then
-// made unheard, a stretch at a time. Told of each stretch, every listener
-// would take its time a million times over, and a screen reader would hear
-// of each.
-void BulkEdits::tellOfChange(const ReplacementList &replacements, Direction direction)
+// one change, before it is made unheard, a stretch at a time. Told of each
+// stretch, every listener would take its time a million times over, and a
+// screen reader would hear of each.
+BulkEdits::Stretch BulkEdits::stretchOf(const ReplacementList &replacements, Direction direction)
 {
     const std::vector<ReplacementList::Entry> &entries = replacements.entries;
     const bool forward = direction == Direction::Forward;
@@ -241,10 +235,7 @@ void BulkEdits::tellOfChange(const ReplacementList &replacements, Direction dire
     const qsizetype oldEnd = last.start + last.oldLength;
     const qsizetype sourceEnd = forward ? oldEnd : newEnd;
     const qsizetype targetEnd = forward ? newEnd : oldEnd;
-    emit editor->SCN_MODIFIED(int(start), Sci::SC_MOD_BEFOREDELETE | Sci::SC_PERFORMED_USER, nullptr,
-                              int(sourceEnd - start), 0, 0, 0, 0, 0, 0);
-    emit editor->SCN_MODIFIED(int(start), Sci::SC_MOD_BEFOREINSERT | Sci::SC_PERFORMED_USER, nullptr,
-                              int(targetEnd - start), 0, 0, 0, 0, 0, 0);
+    return {start, sourceEnd - start, targetEnd - start};
 }
 
 void BulkEdits::replaceStretch(qsizetype start, qsizetype end, const QByteArray &text)

@@ -19,10 +19,11 @@
 #include <QByteArrayView>
 #include <QObject>
 
+#include <functional>
 #include <map>
 #include <vector>
 
-class QsciScintilla;
+class MemoEditor;
 
 // Replacements in ascending order of place, none overlapping another, each
 // from `start` to `end` of the text as it is before any of them.
@@ -53,7 +54,7 @@ private:
 class BulkEdits : public QObject
 {
 public:
-    explicit BulkEdits(QsciScintilla *editor);
+    explicit BulkEdits(MemoEditor *editor);
 
     // Makes the replacements as one undo step.
     void apply(ReplacementList replacements);
@@ -69,16 +70,25 @@ private:
         ReplacementList replacements;
         bool undone = false;
     };
+    // The stretch that a step changes, as one change.
+    struct Stretch
+    {
+        qsizetype start;
+        qsizetype removed;
+        qsizetype inserted;
+    };
 
     void undoOrRedo(unsigned int message, Direction direction);
     void exchange(ReplacementList &replacements, Direction direction, bool keepOldTexts);
     void makeRoom(const ReplacementList &replacements, Direction direction);
-    void tellOfChange(const ReplacementList &replacements, Direction direction);
+    static Stretch stretchOf(const ReplacementList &replacements, Direction direction);
+    void makeUntold(const ReplacementList &replacements, Direction direction, const std::function<void()> &change);
+    void exchangeUnrecorded(ReplacementList &replacements, Direction direction, bool keepOldTexts);
     void replaceStretch(qsizetype start, qsizetype end, const QByteArray &text);
     void dropStepsBeyondRedo();
     void forgetHistory();
 
-    QsciScintilla *editor;
+    MemoEditor *editor;
     std::map<int, Step> steps;
     int nextToken = 1;
     int notifiedToken = 0;

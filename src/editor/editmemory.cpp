@@ -45,15 +45,7 @@ long selectedBytes(const QsciScintilla *editor)
 
 } // namespace
 
-// Scintilla tells of a change before it records it for undoing.
-EditMemory::EditMemory(QsciScintilla *editor) : editor(editor)
-{
-    QObject::connect(editor, &QsciScintillaBase::SCN_MODIFIED, editor,
-                     [this](int, int type) {
-                         if (type & (Sci::SC_MOD_BEFOREINSERT | Sci::SC_MOD_BEFOREDELETE))
-                             ++changesBegun;
-                     });
-}
+EditMemory::EditMemory(QsciScintilla *editor) : editor(editor) {}
 
 void EditMemory::documentMade(qint64 bytes)
 {

@@ -26,6 +26,9 @@ public:
 
     // A new document, made with room for this many bytes.
     void documentMade(qint64 room);
+    // A change of the text begins, however it is made: told before it is
+    // recorded for undoing (MemoEditor::textChanging).
+    void changeBegun() { ++changesBegun; }
     // The document was given room for this many bytes, by what changes it
     // past this class (Replace All).
     void roomMade(qint64 bytes);

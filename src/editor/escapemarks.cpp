@@ -3,6 +3,7 @@
 
 #include "biofile.h"
 #include "editoraccess.h"
+#include "memo.h"
 #include "textlayout.h"
 
 #include <Qsci/qsciscintilla.h>
@@ -27,19 +28,13 @@ long send(QsciScintilla *editor, unsigned int message, unsigned long wParam = 0,
 
 } // namespace
 
-EscapeMarks::EscapeMarks(QsciScintilla *editor) : QObject(editor), editor(editor)
+EscapeMarks::EscapeMarks(MemoEditor *editor) : QObject(editor), editor(editor)
 {
     send(editor, Sci::SCI_INDICSETSTYLE, escapeIndicator, Sci::INDIC_ROUNDBOX);
     send(editor, Sci::SCI_INDICSETALPHA, escapeIndicator, fillAlpha);
     send(editor, Sci::SCI_INDICSETOUTLINEALPHA, escapeIndicator, outlineAlpha);
     send(editor, Sci::SCI_INDICSETUNDER, escapeIndicator, 1);
-    connect(editor, &QsciScintillaBase::SCN_MODIFIED, this,
-            [this](int position, int type, const char *, int length) {
-                if (type & Sci::SC_MOD_BEFOREINSERT)
-                    inserting(position, length);
-                else if (type & Sci::SC_MOD_BEFOREDELETE)
-                    deleting(position, length);
-            });
+    connect(editor, &MemoEditor::textChanging, this, &EscapeMarks::changing);
     connect(editor, &QsciScintillaBase::SCN_UPDATEUI, this, [this] { follow(); });
     editor->viewport()->installEventFilter(this);
 }
@@ -70,6 +65,16 @@ EscapeMarks::View EscapeMarks::currentView() const
 {
     return {send(editor, Sci::SCI_GETFIRSTVISIBLELINE), send(editor, Sci::SCI_LINESONSCREEN) + 1,
             send(editor, Sci::SCI_GETXOFFSET)};
+}
+
+// A change that replaces text closes up what it removes, then puts in what
+// it inserts.
+void EscapeMarks::changing(long position, long removed, long inserted)
+{
+    if (removed > 0)
+        deleting(position, removed);
+    if (inserted > 0)
+        inserting(position, inserted);
 }
 
 // Told before each insertion: what follows its place moves on by its

@@ -4,22 +4,23 @@
 #include <QColor>
 #include <QObject>
 
-class QsciScintilla;
+class MemoEditor;
 
 // Draws each escape of a record file's text, which saving turns into the
 // byte it stands for, apart from the text around it: on a box in a tint of
 // the text's own colour, so that it reads with any colour. Text that only
 // looks like an escape stays plain.
 //
-// Only the lines in view are marked, again after each scroll, each edit and
-// each change of the view's size, so that neither opening nor typing in a
+// Only the lines in view are marked, again after each scroll, each edit
+// (however it is made: MemoEditor::textChanging) and each change of the
+// view's size, so that neither opening nor typing in a
 // large file does more work.
 class EscapeMarks : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit EscapeMarks(QsciScintilla *editor);
+    explicit EscapeMarks(MemoEditor *editor);
 
     void setShown(bool shown);
     void setColor(const QColor &textColor);
@@ -41,6 +42,7 @@ private:
     };
 
     View currentView() const;
+    void changing(long position, long removed, long inserted);
     void inserting(long position, long length);
     void deleting(long position, long length);
     void follow();
@@ -48,7 +50,7 @@ private:
     void markLines(long first, long last);
     void markLine(long line);
 
-    QsciScintilla *editor;
+    MemoEditor *editor;
     bool shown = false;
     View marked;
     // The stretch of the text that edits since the last marking put in or

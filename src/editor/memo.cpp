@@ -253,6 +253,23 @@ void MemoEditor::commitInput(QInputMethodEvent *event)
     event->accept();
 }
 
+void MemoEditor::makeUntoldChange(long position, long removed, long inserted, const std::function<void()> &change)
+{
+    emit textChanging(position, removed, inserted);
+    change();
+    followSavePoint();
+}
+
+// Changes made unrecorded leave the document at its save point, and the
+// action added for them takes it away silently: Scintilla tells of leaving
+// the save point only from a recorded change. Told here, the modified flag
+// and modificationChanged() follow the document.
+void MemoEditor::followSavePoint()
+{
+    if (SendScintilla(Sci::SCI_GETMODIFY) != 0 && !isModified())
+        emit SCN_SAVEPOINTLEFT();
+}
+
 FileError memoCapacityError(const QString &reason)
 {
     return FileError(EditorMessages::textExceedsMemoCapacity(), reason);
@@ -272,6 +289,13 @@ MemoEditor::MemoEditor(QWidget *parent) : QsciScintilla(parent), bulk(new BulkEd
     SendScintilla(Sci::SCI_SETSCROLLWIDTH, 1);
     unbindKeys(this);
     SendScintilla(Sci::SCI_SETMODEVENTMASK, memoChangeNotifications);
+    connect(this, &QsciScintillaBase::SCN_MODIFIED, this, [this](int position, int type, const char *, int length) {
+        if (type & Sci::SC_MOD_BEFOREINSERT)
+            emit textChanging(position, 0, length);
+        else if (type & Sci::SC_MOD_BEFOREDELETE)
+            emit textChanging(position, length, 0);
+    });
+    connect(this, &MemoEditor::textChanging, this, [this] { memory.changeBegun(); });
     makeAccessible(this);
     setUpTextLayout(this);
     // QScintilla finds the caret's column for its cursorPositionChanged()

@@ -8,6 +8,7 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include <functional>
 #include <optional>
 
 class BulkEdits;
@@ -23,12 +24,16 @@ FileError memoCapacityError(const QString &reason);
 // the bytes of the file's text as they are, in the file's encoding (see
 // setTextKind).
 //
-// It tells of changes only with the notifications that come before them
-// (SCN_MODIFIED with SC_MOD_BEFOREINSERT or SC_MOD_BEFOREDELETE): what tells
-// a screen reader of changes works from them, and so does escape marking,
-// which finds the lines that edits touch. The notifications that come after a
-// change are never sent: QScintilla answers each of them by counting the
-// characters from the start of the text, at every keystroke. Its
+// Every change of its text, however it is made, is told by one signal,
+// textChanging(), before it is made, and the modified state that follows it
+// by modificationChanged(): what tells a screen reader of changes works from
+// them, so do escape marking, which finds the lines that edits touch, the
+// edits' memory, and the view window's modified state. The control's own
+// changes come from the notifications that it sends before them (SCN_MODIFIED
+// with SC_MOD_BEFOREINSERT or SC_MOD_BEFOREDELETE); a change made past them
+// (a bulk edit) comes through makeUntoldChange(). The notifications that come
+// after a change are never sent: QScintilla answers each of them by counting
+// the characters from the start of the text, at every keystroke. Its
 // textChanged() and linesChanged() signals, which come from those, are
 // therefore never emitted.
 //
@@ -53,6 +58,10 @@ public:
     // Many replacements made as one undo step, which undo() and redo() take
     // back and make again.
     BulkEdits *bulkEdits() const { return bulk; }
+    // Makes a change that the control does not tell of itself (made with its
+    // notifications or its undo recording off), and tells of it as of any
+    // other: textChanging() before it, the modified state after it.
+    void makeUntoldChange(long position, long removed, long inserted, const std::function<void()> &change);
 
     // A new document, made with room for this many bytes.
     void documentMade(qint64 room) { memory.documentMade(room); }
@@ -84,6 +93,9 @@ public:
 signals:
     // A short sentence for the status bar.
     void inputRefused(const QString &message) const;
+    // Before each change of the text: at `position`, `removed` bytes are to
+    // give way to `inserted` bytes.
+    void textChanging(long position, long removed, long inserted);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -107,6 +119,7 @@ protected:
     bool canInsertFromMimeData(const QMimeData *source) const override;
 
 private:
+    void followSavePoint();
     // Typing as it would be without a limit on memory.
     void typeKey(QKeyEvent *event);
     void commitInput(QInputMethodEvent *event);
