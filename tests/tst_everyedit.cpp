@@ -288,9 +288,11 @@ void TestEveryEdit::everyEditAsks_data()
     }
 }
 
-// Each row is played twice with the same file: closed with Ctrl+F4 and
-// the question answered Yes, then closed by Exit and the question answered
-// No.
+// Each row is played three times with the same file: closed with Ctrl+F4
+// and the question answered Yes; saved with Save All from the File menu,
+// which writes the text as it stands and leaves nothing unsaved, but a
+// window edited since it opened still asks as it closes; and closed by Exit
+// with the question answered No.
 void TestEveryEdit::everyEditAsks()
 {
     QFETCH(QString, name);
@@ -321,6 +323,26 @@ void TestEveryEdit::everyEditAsks()
             QCOMPARE(question.title, QStringLiteral("Confirm"));
     }
     QCOMPARE(contentOf(closedPath), asks ? saved : declined);
+
+    const QString savedAllPath = dir.filePath(QStringLiteral("%1/saved all/%2").arg(opened).arg(name));
+    QPointer<TfrmViewForm> savedAll = open(savedAllPath, content);
+    QVERIFY(savedAll);
+    RUN_STEP(runSteps(savedAll, steps, search, replacement));
+    QTRY_COMPARE(modifiedShown(), modified ? QStringLiteral("Modified") : QString());
+    QVERIFY(clickMenuItem(window.get(), window->findChild<QMenu *>(QStringLiteral("mnuFile")),
+                          window->findChild<QAction *>(QStringLiteral("mnuSaveAll"))));
+    QTRY_COMPARE(contentOf(savedAllPath), saved);
+    QTRY_COMPARE(modifiedShown(), QString());
+    QVERIFY(focusEditor(savedAll));
+    {
+        QObject waiting;
+        SeenBox question;
+        answerNextMessageBox(&question, [](QMessageBox *box) { clickButton(box, QStringLiteral("&No")); }, &waiting);
+        pressKeys(QStringLiteral("Ctrl+F4"));
+        QTRY_VERIFY(savedAll.isNull());
+        QCOMPARE(question.shown, asks);
+    }
+    QCOMPARE(contentOf(savedAllPath), saved);
 
     const QString exitedPath = dir.filePath(QStringLiteral("%1/exited/%2").arg(opened).arg(name));
     TfrmViewForm *exited = open(exitedPath, content);

@@ -33,8 +33,8 @@ public:
     {
         // Loaded, NewFile or NotLoaded.
         LoadState state = LoadState::NotLoaded;
-        // The failure to tell the user of; none for a load that was
-        // cancelled or for a new file.
+        // The failure to tell the user of, also of a missing file that
+        // opens as a new one; none for a load that was cancelled.
         std::exception_ptr failure;
     };
 
