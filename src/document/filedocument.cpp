@@ -53,10 +53,7 @@ FileDocument::OpenResult FileDocument::load(const QString &path, const QString &
     tell();
     OpenResult result;
     try {
-        const LoadedFile loaded = loadText(sink, source, format(), progress, options);
-        diskStamp_ = loaded.stamp;
-        kind_ = loaded.kind;
-        loadState_ = LoadState::Loaded;
+        took(loadText(sink, source, format(), progress, options));
     } catch (const LoadCancelled &) {
         setNotLoaded(tr("cancelled"), source);
     } catch (const FileError &error) {
@@ -72,6 +69,13 @@ FileDocument::OpenResult FileDocument::load(const QString &path, const QString &
     result.state = loadState_;
     checkWhetherReadOnly();
     return result;
+}
+
+void FileDocument::took(const LoadedFile &loaded)
+{
+    diskStamp_ = loaded.stamp;
+    kind_ = loaded.kind;
+    loadState_ = LoadState::Loaded;
 }
 
 // Only a file that is really not there is one the user may start: saving
@@ -130,10 +134,7 @@ FileDocument::ReloadResult FileDocument::reload(TextSink &sink, const LoadProgre
     tell();
     ReloadResult result;
     try {
-        const LoadedFile loaded = loadText(sink, path_, format(), progress, options);
-        diskStamp_ = loaded.stamp;
-        kind_ = loaded.kind;
-        loadState_ = LoadState::Loaded;
+        took(loadText(sink, path_, format(), progress, options));
         editedBeforeSave = false;
         crashCopy.reset();
         result.outcome = ReloadResult::Outcome::Reloaded;

@@ -114,6 +114,8 @@ public:
 private:
     OpenResult load(const QString &path, const QString &source, TextSink &sink, const LoadProgress &progress,
                     const LoadOptions &options);
+    // The sink holds the file's text as the load found it.
+    void took(const LoadedFile &loaded);
     void setNotLoaded(const QString &reason, const QString &source);
     void checkWhetherReadOnly();
     void tell() const;
