@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "biofile.h"
+#include "bulkedit.h"
 #include "editoraccess.h"
 #include "editortext.h"
 #include "loading.h"
+#include "memo.h"
 #include "referencecodec.h"
 #include "steps.h"
 #include "testfiles.h"
@@ -115,6 +117,8 @@ private slots:
     void accessibleText();
     void accessibleEditing();
     void accessibleUtf8Text();
+    void everyChangeIsToldOnce_data();
+    void everyChangeIsToldOnce();
     void inputMethodContextIsTheLine();
     void inputMethodContextInUtf8();
     void inputMethodCommits_data();
@@ -230,6 +234,74 @@ void TestMemo::accessibleEditing()
     editable->deleteText(0, 1);
     QCOMPARE(editorText(view), "af\xc3\xa9\r\nBAR"_ba);
     QCOMPARE(text->text(0, 3), QStringLiteral("afé"));
+}
+
+void TestMemo::everyChangeIsToldOnce_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("step");
+    // What textChanging() told: position, bytes removed, bytes inserted.
+    QTest::addColumn<QList<QList<long>>>("told");
+    QTest::addColumn<bool>("modified");
+
+    using Told = QList<QList<long>>;
+    QTest::newRow("typed") << QString() << u"type"_s << Told{{12, 0, 1}} << true;
+    QTest::newRow("pasted") << QString() << u"paste"_s << Told{{12, 0, 2}} << true;
+    QTest::newRow("cut") << QString() << u"cut"_s << Told{{0, 1, 0}} << true;
+    QTest::newRow("typed, undone") << u"type"_s << u"undo"_s << Told{{12, 1, 0}} << false;
+    QTest::newRow("typed, redone") << u"type undo"_s << u"redo"_s << Told{{12, 0, 1}} << true;
+    // Made with the control's undo recording off, in stretches it tells
+    // nothing of.
+    QTest::newRow("bulk edit") << QString() << u"bulk"_s << Told{{0, 11, 7}} << true;
+    QTest::newRow("bulk edit, undone") << u"bulk"_s << u"undo"_s << Told{{0, 7, 11}} << false;
+    QTest::newRow("bulk edit, redone") << u"bulk undo"_s << u"redo"_s << Told{{0, 11, 7}} << true;
+}
+
+// However the text changes, the editor tells of it once, before the change,
+// and its modified state follows: the view window's "Modified" and its
+// close question come from there.
+void TestMemo::everyChangeIsToldOnce()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, step);
+    QFETCH(QList<QList<long>>, told);
+    QFETCH(bool, modified);
+
+    TfrmViewForm *view = openView(u"told.txt"_s, "one two one\n");
+    auto *memo = qobject_cast<MemoEditor *>(view->Memo1());
+    QVERIFY(memo);
+    const auto run = [&](const QString &what) {
+        if (what == u"type"_s) {
+            typeAtEnd(view, u"x"_s);
+        } else if (what == u"paste"_s) {
+            QGuiApplication::clipboard()->setText(u"PP"_s);
+            memo->SendScintilla(Sci::SCI_DOCUMENTEND);
+            view->Paste();
+        } else if (what == u"cut"_s) {
+            memo->SendScintilla(Sci::SCI_SETSEL, 0, 1);
+            view->Cut();
+        } else if (what == u"bulk"_s) {
+            ReplacementList replacements;
+            replacements.add(0, 3, "1");
+            replacements.add(8, 11, "1");
+            memo->bulkEdits()->apply(std::move(replacements));
+        } else if (what == u"undo"_s) {
+            view->Undo();
+        } else if (what == u"redo"_s) {
+            view->Redo();
+        }
+    };
+    for (const QString &first : before.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        run(first);
+    QSignalSpy changing(memo, &MemoEditor::textChanging);
+    run(step);
+    QList<QList<long>> seen;
+    for (const QList<QVariant> &arguments : changing)
+        seen.append({arguments[0].toLongLong(), arguments[1].toLongLong(), arguments[2].toLongLong()});
+    QCOMPARE(seen, told);
+    QCOMPARE(view->HasUnsavedChanges(), modified);
+    QCOMPARE(view->Modified(), modified);
+    QCOMPARE(memo->isModified(), modified);
 }
 
 // In UTF-8 a screen reader counts in UTF-16 code units, as QString does.
