@@ -41,6 +41,7 @@ private slots:
     void clipboardKeys_data();
     void clipboardKeys();
     void zoomKeys();
+    void undoKeysRightAfterTyping();
 
 private:
     QMdiArea *area() const { return window->findChild<QMdiArea *>(); }
@@ -288,6 +289,32 @@ void TestKeys::zoomKeys()
     QCOMPARE(statusText("zoomLabel"), zoomText(-2));
     QCOMPARE(editorText(view), "zoom"_ba);
     QVERIFY(!view->Modified());
+}
+
+// The editor tells of its changes as it paints, and of its saved state at
+// once. Undo and Redo typed before it has painted take back and bring again
+// what was typed all the same: here once the text was saved and its undo
+// went back before the save, so that the typing leaves it as modified as it
+// was.
+void TestKeys::undoKeysRightAfterTyping()
+{
+    TfrmViewForm *view = open(QStringLiteral("undo.txt"), "text");
+    QVERIFY(view);
+    QsciScintilla *memo = view->Memo1();
+    memo->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+    QTest::keyClicks(memo, QStringLiteral("!"));
+    QTest::keyClick(memo, Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(contentOf(view->FileName()), "text!"_ba);
+    QTest::keyClick(memo, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(editorText(view), "text"_ba);
+    QCoreApplication::processEvents();
+
+    QTest::keyClicks(memo, QStringLiteral("?"));
+    QTest::keyClick(memo, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(editorText(view), "text"_ba);
+    QTest::keyClick(memo, Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(editorText(view), "text?"_ba);
+    QCOMPARE(statusText("modifiedLabel"), u"Modified"_s);
 }
 
 QTEST_MAIN(TestKeys)

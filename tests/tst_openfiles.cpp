@@ -2,6 +2,7 @@
 #include "commandline.h"
 #include "dialogs.h"
 #include "editortext.h"
+#include "filedrag.h"
 #include "mainbio.h"
 #include "pathbytes.h"
 #include "testfiles.h"
@@ -13,6 +14,8 @@
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMenuBar>
+#include <QStatusBar>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMimeData>
@@ -73,6 +76,8 @@ private slots:
     void placedInFinalClientArea();
     void dropOpensFiles_data();
     void dropOpensFiles();
+    void dropLandsAnywhereOnWindow_data();
+    void dropLandsAnywhereOnWindow();
     void dragRefused_data();
     void dragRefused();
     void dropHoldsNamesExactly_data();
@@ -276,6 +281,49 @@ void TestOpenFiles::dropOpensFiles()
     QTRY_COMPARE(captions(area()), (QStringList{open, first, second}));
     QCOMPARE(area()->currentSubWindow()->windowTitle(), second);
     QCOMPARE(editorText(openView), "open"_ba);
+}
+
+void TestOpenFiles::dropLandsAnywhereOnWindow_data()
+{
+    QTest::addColumn<QString>("onto");
+    for (const char *onto : {"editor", "empty client area", "view's title bar", "find field", "status bar", "menu bar"})
+        QTest::newRow(onto) << onto;
+}
+
+// Dropped where the pointer is, the files reach whichever widget under it
+// takes drops, or the window: they open, and no field takes their names.
+void TestOpenFiles::dropLandsAnywhereOnWindow()
+{
+    QFETCH(QString, onto);
+    const QString open = file(QStringLiteral("landing/open.txt"), "open");
+    const QString dropped = file(QStringLiteral("landing/dropped.txt"), "dropped");
+    window->OpenFiles({open});
+    QMdiSubWindow *subWindow = area()->subWindowList().constFirst();
+    auto *openView = qobject_cast<TfrmViewForm *>(subWindow->widget());
+    window->findChild<QAction *>(QStringLiteral("mnuFind"))->trigger();
+    auto *findText = window->findChild<QLineEdit *>(QStringLiteral("findText"));
+    QTRY_VERIFY(findText->isVisible());
+    findText->setText(QStringLiteral("find"));
+    const auto at = [this](const QWidget *widget, QPoint point) { return widget->mapTo(window.get(), point); };
+    const int titleBar = subWindow->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, subWindow);
+    const QWidget *client = area()->viewport();
+    const QPoint point = onto == QLatin1String("editor")              ? at(openView->Memo1(), openView->Memo1()->rect().center())
+                         : onto == QLatin1String("empty client area") ? at(client, client->rect().bottomRight() - QPoint(5, 5))
+                         : onto == QLatin1String("view's title bar")  ? at(subWindow, QPoint(subWindow->width() / 2, titleBar / 2))
+                         : onto == QLatin1String("find field")        ? at(findText, findText->rect().center())
+                         : onto == QLatin1String("status bar")        ? at(window->statusBar(), window->statusBar()->rect().center())
+                                                                      : at(window->menuBar(), window->menuBar()->rect().bottomRight() - QPoint(5, 2));
+    QVERIFY(!subWindow->geometry().contains(client->mapFrom(window.get(), point)) || onto != QLatin1String("empty client area"));
+
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(dropped)});
+    data.setText(dropped);
+    QCOMPARE(dragAndDrop(window->windowHandle(), point, data, Qt::CopyAction | Qt::MoveAction),
+             QList<bool>({true, true, true}));
+
+    QTRY_COMPARE(captions(area()), (QStringList{open, dropped}));
+    QCOMPARE(editorText(openView), "open"_ba);
+    QCOMPARE(findText->text(), QStringLiteral("find"));
 }
 
 void TestOpenFiles::dragRefused_data()

@@ -77,6 +77,11 @@ void LongTaskGuard::follow(TfrmViewForm *view)
     connect(view, &TfrmViewForm::operationFinished, this, &LongTaskGuard::finished);
 }
 
+void LongTaskGuard::admit(std::function<bool(const QObject *watched, const QEvent *event)> admits)
+{
+    admitted = std::move(admits);
+}
+
 bool LongTaskGuard::deferWhileRunning(std::function<void()> action)
 {
     if (!running())
@@ -139,7 +144,7 @@ void LongTaskGuard::cancel()
 // where it is dropped.
 bool LongTaskGuard::mayReach(QObject *watched, QEvent *event) const
 {
-    if (!isUserInput(event) || watched->isWindowType())
+    if (!isUserInput(event) || watched->isWindowType() || (admitted && admitted(watched, event)))
         return true;
     return cancelling && watched == progress->cancelButton() && event->type() != QEvent::Close;
 }
