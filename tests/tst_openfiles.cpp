@@ -74,6 +74,7 @@ private slots:
     void optionMistakesEndProgram();
     void opensEachInOrder();
     void placedInFinalClientArea();
+    void placedAgainOnlyAtFirstShowing();
     void dropOpensFiles_data();
     void dropOpensFiles();
     void dropLandsAnywhereOnWindow_data();
@@ -221,6 +222,32 @@ void TestOpenFiles::opensEachInOrder()
     QVERIFY(editorText(qobject_cast<TfrmViewForm *>(windows[2]->widget())).startsWith("last\r\n"));
     QCOMPARE(area()->currentSubWindow(), windows[2]);
     QVERIFY(window->findChild<QAction *>(QStringLiteral("mnuSave"))->isEnabled());
+}
+
+// The windows are placed again once, as the main window first comes on the
+// screen: a window moved since stays where it was put when the main window
+// is hidden and shown again.
+void TestOpenFiles::placedAgainOnlyAtFirstShowing()
+{
+    const QString first = file(QStringLiteral("again/first.txt"), "first");
+    const QString second = file(QStringLiteral("again/second.txt"), "second");
+    window = std::make_unique<TfrmMain>();
+    const QSize stored = window->size();
+    window->show();
+    window->OpenFiles({first, second});
+    QTRY_VERIFY2(window->size() != stored, "the window manager left the main window at its stored size");
+    QVERIFY(QTest::qWaitForWindowExposed(window.get(), windowStepTimeout));
+    verifyCascade(area()->subWindowList());
+
+    QMdiSubWindow *moved = area()->subWindowList().constFirst();
+    const QRect put(QPoint(40, 30), moved->size() / 2);
+    moved->setGeometry(put);
+    window->hide();
+    QTRY_VERIFY_WITH_TIMEOUT(!window->windowHandle()->isExposed(), windowStepTimeout);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get(), windowStepTimeout));
+    QCoreApplication::processEvents();
+    QCOMPARE(moved->geometry(), put);
 }
 
 void TestOpenFiles::dropOpensFiles_data()

@@ -95,6 +95,7 @@ bool TFileDrop::eventFilter(QObject *watched, QEvent *event)
     auto *drop = static_cast<QDropEvent *>(event);
     drop->setDropAction(Qt::CopyAction);
     drop->accept();
+    // Queued; an open that comes while a task runs waits (longtaskguard.h).
     if (event->type() == QEvent::Drop)
         QMetaObject::invokeMethod(this, [this, files = droppedFiles(drop->mimeData())] { open(files); },
                                   Qt::QueuedConnection);

@@ -24,8 +24,9 @@ protected:
         if (event->type() != QEvent::Expose || !window->isExposed())
             return false;
         window->removeEventFilter(this);
+        const std::function<void()> run = std::move(action);
         deleteLater();
-        action();
+        run();
         return false;
     }
 

@@ -130,6 +130,7 @@ void LongTaskGuard::finished()
     progress->finish();
     depth = 0;
     cancelling = nullptr;
+    // Queued, in the order they came, as the header tells.
     for (std::function<void()> &action : std::exchange(deferred, {}))
         QMetaObject::invokeMethod(this, std::move(action), Qt::QueuedConnection);
 }

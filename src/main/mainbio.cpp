@@ -217,6 +217,7 @@ void TfrmMain::followFileOnDiskSoon()
     if (followingFileOnDisk)
         return;
     followingFileOnDisk = true;
+    // Queued, and put off while a task runs, as longtaskguard.h tells.
     QMetaObject::invokeMethod(this, &TfrmMain::followFileOnDisk, Qt::QueuedConnection);
 }
 
