@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "dialogs.h"
 #include "editortext.h"
+#include "filedrag.h"
 #include "gotodialog.h"
 #include "lowmemory.h"
 #include "languages.h"
@@ -939,7 +940,7 @@ void TestFindReplace::longReplaceAllCancelled()
 }
 
 // A long Replace All that is not cancelled replaces every match; keys typed
-// while it ran do not come after it.
+// and text dragged onto the editor while it ran do not come after it.
 void TestFindReplace::longReplaceAllRunsToItsEnd()
 {
     RUN_STEP(openWithProgressShown());
@@ -949,9 +950,17 @@ void TestFindReplace::longReplaceAllRunsToItsEnd()
     RUN_STEP(openBar("Ctrl+H", QStringLiteral("(\\d)(\\d)"), QStringLiteral("r")));
     RUN_STEP(focusBarPart("replaceText"));
     typeText(QStringLiteral("\\2\\1"));
-    whenProgressReaches(window.get(), 50, [&] { QTest::keyClicks(view->Memo1(), QStringLiteral("typed")); });
+    QList<bool> dragTaken;
+    whenProgressReaches(window.get(), 50, [&] {
+        QTest::keyClicks(view->Memo1(), QStringLiteral("typed"));
+        QMimeData text;
+        text.setText(QStringLiteral("dragged"));
+        QWidget *viewport = view->Memo1()->viewport();
+        dragTaken = dragAndDrop(viewport, viewport->rect().center(), text, Qt::CopyAction | Qt::MoveAction);
+    });
     click("replaceAllButton");
 
+    QCOMPARE(dragTaken, QList<bool>({false, false, false}));
     const QByteArray replaced = QByteArray(content).replace("12", "21");
     QVERIFY(editorText(view) == replaced);
     QCOMPARE(message(), QStringLiteral("Replaced %1 matches").arg(QLocale(QLocale::English).toString(content.count("12"))));

@@ -232,8 +232,8 @@ void TestLongTasks::sessionCloseWaitsForLoad()
 }
 
 // A save shows its progress, with no Cancel; keys typed meanwhile do not
-// reach the text, Escape cancels nothing, and Save, Close and a drop wait
-// or are refused. The file ends as the save wrote it, nothing left beside it.
+// reach the text, nor does text dragged onto it, Escape cancels nothing, and
+// Save, Close and a drop wait or are refused. The file ends as the save wrote it, nothing left beside it.
 void TestLongTasks::longSaveShowsProgressAndTakesNoInput()
 {
     const QByteArray records = recordFile(80000);
@@ -250,6 +250,7 @@ void TestLongTasks::longSaveShowsProgressAndTakesNoInput()
     auto *cancel = window->statusBar()->findChild<QPushButton *>(QStringLiteral("cancelLoad"));
     bool progressShown = false;
     bool cancelShown = true;
+    QList<bool> textDragTaken;
     QString modifiedWhileSaving;
     whenProgressReaches(window.get(), 5, [&] {
         progressShown = progress->isVisible();
@@ -262,6 +263,10 @@ void TestLongTasks::longSaveShowsProgressAndTakesNoInput()
         for (const char *command : {"mnuSave", "mnuSaveAll", "mnuClose"})
             window->findChild<QAction *>(QLatin1String(command))->trigger();
         dropFiles(view->Memo1()->viewport(), {dropped});
+        QMimeData text;
+        text.setText(QStringLiteral("dragged"));
+        QWidget *viewport = view->Memo1()->viewport();
+        textDragTaken = dragAndDrop(viewport, viewport->rect().center(), text, Qt::CopyAction | Qt::MoveAction);
     });
     int windowsDuringSave = 0;
     whenProgressReaches(window.get(), 80, [&] { windowsDuringSave = int(area()->subWindowList().size()); });
@@ -269,6 +274,7 @@ void TestLongTasks::longSaveShowsProgressAndTakesNoInput()
     QTest::keyClick(view->Memo1(), Qt::Key_S, Qt::ControlModifier);
 
     QCOMPARE(operations.size(), 1);
+    QCOMPARE(textDragTaken, QList<bool>({false, false, false}));
     QCOMPARE(windowsDuringSave, 1);
     QVERIFY(progressShown);
     QVERIFY(!cancelShown);
