@@ -55,6 +55,32 @@ QList<bool> dragAndDrop(QWidget *target, const Drag &drag)
     return {enter.isAccepted(), move.isAccepted(), copied};
 }
 
+// A point of the main window on one of its parts, the first view window's
+// and the find bar's among them.
+QPoint dropPoint(TfrmMain &window, const QString &onto)
+{
+    QMdiSubWindow *subWindow = window.findChild<QMdiArea *>()->subWindowList().constFirst();
+    QWidget *part = window.menuBar();
+    QPoint point = part->rect().bottomRight() - QPoint(5, 2);
+    if (onto == QLatin1String("editor")) {
+        part = qobject_cast<TfrmViewForm *>(subWindow->widget())->Memo1();
+        point = part->rect().center();
+    } else if (onto == QLatin1String("empty client area")) {
+        part = window.findChild<QMdiArea *>()->viewport();
+        point = part->rect().bottomRight() - QPoint(5, 5);
+    } else if (onto == QLatin1String("view's title bar")) {
+        part = subWindow;
+        point = QPoint(part->width() / 2, part->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, part) / 2);
+    } else if (onto == QLatin1String("find field")) {
+        part = window.findChild<QLineEdit *>(QStringLiteral("findText"));
+        point = part->rect().center();
+    } else if (onto == QLatin1String("status bar")) {
+        part = window.statusBar();
+        point = part->rect().center();
+    }
+    return part->mapTo(&window, point);
+}
+
 } // namespace
 
 // Files opened from outside the dialog: named on the command line, or
@@ -331,16 +357,9 @@ void TestOpenFiles::dropLandsAnywhereOnWindow()
     auto *findText = window->findChild<QLineEdit *>(QStringLiteral("findText"));
     QTRY_VERIFY(findText->isVisible());
     findText->setText(QStringLiteral("find"));
-    const auto at = [this](const QWidget *widget, QPoint point) { return widget->mapTo(window.get(), point); };
-    const int titleBar = subWindow->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, subWindow);
-    const QWidget *client = area()->viewport();
-    const QPoint point = onto == QLatin1String("editor")              ? at(openView->Memo1(), openView->Memo1()->rect().center())
-                         : onto == QLatin1String("empty client area") ? at(client, client->rect().bottomRight() - QPoint(5, 5))
-                         : onto == QLatin1String("view's title bar")  ? at(subWindow, QPoint(subWindow->width() / 2, titleBar / 2))
-                         : onto == QLatin1String("find field")        ? at(findText, findText->rect().center())
-                         : onto == QLatin1String("status bar")        ? at(window->statusBar(), window->statusBar()->rect().center())
-                                                                      : at(window->menuBar(), window->menuBar()->rect().bottomRight() - QPoint(5, 2));
-    QVERIFY(!subWindow->geometry().contains(client->mapFrom(window.get(), point)) || onto != QLatin1String("empty client area"));
+    const QPoint point = dropPoint(*window, onto);
+    if (onto == QLatin1String("empty client area"))
+        QVERIFY(!subWindow->geometry().contains(area()->viewport()->mapFrom(window.get(), point)));
 
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(dropped)});
