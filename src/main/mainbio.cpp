@@ -4,9 +4,9 @@
 
 #include "errorbox.h"
 #include "filedrop.h"
-#include "firstexposure.h"
 #include "fileopening.h"
 #include "findbar.h"
+#include "firstexposure.h"
 #include "fontdialog.h"
 #include "gotodialog.h"
 #include "longtaskguard.h"

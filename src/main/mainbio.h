@@ -13,8 +13,8 @@
 #include <memory>
 
 class FindBar;
-class TFileDrop;
 class LongTaskGuard;
+class TFileDrop;
 class TFontDialog;
 class QMdiSubWindow;
 class StatusBarTexts;
