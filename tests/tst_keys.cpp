@@ -2,6 +2,7 @@
 #include "dialogs.h"
 #include "editortext.h"
 #include "mainbio.h"
+#include "mainwindowcase.h"
 #include "testfiles.h"
 #include "viewchld.h"
 #include "viewwindows.h"
@@ -15,14 +16,13 @@
 #include <QMenu>
 #include <QPointer>
 #include <QStatusBar>
-#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace Qt::Literals::StringLiterals;
 
 // Keys with Alt, typed where a user types them: in a view window's editor
 // and in the close question.
-class TestKeys : public QObject
+class TestKeys : public QObject, private MainWindowCase
 {
     Q_OBJECT
 
@@ -43,13 +43,10 @@ private slots:
     void zoomKeys();
 
 private:
-    QMdiArea *area() const { return window->findChild<QMdiArea *>(); }
     TfrmViewForm *open(const QString &name, const QByteArray &content);
 
     QString statusText(const char *label) const;
 
-    QTemporaryDir dir;
-    std::unique_ptr<TfrmMain> window;
 };
 
 QString TestKeys::statusText(const char *label) const
@@ -59,20 +56,17 @@ QString TestKeys::statusText(const char *label) const
 
 void TestKeys::initTestCase()
 {
-    QVERIFY(dir.isValid());
-    qputenv("HOME", QFile::encodeName(dir.path()));
+    useOwnHome();
 }
 
 void TestKeys::init()
 {
-    window = std::make_unique<TfrmMain>();
-    window->show();
-    QVERIFY(QTest::qWaitForWindowActive(window.get(), windowStepTimeout));
+    openMainWindow();
 }
 
 void TestKeys::cleanup()
 {
-    closeUnasked(window);
+    closeMainWindow();
 }
 
 TfrmViewForm *TestKeys::open(const QString &name, const QByteArray &content)

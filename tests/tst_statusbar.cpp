@@ -4,6 +4,7 @@
 #include "editortext.h"
 #include "loading.h"
 #include "mainbio.h"
+#include "mainwindowcase.h"
 #include "taskevents.h"
 #include "testfiles.h"
 #include "viewchld.h"
@@ -17,7 +18,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -72,7 +72,7 @@ private:
 } // namespace
 
 // What the status bar tells of the active view window.
-class TestStatusBar : public QObject
+class TestStatusBar : public QObject, private MainWindowCase
 {
     Q_OBJECT
 
@@ -98,34 +98,22 @@ private:
     QStringList shownTexts() const;
     QList<int> partPlaces() const;
     TfrmViewForm *open(const QString &name, const QByteArray &content);
-    void openWindow(const OpeningOptions &options);
-    QMdiArea *area() const { return window->findChild<QMdiArea *>(); }
 
-    QTemporaryDir dir;
-    std::unique_ptr<TfrmMain> window;
 };
 
 void TestStatusBar::initTestCase()
 {
-    QVERIFY(dir.isValid());
-    qputenv("HOME", QFile::encodeName(dir.path()));
+    useOwnHome();
 }
 
 void TestStatusBar::init()
 {
-    openWindow({});
-}
-
-void TestStatusBar::openWindow(const OpeningOptions &options)
-{
-    window = std::make_unique<TfrmMain>(nullptr, options);
-    window->show();
-    QVERIFY(QTest::qWaitForWindowActive(window.get(), windowStepTimeout));
+    openMainWindow();
 }
 
 void TestStatusBar::cleanup()
 {
-    closeUnasked(window);
+    closeMainWindow();
 }
 
 QStringList TestStatusBar::shownTexts() const
@@ -341,7 +329,7 @@ void TestStatusBar::modifiedMeansUnsavedChanges()
 // button ends the load as a load that failed.
 void TestStatusBar::longLoadShowsProgressAndCancels()
 {
-    RUN_STEP(openWindow({LoadOptions{4096}, ProgressTiming{0, 0}}));
+    RUN_STEP(openMainWindow({LoadOptions{4096}, ProgressTiming{0, 0}}));
     TfrmViewForm *other = open(QStringLiteral("long/other.txt"), "other");
     QVERIFY(other);
     QByteArray records;
@@ -405,7 +393,7 @@ void TestStatusBar::notLoadedSaysWhy()
     QFETCH(QString, name);
     QFETCH(QString, shown);
     // Events run at every piece, where the file changes.
-    RUN_STEP(openWindow({LoadOptions{4096}, ProgressTiming{0, 0}}));
+    RUN_STEP(openMainWindow({LoadOptions{4096}, ProgressTiming{0, 0}}));
     TfrmViewForm *other = open(QStringLiteral("other.txt"), "other");
     QVERIFY(other);
     const QString path = dir.filePath(name);
