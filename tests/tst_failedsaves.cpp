@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editortext.h"
+#include "keptfile.h"
 #include "savecases.h"
 #include "steps.h"
 #include "testfiles.h"
@@ -103,12 +104,12 @@ void TestFailedSaves::fileSizeLimitMidway()
         names.append(QStringLiteral("other name"));
         names.sort();
     }
+    const KeptFile kept(path);
     auto *view = new TfrmViewForm;
     area->addSubWindow(view)->show();
     view->LoadFile(path);
     typeAtEnd(view, QStringLiteral("+"));
     const QByteArray edited = editorText(view);
-    const QString before = nodeStatusOf(path);
 
     QString outcome;
     {
@@ -118,8 +119,7 @@ void TestFailedSaves::fileSizeLimitMidway()
     }
 
     QCOMPARE(outcome, QStringLiteral("Stream write error"));
-    QVERIFY(contentOf(path) == old);
-    QCOMPARE(nodeStatusOf(path), before);
+    QVERIFY(kept.isAsItWas());
     QCOMPARE(filesIn(folder), names);
     QVERIFY(editorText(view) == edited);
     QVERIFY(view->Memo1()->isModified());

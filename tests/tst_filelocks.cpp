@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "fileaccess.h"
 #include "filelock.h"
+#include "keptfile.h"
 #include "savecases.h"
 #include "testfiles.h"
 
@@ -139,6 +140,7 @@ void TestFileLocks::secondWaitsForFirst()
         QCOMPARE(link(path8(path).constData(), path8(folder + QStringLiteral("/other.dat")).constData()), 0);
         names << QStringLiteral("other.dat");
     }
+    const KeptFile kept(path);
     const Signal begun, go;
 
     ChildAsOrdinaryUser firstProcess([&] {
@@ -167,8 +169,10 @@ void TestFileLocks::secondWaitsForFirst()
 
     QCOMPARE(firstResult, QString(firstOutcome).replace(QStringLiteral("<path>"), path));
     QCOMPARE(secondResult, QString(secondOutcome).replace(QStringLiteral("<path>"), path));
-    const QByteArray expected = onDisk == QLatin1String("first") ? firstContent : onDisk == QLatin1String("second") ? secondContent : old;
-    QVERIFY2(contentOf(path) == expected, qPrintable(onDisk));
+    if (onDisk == QLatin1String("old"))
+        QVERIFY(kept.isAsItWas());
+    else
+        QVERIFY2(contentOf(path) == (onDisk == QLatin1String("first") ? firstContent : secondContent), qPrintable(onDisk));
     QCOMPARE(filesIn(folder), names);
     QCOMPARE(saveCase.crashCopiesInCache(), QStringList());
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "dialogs.h"
 #include "editortext.h"
+#include "keptfile.h"
 #include "mainbio.h"
 #include "mainwindowcase.h"
 #include "testfiles.h"
@@ -134,6 +135,8 @@ void TestKeys::closeQuestionKeys()
     QFETCH(bool, saved);
     TfrmViewForm *view = open(QStringLiteral("question.txt"), "text");
     QVERIFY(view);
+    const QString path = view->FileName();
+    const KeptFile kept(path);
     typeAtEnd(view, QStringLiteral("!"));
     const QPointer<TfrmViewForm> closing = view;
 
@@ -151,7 +154,10 @@ void TestKeys::closeQuestionKeys()
     QVERIFY(answeredByKey);
     QCOMPARE(question.title, QStringLiteral("Confirm"));
     QTRY_VERIFY(closing.isNull());
-    QCOMPARE(contentOf(dir.filePath(QStringLiteral("question.txt"))), saved ? "text!"_ba : "text"_ba);
+    if (saved)
+        QCOMPARE(contentOf(path), "text!"_ba);
+    else
+        QVERIFY(kept.isAsItWas());
 }
 
 void TestKeys::removedKeysChangeNothing_data()

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "biofile.h"
 #include "fileaccess.h"
+#include "keptfile.h"
 #include "savecases.h"
 #include "testfiles.h"
 
@@ -102,7 +103,7 @@ void TestSaveLimits::fileSizeLimit()
     const QString folder = saveCase.folderFor(true);
     const QByteArray old = randomBytes(oldSize);
     const QString path = fileWithNames(folder, QStringLiteral("bio.dat"), old, inPlace);
-    const QString before = nodeStatusOf(path);
+    const KeptFile kept(path);
     const QByteArray content(3 * Megabyte, 'n');
 
     const QString outcome = outcomeAsOrdinaryUser([&] {
@@ -113,8 +114,7 @@ void TestSaveLimits::fileSizeLimit()
     });
 
     QCOMPARE(outcome, QStringLiteral("Stream write error"));
-    QCOMPARE(contentOf(path), old);
-    QCOMPARE(nodeStatusOf(path), before);
+    QVERIFY(kept.isAsItWas());
     QCOMPARE(filesIn(folder), names);
     QCOMPARE(saveCase.crashCopiesInCache(), QStringList());
 }
@@ -136,7 +136,7 @@ void TestSaveLimits::addressSpaceLimitInSave()
     const QString folder = saveCase.folderFor(true);
     const QByteArray old = randomBytes(3 * Megabyte);
     const QString path = fileWithNames(folder, QStringLiteral("bio.dat"), old, inPlace);
-    const QString before = nodeStatusOf(path);
+    const KeptFile kept(path);
     const QByteArray piece(Megabyte, 'n');
 
     const QString outcome = outcomeAsOrdinaryUser([&] {
@@ -151,8 +151,7 @@ void TestSaveLimits::addressSpaceLimitInSave()
     });
 
     QCOMPARE(outcome, QStringLiteral("Not enough memory to save file ") + path);
-    QCOMPARE(contentOf(path), old);
-    QCOMPARE(nodeStatusOf(path), before);
+    QVERIFY(kept.isAsItWas());
     QCOMPARE(filesIn(folder), names);
     QCOMPARE(saveCase.crashCopiesInCache(), QStringList());
 }
@@ -247,9 +246,13 @@ void TestSaveLimits::noPlaceForACrashCopy()
     const QString folder = saveCase.folderFor(writeOnly);
     const QByteArray old = randomBytes(2 * Megabyte);
     const QString path = fileWithNames(folder, QStringLiteral("bio.dat"), old, true);
+    // Taken while the test may read it; a write-only file is given its mode
+    // back once the save is done, to be compared whole.
+    const KeptFile kept(path);
+    const QFile::Permissions permissions = QFile::permissions(path);
     if (writeOnly)
         QVERIFY(QFile::setPermissions(path, QFile::WriteOwner));
-    const QString before = nodeStatusOf(path);
+    const QFile::Permissions whileSaved = QFile::permissions(path);
 
     const QString outcome = outcomeAsOrdinaryUser([&] {
         if (cache == QLatin1String("unset") && (unsetenv("HOME") != 0 || unsetenv("XDG_CACHE_HOME") != 0))
@@ -263,9 +266,9 @@ void TestSaveLimits::noPlaceForACrashCopy()
         QCOMPARE(outcome, QStringLiteral("Cannot save file %1: no place for a crash copy of its old content: its folder takes "
                                          "no new file (permission denied), nor does the cache folder %2 (%3)")
                               .arg(path, cacheFolder, reason));
-    QCOMPARE(nodeStatusOf(path), before);
-    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
-    QVERIFY(contentOf(path) == old);
+    QCOMPARE(QFile::permissions(path), whileSaved);
+    QVERIFY(QFile::setPermissions(path, permissions));
+    QVERIFY(kept.isAsItWas());
     QCOMPARE(filesIn(folder), names);
     QCOMPARE(filesIn(cacheFolder), QStringList());
 }

@@ -2,6 +2,7 @@
 #include "asuser.h"
 #include "dialogs.h"
 #include "editortext.h"
+#include "keptfile.h"
 #include "loading.h"
 #include "mainbio.h"
 #include "mainwindowcase.h"
@@ -337,6 +338,7 @@ void TestStatusBar::longLoadShowsProgressAndCancels()
         records += "record " + QByteArray::number(i) + '\0';
     const QString path = dir.filePath(QStringLiteral("long/bio.dat"));
     writeContent(path, records);
+    const KeptFile kept(path);
 
     auto *progress = window->statusBar()->findChild<QProgressBar *>(QStringLiteral("taskProgress"));
     auto *cancel = window->statusBar()->findChild<QPushButton *>(QStringLiteral("cancelLoad"));
@@ -372,7 +374,7 @@ void TestStatusBar::longLoadShowsProgressAndCancels()
     answerNextMessageBox(&error, [](QMessageBox *box) { QTest::keyClick(box, Qt::Key_Return); });
     QTest::keyClick(view->Memo1(), Qt::Key_S, Qt::ControlModifier);
     QCOMPARE(error.text, QStringLiteral("Cannot save file %1: it was not loaded.").arg(path));
-    QCOMPARE(contentOf(path), records);
+    QVERIFY(kept.isAsItWas());
 }
 
 void TestStatusBar::notLoadedSaysWhy_data()

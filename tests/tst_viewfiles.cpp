@@ -2,6 +2,7 @@
 #include "asuser.h"
 #include "editortext.h"
 #include "fileaccess.h"
+#include "keptfile.h"
 #include "pathbytes.h"
 #include "testfiles.h"
 #include "viewchld.h"
@@ -109,6 +110,7 @@ void TestViewFiles::onlyAMissingNameIsNew()
     QVERIFY(QFile::link(QStringLiteral("target.txt"), folder + QStringLiteral("/dangling.txt")));
     const QString locked = folder + QStringLiteral("/locked");
     QVERIFY(handToOrdinaryUser(folder) && handToOrdinaryUser(locked) && handToOrdinaryUser(locked + QStringLiteral("/bio.dat")));
+    const KeptFile theirs(locked + QStringLiteral("/bio.dat"));
     QVERIFY(QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner));
     const QString path = folder + QLatin1Char('/') + name;
     auto *view = new TfrmViewForm;
@@ -132,7 +134,7 @@ void TestViewFiles::onlyAMissingNameIsNew()
         saved = errorOf([&] { view->SaveFile(); });
     }
     QCOMPARE(saved, isNew ? QStringLiteral("<no error>") : QStringLiteral("Cannot save file %1: it was not loaded").arg(path));
-    QCOMPARE(contentOf(locked + QStringLiteral("/bio.dat")), "theirs\0\0"_ba);
+    QVERIFY(theirs.isAsItWas());
     if (isNew)
         QCOMPARE(contentOf(path), "typed"_ba);
     view->Memo1()->setModified(false);
