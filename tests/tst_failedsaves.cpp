@@ -5,12 +5,12 @@
 #include "steps.h"
 #include "testfiles.h"
 #include "viewchld.h"
+#include "viewareacase.h"
 
 #include <Qsci/qsciscintilla.h>
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <sys/resource.h>
@@ -19,7 +19,7 @@
 // where a record file's text goes to the disk in one pass, or written in
 // place, where it is measured first. The old file stays as it was and the
 // editor keeps the edited text, unsaved.
-class TestFailedSaves : public QObject
+class TestFailedSaves : public QObject, private ViewAreaCase
 {
     Q_OBJECT
 
@@ -29,10 +29,6 @@ private slots:
 
     void fileSizeLimitMidway_data();
     void fileSizeLimitMidway();
-
-private:
-    QTemporaryDir dir;
-    QMdiArea *area = nullptr;
 };
 
 namespace {
@@ -63,17 +59,12 @@ private:
 
 void TestFailedSaves::init()
 {
-    area = new QMdiArea;
-    area->resize(800, 600);
-    area->show();
-    QVERIFY(QTest::qWaitForWindowActive(area, windowStepTimeout));
+    openArea();
 }
 
 void TestFailedSaves::cleanup()
 {
-    for (TfrmViewForm *view : area->findChildren<TfrmViewForm *>())
-        view->Memo1()->setModified(false);
-    delete area;
+    closeArea();
 }
 
 void TestFailedSaves::fileSizeLimitMidway_data()

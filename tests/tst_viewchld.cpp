@@ -7,6 +7,7 @@
 #include "savecases.h"
 #include "testfiles.h"
 #include "viewchld.h"
+#include "viewareacase.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -15,7 +16,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <fcntl.h>
@@ -94,7 +94,7 @@ private:
 
 } // namespace
 
-class TestViewWindow : public QObject
+class TestViewWindow : public QObject, private ViewAreaCase
 {
     Q_OBJECT
 
@@ -138,43 +138,16 @@ private slots:
     void cancelledLoad();
     void saveTellsProgressOfFixedText_data();
     void saveTellsProgressOfFixedText();
-
-private:
-    TfrmViewForm *openView(const QString &path);
-    QString file(const QString &name, const QByteArray &content);
-
-    QTemporaryDir dir;
-    QMdiArea *area = nullptr;
 };
 
 void TestViewWindow::init()
 {
-    area = new QMdiArea;
-    area->resize(800, 600);
-    area->show();
-    QVERIFY(QTest::qWaitForWindowActive(area, windowStepTimeout));
+    openArea();
 }
 
 void TestViewWindow::cleanup()
 {
-    for (TfrmViewForm *view : area->findChildren<TfrmViewForm *>())
-        view->Memo1()->setModified(false);
-    delete area;
-}
-
-TfrmViewForm *TestViewWindow::openView(const QString &path)
-{
-    auto *view = new TfrmViewForm;
-    area->addSubWindow(view)->show();
-    errorOf([&] { view->LoadFile(path); });
-    return view;
-}
-
-QString TestViewWindow::file(const QString &name, const QByteArray &content)
-{
-    const QString path = dir.filePath(name);
-    writeContent(path, content);
-    return path;
+    closeArea();
 }
 
 void TestViewWindow::recordFileByName_data()

@@ -6,6 +6,7 @@
 #include "pathbytes.h"
 #include "testfiles.h"
 #include "viewchld.h"
+#include "viewareacase.h"
 #include "dialogs.h"
 
 #include <Qsci/qsciscintilla.h>
@@ -14,7 +15,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace Qt::Literals::StringLiterals;
@@ -22,7 +22,7 @@ using namespace Qt::Literals::StringLiterals;
 // What a view window makes of its file, as the system has it: whether it is
 // there or may be made, whether the user may write it, its exact name, a
 // crash copy of its old content, and the memory left to hold it.
-class TestViewFiles : public QObject
+class TestViewFiles : public QObject, private ViewAreaCase
 {
     Q_OBJECT
 
@@ -41,43 +41,16 @@ private slots:
     void outOfMemoryAtOpen();
     void outOfMemoryInEdits();
     void readOnlyTextStaysWhereItLies();
-
-private:
-    TfrmViewForm *openView(const QString &path);
-    QString file(const QString &name, const QByteArray &content);
-
-    QTemporaryDir dir;
-    QMdiArea *area = nullptr;
 };
 
 void TestViewFiles::init()
 {
-    area = new QMdiArea;
-    area->resize(800, 600);
-    area->show();
-    QVERIFY(QTest::qWaitForWindowActive(area, windowStepTimeout));
+    openArea();
 }
 
 void TestViewFiles::cleanup()
 {
-    for (TfrmViewForm *view : area->findChildren<TfrmViewForm *>())
-        view->Memo1()->setModified(false);
-    delete area;
-}
-
-TfrmViewForm *TestViewFiles::openView(const QString &path)
-{
-    auto *view = new TfrmViewForm;
-    area->addSubWindow(view)->show();
-    errorOf([&] { view->LoadFile(path); });
-    return view;
-}
-
-QString TestViewFiles::file(const QString &name, const QByteArray &content)
-{
-    const QString path = dir.filePath(name);
-    writeContent(path, content);
-    return path;
+    closeArea();
 }
 
 void TestViewFiles::onlyAMissingNameIsNew_data()
