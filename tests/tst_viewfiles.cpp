@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "asuser.h"
 #include "editortext.h"
-#include "fileaccess.h"
 #include "keptfile.h"
+#include "sidefiles.h"
 #include "pathbytes.h"
 #include "testfiles.h"
 #include "viewchld.h"
