@@ -233,6 +233,9 @@ void TestSaveLimits::noPlaceForACrashCopy()
     const passwd *user = getpwuid(ordinaryUser().uid);
     QVERIFY(user);
     const QByteArray home = user->pw_dir;
+    const bool writeOnly = cache == QLatin1String("write-only file");
+    if (!writeOnly && !runningAsRoot())
+        QSKIP("a folder that the ordinary user may not write needs root");
     if (cache == QLatin1String("unset") && access((home + "/.cache").constData(), F_OK) == 0)
         QSKIP("the ordinary user has a cache folder of its own");
     QString cacheFolder = QFile::decodeName(home) + QStringLiteral("/.cache/bioedit");
@@ -243,7 +246,6 @@ void TestSaveLimits::noPlaceForACrashCopy()
             QVERIFY(QDir().mkdir(cacheFolder));
         qputenv("XDG_CACHE_HOME", path8(readOnly));
     }
-    const bool writeOnly = cache == QLatin1String("write-only file");
     const QString folder = saveCase.folderFor(writeOnly);
     const QByteArray old = randomBytes(2 * Megabyte);
     const QString path = fileWithNames(folder, QStringLiteral("bio.dat"), old, true);
