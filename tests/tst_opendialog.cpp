@@ -264,7 +264,7 @@ void TestOpenDialog::startFolderOnceItExists()
     const QDir newHome(dir.filePath(QStringLiteral("new home")));
     QVERIFY(newHome.mkpath(QStringLiteral(".")));
     qputenv("HOME", QFile::encodeName(newHome.path()));
-    openMainWindow();
+    RUN_STEP(openMainWindow());
 
     const auto startedIn = [&] {
         QString folder;

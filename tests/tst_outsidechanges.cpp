@@ -406,7 +406,7 @@ void TestOutsideChanges::nameNotUtf8()
 // as the load is done; its window shows what the load read until then.
 void TestOutsideChanges::changeDuringLongLoad()
 {
-    openLongTasksWindow();
+    RUN_STEP(openLongTasksWindow());
     const QString path = file(QStringLiteral("during/bio.dat"), recordFile(20000, 'a'));
     whenProgressReaches(window.get(), 30, [&] { writeContent(path, recordFile(20000, 'b')); });
     Question question;
@@ -428,7 +428,7 @@ void TestOutsideChanges::changeDuringLongLoad()
 // leaves the text as it was, edits and all.
 void TestOutsideChanges::cancelledReloadKeepsText()
 {
-    openLongTasksWindow();
+    RUN_STEP(openLongTasksWindow());
     const QString path = file(QStringLiteral("cancel/bio.dat"), recordFile(20000, 'a'));
     const QString other = file(QStringLiteral("cancel/other.txt"), "other");
     window->OpenFiles({other, path});
