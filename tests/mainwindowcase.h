@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QSize>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -30,7 +31,7 @@ protected:
     // rest of the folder.
     ~MainWindowCase()
     {
-        closeUnasked(window);
+        closeMainWindow();
         removeTree(dir.path());
     }
 
@@ -48,7 +49,7 @@ protected:
     // or the given one, and active.
     void openMainWindow(const OpeningOptions &options = {}, QSize size = QSize())
     {
-        closeUnasked(window);
+        closeMainWindow();
         window = std::make_unique<TfrmMain>(nullptr, options);
         if (size.isValid())
             window->resize(size);
@@ -56,7 +57,15 @@ protected:
         QVERIFY(QTest::qWaitForWindowActive(window.get(), windowStepTimeout));
     }
 
-    void closeMainWindow() { closeUnasked(window); }
+    // Ends the window without the questions its unsaved text would ask:
+    // that text is the test's own, and a question would wait for no one.
+    void closeMainWindow()
+    {
+        if (window)
+            for (QMdiSubWindow *subWindow : area()->subWindowList())
+                viewOf(subWindow)->Memo1()->setModified(false);
+        window.reset();
+    }
 
     QMdiArea *area() const { return window->findChild<QMdiArea *>(); }
 
