@@ -6,6 +6,7 @@
 #include "lowmemory.h"
 #include "languages.h"
 #include "mainbio.h"
+#include "mainwindowcase.h"
 #include "taskevents.h"
 #include "testfiles.h"
 #include "viewchld.h"
@@ -23,7 +24,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
-#include <QTemporaryDir>
 #include <QToolBar>
 #include <QtTest>
 
@@ -101,7 +101,7 @@ QByteArray recordFile(const QByteArrayList &records)
 
 Q_DECLARE_METATYPE(Span)
 
-class TestFindReplace : public QObject
+class TestFindReplace : public QObject, private MainWindowCase
 {
     Q_OBJECT
 
@@ -141,7 +141,6 @@ private slots:
 
 private:
     QAction *action(const char *name) const { return window->findChild<QAction *>(QLatin1String(name)); }
-    QMdiArea *area() const { return window->findChild<QMdiArea *>(); }
     QToolBar *findBar() const { return window->findChild<QToolBar *>(QStringLiteral("findBar")); }
     template <typename Widget>
     Widget *barPart(const char *name) const
@@ -160,9 +159,7 @@ private:
     void paste(const QString &text);
     void click(const char *button);
 
-    QTemporaryDir dir;
     int opened = 0;
-    std::unique_ptr<TfrmMain> window;
 };
 
 // As the program does, so that painting goes on under a limit on memory.
@@ -170,21 +167,17 @@ void TestFindReplace::initTestCase()
 {
     allocateFromOneHeap();
     keepPaintingThreads();
-    QVERIFY(dir.isValid());
-    qputenv("HOME", QFile::encodeName(dir.path()));
+    useOwnHome();
 }
 
 void TestFindReplace::init()
 {
-    window = std::make_unique<TfrmMain>();
-    window->resize(900, 700);
-    window->show();
-    QVERIFY(QTest::qWaitForWindowActive(window.get(), windowStepTimeout));
+    openMainWindow({}, QSize(900, 700));
 }
 
 void TestFindReplace::cleanup()
 {
-    closeUnasked(window);
+    closeMainWindow();
 }
 
 // Opened as from the command line, the caret at the start.
@@ -863,11 +856,7 @@ void TestFindReplace::lineEndsReplacedInARecordFile()
 // events run at each step, so that what the tests do comes while they run.
 void TestFindReplace::openWithProgressShown()
 {
-    closeUnasked(window);
-    window = std::make_unique<TfrmMain>(nullptr, OpeningOptions{LoadOptions{}, ProgressTiming{0, 0}});
-    window->resize(900, 700);
-    window->show();
-    QVERIFY(QTest::qWaitForWindowActive(window.get(), windowStepTimeout));
+    openMainWindow(OpeningOptions{LoadOptions{}, ProgressTiming{0, 0}}, QSize(900, 700));
 }
 
 namespace {

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "dialogs.h"
 #include "editortext.h"
+#include "keptfile.h"
 #include "mainbio.h"
+#include "mainwindowcase.h"
 #include "testfiles.h"
 #include "viewchld.h"
 #include "viewwindows.h"
@@ -15,14 +17,13 @@
 #include <QMenu>
 #include <QPointer>
 #include <QStatusBar>
-#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace Qt::Literals::StringLiterals;
 
 // Keys with Alt, typed where a user types them: in a view window's editor
 // and in the close question.
-class TestKeys : public QObject
+class TestKeys : public QObject, private MainWindowCase
 {
     Q_OBJECT
 
@@ -44,13 +45,10 @@ private slots:
     void undoKeysRightAfterTyping();
 
 private:
-    QMdiArea *area() const { return window->findChild<QMdiArea *>(); }
     TfrmViewForm *open(const QString &name, const QByteArray &content);
 
     QString statusText(const char *label) const;
 
-    QTemporaryDir dir;
-    std::unique_ptr<TfrmMain> window;
 };
 
 QString TestKeys::statusText(const char *label) const
@@ -60,20 +58,17 @@ QString TestKeys::statusText(const char *label) const
 
 void TestKeys::initTestCase()
 {
-    QVERIFY(dir.isValid());
-    qputenv("HOME", QFile::encodeName(dir.path()));
+    useOwnHome();
 }
 
 void TestKeys::init()
 {
-    window = std::make_unique<TfrmMain>();
-    window->show();
-    QVERIFY(QTest::qWaitForWindowActive(window.get(), windowStepTimeout));
+    openMainWindow();
 }
 
 void TestKeys::cleanup()
 {
-    closeUnasked(window);
+    closeMainWindow();
 }
 
 TfrmViewForm *TestKeys::open(const QString &name, const QByteArray &content)
@@ -141,6 +136,8 @@ void TestKeys::closeQuestionKeys()
     QFETCH(bool, saved);
     TfrmViewForm *view = open(QStringLiteral("question.txt"), "text");
     QVERIFY(view);
+    const QString path = view->FileName();
+    const KeptFile kept(path);
     typeAtEnd(view, QStringLiteral("!"));
     const QPointer<TfrmViewForm> closing = view;
 
@@ -158,7 +155,10 @@ void TestKeys::closeQuestionKeys()
     QVERIFY(answeredByKey);
     QCOMPARE(question.title, QStringLiteral("Confirm"));
     QTRY_VERIFY(closing.isNull());
-    QCOMPARE(contentOf(dir.filePath(QStringLiteral("question.txt"))), saved ? "text!"_ba : "text"_ba);
+    if (saved)
+        QCOMPARE(contentOf(path), "text!"_ba);
+    else
+        QVERIFY(kept.isAsItWas());
 }
 
 void TestKeys::removedKeysChangeNothing_data()

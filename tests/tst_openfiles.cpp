@@ -4,6 +4,7 @@
 #include "editortext.h"
 #include "filedrag.h"
 #include "mainbio.h"
+#include "mainwindowcase.h"
 #include "pathbytes.h"
 #include "testfiles.h"
 #include "viewchld.h"
@@ -19,7 +20,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMimeData>
-#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace Qt::Literals::StringLiterals;
@@ -85,7 +85,7 @@ QPoint dropPoint(TfrmMain &window, const QString &onto)
 
 // Files opened from outside the dialog: named on the command line, or
 // dropped by a file manager; both go the way Open goes.
-class TestOpenFiles : public QObject
+class TestOpenFiles : public QObject, private MainWindowCase
 {
     Q_OBJECT
 
@@ -111,37 +111,22 @@ private slots:
     void dropHoldsNamesExactly();
 
 private:
-    QMdiArea *area() const { return window->findChild<QMdiArea *>(); }
-    QString file(const QString &name, const QByteArray &content);
 
-    QTemporaryDir dir;
-    std::unique_ptr<TfrmMain> window;
 };
 
 void TestOpenFiles::initTestCase()
 {
-    QVERIFY(dir.isValid());
-    qputenv("HOME", QFile::encodeName(dir.path()));
+    useOwnHome();
 }
 
 void TestOpenFiles::init()
 {
-    window = std::make_unique<TfrmMain>();
-    window->show();
-    QVERIFY(QTest::qWaitForWindowActive(window.get(), windowStepTimeout));
+    openMainWindow();
 }
 
 void TestOpenFiles::cleanup()
 {
-    window.reset();
-}
-
-QString TestOpenFiles::file(const QString &name, const QByteArray &content)
-{
-    const QString path = dir.filePath(name);
-    QDir().mkpath(QFileInfo(path).path());
-    writeContent(path, content);
-    return path;
+    closeMainWindow();
 }
 
 // The names as the shell hands them over, bytes that are not UTF-8 too,

@@ -2,6 +2,7 @@
 #include "dialogs.h"
 #include "editortext.h"
 #include "mainbio.h"
+#include "mainwindowcase.h"
 #include "mousewindows.h"
 #include "testfiles.h"
 #include "viewchld.h"
@@ -16,7 +17,6 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QStatusBar>
-#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace Qt::Literals::StringLiterals;
@@ -35,7 +35,7 @@ QStringList statusTexts(const TfrmMain &window)
 
 // A view window in every state it can be put in with the mouse: normal,
 // maximized, minimized, restored, cascaded, tiled; alone or with another.
-class TestWindowStates : public QObject
+class TestWindowStates : public QObject, private MainWindowCase
 {
     Q_OBJECT
 
@@ -52,31 +52,25 @@ private slots:
     void windowKeysWhereverTheKeyboard();
 
 private:
-    QMdiArea *area() const { return window->findChild<QMdiArea *>(); }
     [[nodiscard]] bool openWindows(int count, QList<QMdiSubWindow *> &windows);
     [[nodiscard]] bool putInState(QMdiSubWindow *subWindow, const QString &state);
     [[nodiscard]] bool firstStepTo(QMdiSubWindow *subWindow, const QString &state);
 
-    QTemporaryDir dir;
-    std::unique_ptr<TfrmMain> window;
 };
 
 void TestWindowStates::initTestCase()
 {
-    QVERIFY(dir.isValid());
-    qputenv("HOME", QFile::encodeName(dir.path()));
+    useOwnHome();
 }
 
 void TestWindowStates::init()
 {
-    window = std::make_unique<TfrmMain>();
-    window->show();
-    QVERIFY(QTest::qWaitForWindowActive(window.get(), windowStepTimeout));
+    openMainWindow();
 }
 
 void TestWindowStates::cleanup()
 {
-    closeUnasked(window);
+    closeMainWindow();
 }
 
 bool TestWindowStates::openWindows(int count, QList<QMdiSubWindow *> &windows)
