@@ -1,5 +1,6 @@
 #include "asuser.h"
 #include "filedocument.h"
+#include "keptfile.h"
 #include "pathbytes.h"
 #include "testfiles.h"
 
@@ -425,10 +426,11 @@ void TestFileDocument::saveIsRefusedWhenChangedOnDisk()
     QVERIFY(!document.isOwnVersion(theirs));
 
     document.setUnsavedChanges(true);
+    const KeptFile kept(QFileInfo(path).path());
     const FileDocument::SaveResult refused = document.save(MemorySource("mine\n"_ba, 0), read);
     QCOMPARE(refused.outcome, SaveOutcome::ChangedOnDisk);
     QCOMPARE(refused.stamp, theirs);
-    QCOMPARE(contentOf(path), "theirs\n"_ba);
+    QVERIFY(kept.isAsItWas());
     QCOMPARE(document.diskStamp(), read);
     QVERIFY(document.hasUnsavedChanges());
 
