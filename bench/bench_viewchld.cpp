@@ -13,8 +13,9 @@
 #include "benchview.h"
 #include "biofile.h"
 #include "escapemarks.h"
-#include "fileaccess.h"
+#include "fileerror.h"
 #include "memo.h"
+#include "memodocument.h"
 #include "textlayout.h"
 #include "viewchld.h"
 

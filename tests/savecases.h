@@ -5,7 +5,7 @@
 // and a place of each case's own with a cache folder of its own.
 
 #include "asuser.h"
-#include "fileaccess.h"
+#include "sidefiles.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "fileaccess.h"
+#include "fileerror.h"
 
 #include <QFile>
 #include <QtTest>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "biofile.h"
-#include "fileaccess.h"
+#include "fileread.h"
 #include "hangbound.h"
 #include "referencecodec.h"
 #include "rewritten.h"

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "contentchecksum.h"
-#include "fileaccess.h"
+#include "filereplace.h"
 #include "savecases.h"
 #include "testfiles.h"
 

@@ -1,5 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "fileaccess.h"
+#include "fileerror.h"
+#include "filestatus.h"
+#include "fileread.h"
+#include "filereplace.h"
 #include "filelock.h"
 #include "savecases.h"
 #include "testfiles.h"

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "biofile.h"
-#include "fileaccess.h"
+#include "fileerror.h"
+#include "filestatus.h"
+#include "filereplace.h"
 #include "hangbound.h"
 #include "savecases.h"
 #include "testfiles.h"

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "filestatus.h"
 #include "realprogram.h"
 
 #include <QtTest>

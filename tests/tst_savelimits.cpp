@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "biofile.h"
-#include "fileaccess.h"
+#include "filestatus.h"
+#include "filereplace.h"
 #include "savecases.h"
 #include "testfiles.h"
 

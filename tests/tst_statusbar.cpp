@@ -2,6 +2,7 @@
 #include "asuser.h"
 #include "dialogs.h"
 #include "editortext.h"
+#include "fileread.h"
 #include "loading.h"
 #include "mainbio.h"
 #include "taskevents.h"

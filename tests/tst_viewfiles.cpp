@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "asuser.h"
 #include "editortext.h"
-#include "fileaccess.h"
+#include "sidefiles.h"
 #include "pathbytes.h"
 #include "testfiles.h"
 #include "viewchld.h"

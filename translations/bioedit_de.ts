@@ -21,6 +21,32 @@
     </message>
 </context>
 <context>
+    <name>EditorMessages</name>
+    <message>
+        <source>Text exceeds memo capacity</source>
+        <translation>Der Text übersteigt die Kapazität des Editors</translation>
+    </message>
+    <message>
+        <source>%1: %2 has no 8-bit byte</source>
+        <translation>%1: %2 hat kein 8-Bit-Byte</translation>
+    </message>
+    <message>
+        <source>Not typed</source>
+        <translation>Nicht eingegeben</translation>
+    </message>
+    <message>
+        <source>Not pasted</source>
+        <translation>Nicht eingefügt</translation>
+    </message>
+</context>
+<context>
+    <name>ErrorBox</name>
+    <message>
+        <source>Unknown error</source>
+        <translation>Unbekannter Fehler</translation>
+    </message>
+</context>
+<context>
     <name>FileAccess</name>
     <message>
         <source>Cannot save file %1: no place for a crash copy of its old content: its folder takes no new file (%2), nor does the cache folder %3 (%4)</source>
@@ -589,26 +615,6 @@ Wollen Sie die Änderungen speichern?</translation>
     <message>
         <source>&amp;No</source>
         <translation>&amp;Nein</translation>
-    </message>
-    <message>
-        <source>Unknown error</source>
-        <translation>Unbekannter Fehler</translation>
-    </message>
-    <message>
-        <source>Text exceeds memo capacity</source>
-        <translation>Der Text übersteigt die Kapazität des Editors</translation>
-    </message>
-    <message>
-        <source>%1: %2 has no 8-bit byte</source>
-        <translation>%1: %2 hat kein 8-Bit-Byte</translation>
-    </message>
-    <message>
-        <source>Not typed</source>
-        <translation>Nicht eingegeben</translation>
-    </message>
-    <message>
-        <source>Not pasted</source>
-        <translation>Nicht eingefügt</translation>
     </message>
 </context>
 <context>

@@ -2,7 +2,7 @@
 #include "opendialog.h"
 
 #include "errorbox.h"
-#include "fileaccess.h"
+#include "fileerror.h"
 #include "pathbytes.h"
 #include "pathresolve.h"
 

@@ -2,7 +2,9 @@
 #include "loading.h"
 
 #include "filemessages.h"
+#include "fileread.h"
 #include "memo.h"
+#include "memodocument.h"
 #include "passpercent.h"
 #include "textlayout.h"
 
@@ -259,19 +261,4 @@ LoadedFile loadFileIntoEditor(QsciScintilla *editor, const QString &path, TextFo
         emptyEditor(editor);
         throw NoMemoryToOpen(path);
     }
-}
-
-// Undoing past the point marked as saved and then making a change leaves no
-// state that counts as saved; the change is made and taken back in one step.
-void markTextUnsaved(QsciScintilla *editor)
-{
-    const ChangeNotificationsOff quiet(editor);
-    const char mark[] = "x";
-    editor->SendScintilla(Sci::SCI_INSERTTEXT, 0UL, mark);
-    editor->SendScintilla(Sci::SCI_SETSAVEPOINT);
-    editor->SendScintilla(Sci::SCI_UNDO);
-    editor->SendScintilla(Sci::SCI_BEGINUNDOACTION);
-    editor->SendScintilla(Sci::SCI_INSERTTEXT, 0UL, mark);
-    editor->SendScintilla(Sci::SCI_DELETERANGE, 0UL, 1L);
-    editor->SendScintilla(Sci::SCI_ENDUNDOACTION);
 }

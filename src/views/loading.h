@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "fileaccess.h"
+#include "fileerror.h"
+#include "filestatus.h"
 #include "textcodec.h"
 
 #include <functional>
@@ -44,7 +45,3 @@ struct LoadedFile
 // FileError tells its reason.
 LoadedFile loadFileIntoEditor(QsciScintilla *editor, const QString &path, TextFormat format,
                               const LoadProgress &progress, const LoadOptions &options = {});
-
-// Leaves the editor's text as it is, but unsaved: modified, and no state that
-// undoing or redoing reaches counts as saved.
-void markTextUnsaved(QsciScintilla *editor);

@@ -4,6 +4,7 @@
 #include "caretplace.h"
 #include "editorcharacters.h"
 #include "memo.h"
+#include "memodocument.h"
 
 #include <Qsci/qsciscintilla.h>
 

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "fileaccess.h"
+#include "filestatus.h"
+#include "filereplace.h"
 #include "textcodec.h"
 
 #include <functional>

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "viewchld.h"
+#include "memodocument.h"
 #include "ui_viewchld.h"
 
 #include "editorcharacters.h"

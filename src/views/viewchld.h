@@ -2,7 +2,9 @@
 #pragma once
 
 #include "biofile.h"
-#include "fileaccess.h"
+#include "fileerror.h"
+#include "filestatus.h"
+#include "sidefiles.h"
 #include "loading.h"
 #include "outsidechange.h"
 

@@ -11,12 +11,5 @@ namespace ViewMessages {
 QString confirm();
 QString yes();
 QString no();
-QString unknownError();
-QString textExceedsMemoCapacity();
-// Typed or pasted text refused for its first character that has no byte;
-// `what` is notTyped() or notPasted().
-QString noByteFor(const QString &what, const QString &character);
-QString notTyped();
-QString notPasted();
 
 } // namespace ViewMessages

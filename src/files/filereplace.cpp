@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "filereplace.h"
+
 #include "contentchecksum.h"
-#include "fileaccess.h"
 #include "fileattributes.h"
+#include "fileerror.h"
 #include "filelog.h"
 #include "filemessages.h"
 #include "filelock.h"
+#include "filestatus.h"
 #include "pathbytes.h"
 #include "pathresolve.h"
 #include "sidefiles.h"

@@ -3,7 +3,7 @@
 
 #include "editoraccess.h"
 #include "errorbox.h"
-#include "loading.h"
+#include "memodocument.h"
 
 #include <Qsci/qsciscintilla.h>
 

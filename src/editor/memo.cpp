@@ -6,10 +6,11 @@
 #include "bulkedit.h"
 #include "bytecharacters.h"
 #include "editorcharacters.h"
+#include "editormessages.h"
 #include "errorbox.h"
-#include "fileaccess.h"
+#include "fileerror.h"
+#include "memodocument.h"
 #include "textlayout.h"
-#include "viewmessages.h"
 
 #include <Qsci/qscicommand.h>
 #include <Qsci/qscicommandset.h>
@@ -98,19 +99,6 @@ bool clipboardByKey(QsciScintilla *editor, const QKeyEvent *event)
     return true;
 }
 
-long eolModeOf(LineBreak lineBreak)
-{
-    switch (lineBreak) {
-    case LineBreak::CrLf:
-        return Sci::SC_EOL_CRLF;
-    case LineBreak::Cr:
-        return Sci::SC_EOL_CR;
-    case LineBreak::Lf:
-        break;
-    }
-    return Sci::SC_EOL_LF;
-}
-
 constexpr long textIndent = 4;
 
 const QString plainTextFormat = QStringLiteral("text/plain");
@@ -196,14 +184,14 @@ bool MemoEditor::canInsertFromMimeData(const QMimeData *source) const
 {
     if (!QsciScintilla::canInsertFromMimeData(source))
         return false;
-    return ownBytesFor(this, source) || bytesToInsert(source->text(), ViewMessages::notPasted());
+    return ownBytesFor(this, source) || bytesToInsert(source->text(), EditorMessages::notPasted());
 }
 
 std::optional<QByteArray> MemoEditor::bytesToInsert(const QString &text, const QString &what) const
 {
     const std::optional<QByteArray> bytes = bytesOfText(this, text);
     if (!bytes) {
-        emit inputRefused(ViewMessages::noByteFor(what, firstCharacterWithoutByte(this, text)));
+        emit inputRefused(EditorMessages::noByteFor(what, firstCharacterWithoutByte(this, text)));
         return std::nullopt;
     }
     if (!recordText)
@@ -222,7 +210,7 @@ void MemoEditor::typeKey(QKeyEvent *event)
         QsciScintilla::keyPressEvent(event);
         return;
     }
-    const std::optional<QByteArray> bytes = bytesToInsert(event->text(), ViewMessages::notTyped());
+    const std::optional<QByteArray> bytes = bytesToInsert(event->text(), EditorMessages::notTyped());
     if (!bytes) {
         event->accept();
         return;
@@ -257,7 +245,7 @@ void MemoEditor::commitInput(QInputMethodEvent *event)
         QsciScintilla::inputMethodEvent(event);
         return;
     }
-    const std::optional<QByteArray> bytes = bytesToInsert(event->commitString(), ViewMessages::notTyped());
+    const std::optional<QByteArray> bytes = bytesToInsert(event->commitString(), EditorMessages::notTyped());
     QInputMethodEvent committed(event->preeditString(), event->attributes());
     if (bytes)
         committed.setCommitString(controlTextOf(this, *bytes), event->replacementStart(), event->replacementLength());
@@ -267,15 +255,7 @@ void MemoEditor::commitInput(QInputMethodEvent *event)
 
 void failMemoCapacity(const QString &reason)
 {
-    throw FileError(ViewMessages::textExceedsMemoCapacity(), reason);
-}
-
-void setTextKind(QsciScintilla *editor, const TextKind &kind)
-{
-    // Scintilla holds Windows-1252 a byte to a character.
-    editor->SendScintilla(Sci::SCI_SETCODEPAGE, kind.encoding.hasByteCharacters() ? 0L : long(Sci::SC_CP_UTF8));
-    editor->SendScintilla(Sci::SCI_SETEOLMODE, eolModeOf(kind.lineBreak));
-    editor->SendScintilla(Sci::SCI_SETPASTECONVERTENDINGS, 1);
+    throw FileError(EditorMessages::textExceedsMemoCapacity(), reason);
 }
 
 MemoEditor::MemoEditor(QWidget *parent) : QsciScintilla(parent), bulk(new BulkEdits(this))
@@ -450,73 +430,4 @@ void MemoEditor::dropEvent(QDropEvent *event)
 {
     memory.run(EditMemory::Change::Replaces, [&] { return insertionOf(event->mimeData()); },
                [&] { QsciScintilla::dropEvent(event); });
-}
-
-// Scintilla makes a document's buffers when it is made, and throws when
-// there is no memory for them.
-bool replaceDocument(QsciScintilla *editor, qint64 bytes, bool styled) noexcept
-{
-    const long options = styled ? Sci::SC_DOCUMENTOPTION_DEFAULT : Sci::SC_DOCUMENTOPTION_STYLES_NONE;
-    void *document = nullptr;
-    try {
-        document = reinterpret_cast<void *>(
-            editor->SendScintilla(Sci::SCI_CREATEDOCUMENT, static_cast<unsigned long>(bytes), options));
-    } catch (const std::bad_alloc &) {
-        return false;
-    }
-    if (!document)
-        return false;
-    // Setting the document takes a reference of its own and resets the
-    // document's settings.
-    editor->SendScintilla(Sci::SCI_SETDOCPOINTER, 0, document);
-    editor->SendScintilla(Sci::SCI_RELEASEDOCUMENT, 0, document);
-    if (auto *memo = qobject_cast<MemoEditor *>(editor))
-        memo->bulkEdits()->forget();
-    setTextKind(editor, NewTextKind(TextFormat::PlainText));
-    followDocument(editor);
-    if (auto *memo = qobject_cast<MemoEditor *>(editor))
-        memo->documentMade(bytes);
-    return true;
-}
-
-void adoptDocument(QsciScintilla *editor, QsciScintilla *source) noexcept
-{
-    void *document = reinterpret_cast<void *>(source->SendScintilla(Sci::SCI_GETDOCPOINTER));
-    editor->SendScintilla(Sci::SCI_SETDOCPOINTER, 0, document);
-    // QScintilla learns of the modified state from the save point's
-    // notifications, which the new document sent to its former editor.
-    editor->setModified(editor->SendScintilla(Sci::SCI_GETMODIFY) != 0);
-    followDocument(editor);
-    if (auto *memo = qobject_cast<MemoEditor *>(editor)) {
-        memo->bulkEdits()->forget();
-        memo->documentMade(editor->SendScintilla(Sci::SCI_GETLENGTH));
-    }
-}
-
-// Clearing the text keeps none of it for undoing, which would take as much
-// memory as the text.
-void emptyEditor(QsciScintilla *editor) noexcept
-{
-    if (replaceDocument(editor, 0, false))
-        return;
-    try {
-        editor->SendScintilla(Sci::SCI_SETUNDOCOLLECTION, 0L);
-        editor->SendScintilla(Sci::SCI_CLEARALL);
-        editor->SendScintilla(Sci::SCI_SETUNDOCOLLECTION, 1L);
-        editor->SendScintilla(Sci::SCI_EMPTYUNDOBUFFER);
-        if (auto *memo = qobject_cast<MemoEditor *>(editor))
-            memo->bulkEdits()->forget();
-        editor->SendScintilla(Sci::SCI_SETSAVEPOINT);
-    } catch (const std::bad_alloc &) {
-    }
-}
-
-ChangeNotificationsOff::ChangeNotificationsOff(QsciScintilla *editor) : editor(editor)
-{
-    editor->SendScintilla(Sci::SCI_SETMODEVENTMASK, 0L);
-}
-
-ChangeNotificationsOff::~ChangeNotificationsOff()
-{
-    editor->SendScintilla(Sci::SCI_SETMODEVENTMASK, memoChangeNotifications);
 }

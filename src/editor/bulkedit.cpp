@@ -2,8 +2,8 @@
 #include "bulkedit.h"
 
 #include "editoraccess.h"
-#include "loading.h"
 #include "memo.h"
+#include "memodocument.h"
 
 #include <Qsci/qsciscintilla.h>
 

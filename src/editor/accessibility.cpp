@@ -3,8 +3,8 @@
 
 #include "editoraccess.h"
 #include "editorcharacters.h"
+#include "editormessages.h"
 #include "memo.h"
-#include "viewmessages.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -197,13 +197,13 @@ public:
     // whole, as typing and pasting it is.
     void insertText(int offset, const QString &text) override
     {
-        if (const std::optional<QByteArray> bytes = editor()->bytesToInsert(text, ViewMessages::notTyped()))
+        if (const std::optional<QByteArray> bytes = editor()->bytesToInsert(text, EditorMessages::notTyped()))
             editor()->SendScintilla(Sci::SCI_INSERTTEXT, positionOf(offset), bytes->constData());
     }
 
     void replaceText(int startOffset, int endOffset, const QString &text) override
     {
-        const std::optional<QByteArray> bytes = editor()->bytesToInsert(text, ViewMessages::notTyped());
+        const std::optional<QByteArray> bytes = editor()->bytesToInsert(text, EditorMessages::notTyped());
         if (!bytes)
             return;
         send(Sci::SCI_SETTARGETRANGE, positionOf(startOffset), positionOf(endOffset));

@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "fileaccess.h"
-#include "viewmessages.h"
+#include "fileerror.h"
 
 #include <QString>
 
@@ -19,6 +18,9 @@ QString ApplicationTitle();
 // The message with each word (a run of characters without a space, such as
 // a path) that is wider than half of `width` shortened in its middle to that.
 QString FitWordsToWidth(const QString &message, const QFontMetrics &metrics, int width);
+
+// "Unknown error": what the error box says of a failure that tells nothing.
+QString UnknownErrorMessage();
 
 // The error box: the message with a full stop, captioned with the
 // application's title. It never grows wider or taller than the screen: a
@@ -39,7 +41,7 @@ bool RunReportingErrors(QWidget *parent, Command &&command) noexcept
     } catch (const std::exception &error) {
         ShowErrorBox(parent, QString::fromUtf8(error.what()));
     } catch (...) {
-        ShowErrorBox(parent, ViewMessages::unknownError());
+        ShowErrorBox(parent, UnknownErrorMessage());
     }
     return false;
 }

@@ -2,7 +2,6 @@
 #include "sidefiles.h"
 
 #include "crashnotes.h"
-#include "fileaccess.h"
 #include "filelock.h"
 #include "filelog.h"
 #include "pathbytes.h"

@@ -20,6 +20,7 @@
 #include "descriptor.h"
 
 #include <QByteArray>
+#include <QString>
 
 #include <optional>
 #include <utility>
@@ -124,3 +125,22 @@ std::optional<CrashCopyFiles> MakeCrashCopy(int file, const struct stat &status,
 // Removes the new files, unfinished crash copies and notes without a copy
 // of `target` that no running save holds.
 void RemoveStaleFiles(const QByteArray &target);
+
+// A copy of a file's old content that a save in place left when it was
+// interrupted (see sidefiles.h for where and under which name).
+struct CrashCopy
+{
+    QString path;
+    qint64 modifiedNs = 0;
+};
+
+// The newest crash copy of the file at path (links followed) that no save
+// under way is making, if any: a copy of that very file, made by a save
+// through any of its names, that is the user's own as a save makes it
+// (mode 0600, one name); others are ignored and logged. A copy whose save
+// completed, the file holding the whole new content that the copy's note
+// tells of, is removed, and logged, instead.
+std::optional<CrashCopy> FindCrashCopy(const QString &path);
+
+// Removes the copy and its note; tells whether the copy is gone.
+bool RemoveCrashCopy(const CrashCopy &copy);

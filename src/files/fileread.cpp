@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "fileaccess.h"
+#include "fileread.h"
 
+#include "fileerror.h"
 #include "filelock.h"
 #include "filemessages.h"
+#include "filestatus.h"
 #include "pathbytes.h"
 #include "pathresolve.h"
 #include "sidefiles.h"
@@ -65,21 +67,6 @@ Descriptor openLocked(const QByteArray &name, struct stat &status, QString &reas
 }
 
 } // namespace
-
-FileStamp StampOf(const struct stat &status)
-{
-    return {quint64(status.st_dev), quint64(status.st_ino), qint64(status.st_size),
-            qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec};
-}
-
-FileStamp StampOf(const QString &path)
-{
-    const std::optional<QByteArray> bytes = BytesOfPath(path);
-    struct stat status;
-    if (!bytes || stat(bytes->constData(), &status) != 0)
-        return {};
-    return StampOf(status);
-}
 
 RegularFileReader::RegularFileReader(const QString &path) : path(path)
 {

@@ -2,11 +2,17 @@
 #include "errorbox.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QMessageBox>
 #include <QScreen>
 #include <QWidget>
+
+QString UnknownErrorMessage()
+{
+    return QCoreApplication::translate("ErrorBox", "Unknown error");
+}
 
 namespace {
 

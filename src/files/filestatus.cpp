@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "fileaccess.h"
+#include "filestatus.h"
 
 #include "filemessages.h"
 #include "pathbytes.h"
@@ -9,24 +9,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-FileError OpenError(const QString &path, const QString &reason)
+FileStamp StampOf(const struct stat &status)
 {
-    return FileError(FileMessages::cannotOpenFile(path), reason);
+    return {quint64(status.st_dev), quint64(status.st_ino), qint64(status.st_size),
+            qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec};
 }
 
-FileError CreateError(const QString &path)
+FileStamp StampOf(const QString &path)
 {
-    return FileError(FileMessages::cannotCreateFile(path));
-}
-
-FileError NoMemoryToOpen(const QString &path)
-{
-    return FileError(FileMessages::notEnoughMemoryToOpen(path), FileMessages::notEnoughMemory());
-}
-
-FileError NoMemoryToSave(const QString &path)
-{
-    return FileError(FileMessages::notEnoughMemoryToSave(path));
+    const std::optional<QByteArray> bytes = BytesOfPath(path);
+    struct stat status;
+    if (!bytes || stat(bytes->constData(), &status) != 0)
+        return {};
+    return StampOf(status);
 }
 
 FileChangedError::FileChangedError(const QString &path, const FileStamp &found)

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "biofile.h"
 
-#include "fileaccess.h"
+#include "fileread.h"
+#include "filereplace.h"
 #include "textscan.h"
 
 using namespace textscan;
