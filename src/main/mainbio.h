@@ -14,6 +14,7 @@
 
 class FindBar;
 class LongTaskGuard;
+class TFileDrop;
 class TFontDialog;
 class QMdiSubWindow;
 class StatusBarTexts;
@@ -76,7 +77,7 @@ public:
 
 protected:
     bool event(QEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
@@ -90,7 +91,6 @@ private:
     TfrmViewForm *ActiveView() const;
     void onActiveView(void (TfrmViewForm::*operation)());
     QList<QMdiSubWindow *> mostRecentlyActiveFirst() const;
-    bool isFirstExposure(QObject *watched, QEvent *event) const;
     void followFileOnDiskSoon();
     void followFileOnDisk();
 
@@ -102,6 +102,7 @@ private:
     LongTaskGuard *tasks;
     FindBar *findBar;
     UndoRedoState *undoRedo;
-    bool exposed = false;
+    TFileDrop *fileDrop;
+    bool shown = false;
     bool followingFileOnDisk = false;
 };
