@@ -3,10 +3,11 @@
 // floor measured in the same run: memmem over the editor's own bytes, where
 // they lie on both sides of its gap, for the same text. Replace All, its
 // Undo and its Redo also in a 101 MB plain file of words with a match every
-// 1.3 kB. Also a keystroke at the end of the text with the find bar open and
-// closed, and a regular expression's Replace All with groups over 1 MB and
-// 100 MB of digit pairs, beside the plain Replace All of as many matches in
-// the same text.
+// 1.3 kB, and Find at its end in that file and in ten of it, 1 GB, where the
+// machine has the room. Also a keystroke at the end of the text with the find
+// bar open and closed, and a regular expression's Replace All with groups
+// over 1 MB and 100 MB of digit pairs, beside the plain Replace All of as many
+// matches in the same text.
 //
 // Needs a display: tests/xserver start DIR, then
 // tests/xserver run DIR build/bench/bench_find
@@ -38,7 +39,8 @@ namespace {
 
 using Sci = QsciScintillaBase;
 
-// The only place in the file where this stands: its last record.
+// The only place in the file where this stands: its last record, or the
+// last line of a plain file.
 const QByteArray lastRecord = "Here ends the book of Ysolde of Valdrenn, written 1187-05-17.";
 const QByteArray needle = "Ysolde of Valdrenn";
 
@@ -51,7 +53,7 @@ QByteArray recordFileEndingWithNeedle()
 }
 
 // About 101 MB of lines of words, one "and" in about 1,260 bytes: some
-// 80,000 of them.
+// 80,000 of them. "Ysolde" is not among the words.
 QByteArray plainFileOfWords()
 {
     const QByteArrayList words{"the", "of", "river", "stone", "Valdrenn", "to", "in", "was", "her", "that",
@@ -74,27 +76,53 @@ QByteArray plainFileOfWords()
     return file;
 }
 
-// One main window with the file open, kept for every benchmark.
+// The parts written one after the other to a new file in dir.
+QString writeParts(const QTemporaryDir &dir, const QString &name, const QByteArrayList &parts)
+{
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        qFatal("cannot write %s", qPrintable(path));
+    for (const QByteArray &part : parts)
+        if (file.write(part) != part.size())
+            qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
+// One main window with the file open, kept for every benchmark; what the
+// process grew by to open it and to hold it.
 struct Editor
 {
     QTemporaryDir dir;
     TfrmMain window;
     TfrmViewForm *view = nullptr;
     MemoEditor *memo = nullptr;
+    TextFormat format;
+    qint64 fileSize = 0;
+    double openPeakMb = 0;
+    double heldMb = 0;
 
-    Editor(const QString &name, const QByteArray &content)
+    // The parts are let go before the file is opened, so that the memory
+    // held after counts the editor's alone.
+    Editor(const QString &name, TextFormat format, QByteArrayList parts) : format(format)
     {
-        const QString path = writeBenchFile(dir, name, content);
+        const QString path = writeParts(dir, name, parts);
+        parts.clear();
+        fileSize = QFileInfo(path).size();
         window.resize(1000, 700);
         window.show();
         if (!QTest::qWaitForWindowExposed(&window))
             qFatal("the main window is not shown");
+        const PeakMemory memory;
         window.OpenFiles({path});
         view = static_cast<TfrmViewForm *>(window.findChild<QMdiArea *>()->currentSubWindow()->widget());
         memo = qobject_cast<MemoEditor *>(view->Memo1());
         // The gap where a user left it, some way into the text.
         putGapAt(memo->length() / 3);
         QApplication::processEvents();
+        openPeakMb = memory.grownMb();
+        malloc_trim(0);
+        heldMb = statusValueKb("VmRSS") / 1024.0 - memory.beforeMb();
     }
 
     void putGapAt(long position)
@@ -105,25 +133,47 @@ struct Editor
     }
 };
 
+// The files that the benchmarks open: the record file ending with the
+// needle, the plain file of words, and that file ten times over, 1 GB, each
+// of the two ending with a line of the needle.
+enum class HeldFile { Records, PlainWords, PlainWordsGigabyte };
+
+std::unique_ptr<Editor> editorWith(HeldFile file)
+{
+    switch (file) {
+    case HeldFile::Records:
+        return std::make_unique<Editor>(QStringLiteral("bio.dat"), TextFormat::Records,
+                                        QByteArrayList{recordFileEndingWithNeedle()});
+    case HeldFile::PlainWords:
+        return std::make_unique<Editor>(QStringLiteral("words.txt"), TextFormat::PlainText,
+                                        QByteArrayList{plainFileOfWords(), lastRecord + '\n'});
+    case HeldFile::PlainWordsGigabyte: {
+        QByteArrayList parts(10, plainFileOfWords());
+        parts.append(lastRecord + '\n');
+        return std::make_unique<Editor>(QStringLiteral("words.txt"), TextFormat::PlainText, std::move(parts));
+    }
+    }
+    Q_UNREACHABLE();
+}
+
 // Made for the first benchmark that needs it, and gone before the
 // application; one file is open at a time.
 std::unique_ptr<Editor> openEditor;
-bool plainOpen = false;
+HeldFile heldFile = HeldFile::Records;
 
-Editor &editorOf(bool plain)
+Editor &editorOf(HeldFile file)
 {
-    if (!openEditor || plainOpen != plain) {
+    if (!openEditor || heldFile != file) {
         openEditor.reset();
-        openEditor = plain ? std::make_unique<Editor>(QStringLiteral("words.txt"), plainFileOfWords())
-                           : std::make_unique<Editor>(QStringLiteral("bio.dat"), recordFileEndingWithNeedle());
-        plainOpen = plain;
+        openEditor = editorWith(file);
+        heldFile = file;
     }
     return *openEditor;
 }
 
 Editor &editor()
 {
-    return editorOf(false);
+    return editorOf(HeldFile::Records);
 }
 
 // memmem over both parts of the editor's text, and across the gap.
@@ -160,17 +210,21 @@ void FindFloor(benchmark::State &state, const QByteArray &what)
 }
 
 // Find from the start of the text, as Find Next does it, the match selected
-// and scrolled into view; its time beside the floor's for `floorText`.
-void Find(benchmark::State &state, const QString &typed, SearchOptions options, const QByteArray &floorText)
+// and scrolled into view; its time beside the floor's for `floorText`, and
+// the memory that the process grew by to open the file and holds for it,
+// beside the file's size.
+void Find(benchmark::State &state, HeldFile file, const QString &typed, SearchOptions options,
+          const QByteArray &floorText)
 {
-    MemoEditor *memo = editor().memo;
-    const double floor = floorSeconds(floorText);
+    const Editor &held = editorOf(file);
+    MemoEditor *memo = held.memo;
+    const double floor = floorSeconds(floorText, memo);
     std::vector<double> times;
     for (auto _ : state) {
         memo->SendScintilla(Sci::SCI_GOTOPOS, 0UL);
         QElapsedTimer timer;
         timer.start();
-        const TextSearch search(typed, options, TextFormat::Records, EncodingOf(memo));
+        const TextSearch search(typed, options, held.format, EncodingOf(memo));
         const FindOutcome outcome = FindInEditor(memo, search, FindDirection::Forward);
         times.push_back(timer.nsecsElapsed() / 1e9);
         state.SetIterationTime(times.back());
@@ -180,6 +234,9 @@ void Find(benchmark::State &state, const QString &typed, SearchOptions options, 
     std::sort(times.begin(), times.end());
     state.counters["floor_ms"] = floor * 1000;
     state.counters["median_per_floor"] = times[times.size() / 2] / floor;
+    const double fileMb = held.fileSize / (1024.0 * 1024.0);
+    state.counters["open_peak_per_file_size"] = held.openPeakMb / fileMb;
+    state.counters["held_per_file_size"] = held.heldMb / fileMb;
 }
 
 double median(std::vector<double> values)
@@ -244,10 +301,11 @@ Measured measure(MemoEditor *memo, Command command)
 // its Redo, each painted, and Undo again; the medians of each beside the
 // floors, and the process's memory at the peak of each beside what it held
 // before. Events are handled between them, as the program's loop would.
-void ReplaceAll(benchmark::State &state, bool plain, const QString &typed, const QString &with)
+void ReplaceAll(benchmark::State &state, HeldFile file, const QString &typed, const QString &with)
 {
-    MemoEditor *memo = editorOf(plain).memo;
-    const TextFormat format = plain ? TextFormat::PlainText : TextFormat::Records;
+    const Editor &held = editorOf(file);
+    MemoEditor *memo = held.memo;
+    const TextFormat format = held.format;
     SearchOptions options;
     options.matchCase = true;
     std::vector<double> replaceTimes, undoTimes, redoTimes, replaceCpu, undoCpu, redoCpu;
@@ -430,22 +488,26 @@ void registerBenchmarks()
     benchmark::RegisterBenchmark("FindFloor/memmem", [](benchmark::State &s) { FindFloor(s, needle); })
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
-    add("Find/at_the_end/match_case", [typed](benchmark::State &s) { Find(s, typed, optionsOf(true, false), needle); });
-    add("Find/at_the_end/any_case", [typed](benchmark::State &s) { Find(s, typed, optionsOf(false, false), needle); });
+    add("Find/at_the_end/match_case", [typed](benchmark::State &s) {
+        Find(s, HeldFile::Records, typed, optionsOf(true, false), needle);
+    });
+    add("Find/at_the_end/any_case", [typed](benchmark::State &s) {
+        Find(s, HeldFile::Records, typed, optionsOf(false, false), needle);
+    });
     add("Find/nowhere", [](benchmark::State &s) {
-        Find(s, QStringLiteral("Ysolde of Valdrenx"), optionsOf(false, false), "Ysolde of Valdrenx");
+        Find(s, HeldFile::Records, QStringLiteral("Ysolde of Valdrenx"), optionsOf(false, false), "Ysolde of Valdrenx");
     });
     add("Find/regex/literal_run", [](benchmark::State &s) {
-        Find(s, QStringLiteral("Ysolde of V\\w+"), optionsOf(false, true), needle);
+        Find(s, HeldFile::Records, QStringLiteral("Ysolde of V\\w+"), optionsOf(false, true), needle);
     });
     add("Find/regex/no_literal_run", [](benchmark::State &s) {
-        Find(s, QStringLiteral("[0-9]{4}-[0-9]{2}-[0-9]{2}"), optionsOf(true, true), "1187-05-17");
+        Find(s, HeldFile::Records, QStringLiteral("[0-9]{4}-[0-9]{2}-[0-9]{2}"), optionsOf(true, true), "1187-05-17");
     });
     add("ReplaceAll/same_length", [](benchmark::State &s) {
-        ReplaceAll(s, false, QStringLiteral("e"), QStringLiteral("E"));
+        ReplaceAll(s, HeldFile::Records, QStringLiteral("e"), QStringLiteral("E"));
     })->Iterations(5);
     add("ReplaceAll/longer", [](benchmark::State &s) {
-        ReplaceAll(s, false, QStringLiteral("e"), QString::fromUtf8("é"));
+        ReplaceAll(s, HeldFile::Records, QStringLiteral("e"), QString::fromUtf8("é"));
     })->Iterations(5);
     add("ReplaceAll/groups/1MB", [](benchmark::State &s) { ReplaceAllGroups(s, 1 << 20); })->Iterations(5);
     add("ReplaceAll/groups/100MB", [](benchmark::State &s) { ReplaceAllGroups(s, 100 << 20); })->Iterations(3);
@@ -457,12 +519,20 @@ void registerBenchmarks()
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
         ->Iterations(100);
-    // Last: the plain file takes the record file's place.
+    // Last: the plain file takes the record file's place, and then the
+    // plain file ten times over.
     add("ReplaceAll/plain_words/same_length", [](benchmark::State &s) {
-        ReplaceAll(s, true, QStringLiteral("and"), QStringLiteral("AND"));
+        ReplaceAll(s, HeldFile::PlainWords, QStringLiteral("and"), QStringLiteral("AND"));
     })->Iterations(5);
     add("ReplaceAll/plain_words/longer", [](benchmark::State &s) {
-        ReplaceAll(s, true, QStringLiteral("and"), QStringLiteral("as well as"));
+        ReplaceAll(s, HeldFile::PlainWords, QStringLiteral("and"), QStringLiteral("as well as"));
+    })->Iterations(5);
+    add("Find/plain_words/at_the_end", [typed](benchmark::State &s) {
+        Find(s, HeldFile::PlainWords, typed, optionsOf(true, false), needle);
+    });
+    add("Find/plain_words/1GB/at_the_end", [typed](benchmark::State &s) {
+        if (!skippedWithoutRoomForGigabyte(s))
+            Find(s, HeldFile::PlainWordsGigabyte, typed, optionsOf(true, false), needle);
     })->Iterations(5);
 }
 

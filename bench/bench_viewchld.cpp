@@ -7,7 +7,7 @@
 // of the 100 MB text, 8-bit and UTF-8, opening record files of 10 MB to
 // 1 GB, and enormous lines: opening them and the CPU they take while the
 // caret blinks; refusing a file too large to hold; and opening, a key at the
-// end and saving of a 1 GB plain file, where the machine has the memory.
+// end and saving of a 1 GB plain file, where the machine has the room.
 #include "benchfiles.h"
 #include "benchmemory.h"
 #include "benchview.h"
@@ -30,7 +30,6 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -160,22 +159,6 @@ Files &files()
     return instance;
 }
 
-// The 1 GB file and its editor take about 2.3 GB; with less than this free
-// the figures would measure the machine's paging.
-constexpr qint64 memoryForGigabyte = qint64(8) << 30;
-
-qint64 availableMemory()
-{
-    std::ifstream meminfo("/proc/meminfo");
-    std::string field;
-    std::string unit;
-    qint64 kilobytes = 0;
-    while (meminfo >> field >> kilobytes >> unit)
-        if (field == "MemAvailable:")
-            return kilobytes * 1024;
-    return 0;
-}
-
 QString tenTimes(const QString &path, const QString &name)
 {
     const QString written = files().dir.filePath(name);
@@ -210,13 +193,8 @@ const BenchFile &gigabytePlain()
 template <typename Run>
 void withGigabyte(benchmark::State &state, Run run)
 {
-    if (availableMemory() < memoryForGigabyte) {
-        state.SkipWithError("skipped: the 1 GB file needs 8 GB of free memory");
-        for (auto _ : state) {
-        }
-        return;
-    }
-    run(gigabytePlain());
+    if (!skippedWithoutRoomForGigabyte(state))
+        run(gigabytePlain());
 }
 
 // The caret at the start of the middle line, where an edit leaves the
