@@ -122,22 +122,38 @@ private:
     std::array<std::optional<QStaticText>, 256> glyphs;
 };
 
+// Whether the bytes from `from` to `to` hold one that is drawn here.
+bool holdsRedrawn(const EditorText &text, long from, long to, const Redrawn &redrawn)
+{
+    for (long at = from; at < to; ++at) {
+        if (redrawn[text.at(at)] != 0)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 // Only the stretch of each line in the area is looked at: a line may be
-// millions of bytes long.
+// millions of bytes long. A line short enough to read whole is read first,
+// and most hold no byte drawn here: finding where the area begins and ends
+// in it would have the control lay it out.
 void paintByteCharacters(QsciScintilla *editor, const QRect &area)
 {
+    constexpr long readWhole = 4096;
     const TextEncoding encoding = EncodingOf(editor);
     if (!encoding.hasByteCharacters())
         return;
     const Redrawn redrawn = redrawnOf(encoding);
+    const EditorText text = editorText(editor);
     std::optional<CellPainter> cells;
     const long first = send(editor, Sci::SCI_GETFIRSTVISIBLELINE);
     const long last = std::min(send(editor, Sci::SCI_GETLINECOUNT), first + send(editor, Sci::SCI_LINESONSCREEN) + 1);
     for (long line = first; line < last; ++line) {
         const long lineStart = send(editor, Sci::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
         const long lineEnd = send(editor, Sci::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
+        if (lineEnd - lineStart <= readWhole && !holdsRedrawn(text, lineStart, lineEnd, redrawn))
+            continue;
         const int top = int(send(editor, Sci::SCI_POINTYFROMPOSITION, 0, lineStart));
         const int height = int(send(editor, Sci::SCI_TEXTHEIGHT, static_cast<unsigned long>(line)));
         if (lineEnd == lineStart || top > area.bottom() || top + height <= area.top())
@@ -146,16 +162,13 @@ void paintByteCharacters(QsciScintilla *editor, const QRect &area)
             lineStart, send(editor, Sci::SCI_CHARPOSITIONFROMPOINT, static_cast<unsigned long>(area.left()), top + 1) - 1);
         const long to = std::min(
             lineEnd, send(editor, Sci::SCI_CHARPOSITIONFROMPOINT, static_cast<unsigned long>(area.right() + 1), top + 1) + 1);
-        if (to <= from)
-            continue;
-        const QByteArray bytes = textRange(editor, from, to);
-        for (qsizetype at = 0; at < bytes.size(); ++at) {
-            const char32_t character = redrawn[static_cast<unsigned char>(bytes[at])];
-            if (character == 0)
+        for (long at = from; at < to; ++at) {
+            const unsigned char byte = text.at(at);
+            if (redrawn[byte] == 0)
                 continue;
             if (!cells)
                 cells.emplace(editor, area);
-            cells->paint(from + long(at), top, static_cast<unsigned char>(bytes[at]), character);
+            cells->paint(at, top, byte, redrawn[byte]);
         }
     }
 }
