@@ -6,6 +6,7 @@
 #include "bulkedit.h"
 #include "bytecharacters.h"
 #include "editorcharacters.h"
+#include "editorlog.h"
 #include "editormessages.h"
 #include "errorbox.h"
 #include "fileerror.h"
@@ -277,7 +278,11 @@ MemoEditor::MemoEditor(QWidget *parent) : QsciScintilla(parent), bulk(new BulkEd
     // QScintilla finds the caret's column for its cursorPositionChanged()
     // signal, counting from the start of the line at every caret move,
     // which in an enormous line takes long. Nothing here needs the signal.
-    disconnect(this, SIGNAL(SCN_UPDATEUI(int)), this, SLOT(handleUpdateUI(int)));
+    // The slot is QScintilla's own, not its interface: without it the
+    // editor counts as QScintilla does.
+    if (!disconnect(this, SIGNAL(SCN_UPDATEUI(int)), this, SLOT(handleUpdateUI(int))))
+        qCWarning(editorLog, "QScintilla no longer connects SCN_UPDATEUI(int) to its slot handleUpdateUI(int): "
+                             "it counts the caret's column at every caret move again, slowly in long lines");
 }
 
 // Also the editor's own menu runs these, straight from Qt.

@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QFontDialog>
 
+class QDialogButtonBox;
 class QListView;
 class QPushButton;
 
@@ -34,11 +35,12 @@ private:
         bool slanted;
     };
 
+    void addColorButton(QDialogButtonBox *buttons);
     void offerColor(const QColor &color);
     void followStyle(const QFont &shown);
     QListView *styleList(const QStringList &styles) const;
 
-    QPushButton *colorButton;
+    QPushButton *colorButton = nullptr;
     QFont chosenFont;
     QColor chosenColor;
     QColor pendingColor;

@@ -7,6 +7,7 @@
 class QFileInfo;
 class QFileSystemModel;
 class QLineEdit;
+class QListView;
 
 // The open dialog, typed into as a Windows one: the file name field is a plain
 // edit box, a typed folder opens in it, a typed pattern filters the list, and
@@ -30,7 +31,6 @@ protected:
 
 private:
     void showColumnsWhole();
-    QLineEdit *fileNameEdit() const;
     void listMatching(const QStringList &patterns);
     void listFilter(const QString &filter);
     void listPattern(const QFileInfo &typed);
@@ -39,6 +39,9 @@ private:
     QString withDefaultSuffix(const QFileInfo &typed) const;
     bool isHeldExactly(const QString &chosen);
 
-    QFileSystemModel *model;
+    // The dialog's own parts, each null where this Qt has none of its name.
+    QLineEdit *nameEdit = nullptr;
+    QListView *listView = nullptr;
+    QFileSystemModel *model = nullptr;
     QString fileName;
 };
