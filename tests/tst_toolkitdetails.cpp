@@ -97,7 +97,7 @@ void TestToolkitDetails::fontDialogParts()
         dialog.setCurrentFont(QFont(second, 10));
         dialog.reject();
     });
-    dialog.Execute();
+    dialog.execute();
     QVERIFY2(warnings.none(), qPrintable(warnings.text()));
     QVERIFY(dialog.findChild<QPushButton *>(QStringLiteral("colorButton")));
 }

@@ -49,7 +49,7 @@ template <typename Scan>
 void writeText(QByteArray &text, qsizetype pieceSize, Scan scan)
 {
     const qsizetype start = text.size();
-    text.resize(start + TextDecoder::MaxTextOf(pieceSize) + writerSlack);
+    text.resize(start + TextDecoder::maxTextOf(pieceSize) + writerSlack);
     TextWriter writer{text.data() + start};
     scan(writer);
     text.resize(writer.out - text.constData());
@@ -59,7 +59,7 @@ template <typename Scan>
 void writeBytes(QByteArray &bytes, qsizetype pieceSize, Scan scan)
 {
     const qsizetype start = bytes.size();
-    bytes.resize(start + RecordEncoder::MaxBytesOf(pieceSize) + writerSlack);
+    bytes.resize(start + RecordEncoder::maxBytesOf(pieceSize) + writerSlack);
     ByteWriter writer{bytes.data() + start};
     scan(writer);
     bytes.resize(writer.out - bytes.constData());

@@ -66,7 +66,7 @@ FileOpening::FileOpening(QWidget *parent, const QString &path) : path(path), cop
                                              : Choice::KeepFile;
 }
 
-void FileOpening::LoadInto(TfrmViewForm *view, const LoadOptions &options) const
+void FileOpening::loadInto(TfrmViewForm *view, const LoadOptions &options) const
 {
     if (choice == Choice::Restore)
         return view->RestoreFile(path, *copy, options);

@@ -24,7 +24,7 @@ public:
     FileOpening(QWidget *parent, const QString &path);
 
     // Loads the file, or the old content of its crash copy, as chosen.
-    void LoadInto(TfrmViewForm *view, const LoadOptions &options) const;
+    void loadInto(TfrmViewForm *view, const LoadOptions &options) const;
 
 private:
     enum class Choice { KeepFile, Restore, RemoveCopy };

@@ -65,7 +65,7 @@ QString nearestStyle(const QString &family, const QStringList &styles, int weigh
 } // namespace
 
 TFontDialog::TFontDialog(const QFont &font, const QColor &color, QWidget *parent)
-    : QFontDialog(parent), chosenFont(font), chosenColor(color)
+    : QFontDialog(parent), confirmedFont(font), confirmedColor(color)
 {
     setObjectName(QStringLiteral("FontDialog1"));
     setOption(QFontDialog::DontUseNativeDialog);
@@ -90,18 +90,18 @@ void TFontDialog::addColorButton(QDialogButtonBox *buttons)
     });
 }
 
-bool TFontDialog::Execute()
+bool TFontDialog::execute()
 {
-    picked = {chosenFont.weight(), chosenFont.style() != QFont::StyleNormal};
+    picked = {confirmedFont.weight(), confirmedFont.style() != QFont::StyleNormal};
     shownFamily.clear();
-    shownStyle = QFontDatabase::styleString(chosenFont);
-    setCurrentFont(chosenFont);
+    shownStyle = QFontDatabase::styleString(confirmedFont);
+    setCurrentFont(confirmedFont);
     followStyle(currentFont());
-    offerColor(chosenColor);
+    offerColor(confirmedColor);
     if (exec() != QDialog::Accepted)
         return false;
-    chosenFont = currentFont();
-    chosenColor = pendingColor;
+    confirmedFont = currentFont();
+    confirmedColor = pendingColor;
     return true;
 }
 

@@ -24,9 +24,9 @@ public:
 
     // Runs the dialog from the font and colour chosen last; tells whether the
     // user chose them anew.
-    bool Execute();
-    QFont Font() const { return chosenFont; }
-    QColor Color() const { return chosenColor; }
+    bool execute();
+    QFont chosenFont() const { return confirmedFont; }
+    QColor chosenColor() const { return confirmedColor; }
 
 private:
     struct Style
@@ -41,8 +41,8 @@ private:
     QListView *styleList(const QStringList &styles) const;
 
     QPushButton *colorButton = nullptr;
-    QFont chosenFont;
-    QColor chosenColor;
+    QFont confirmedFont;
+    QColor confirmedColor;
     QColor pendingColor;
     QString shownFamily;
     QString shownStyle;

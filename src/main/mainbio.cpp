@@ -246,7 +246,7 @@ void TfrmMain::OpenFiles(const QStringList &paths)
             } catch (const std::bad_alloc &) {
                 throw NoMemoryToOpen(path);
             }
-            opening.LoadInto(view, loadOptions);
+            opening.loadInto(view, loadOptions);
         });
     }
     UpdateChildren();
@@ -254,8 +254,8 @@ void TfrmMain::OpenFiles(const QStringList &paths)
 
 void TfrmMain::LoadBio()
 {
-    if (openDialog->Execute())
-        OpenFiles({openDialog->FileName()});
+    if (openDialog->execute())
+        OpenFiles({openDialog->chosenFile()});
     else
         UpdateChildren();
 }
@@ -290,10 +290,10 @@ void TfrmMain::CloseForm()
 void TfrmMain::ChangeFont()
 {
     TfrmViewForm *view = ActiveView();
-    if (!view || !fontDialog->Execute())
+    if (!view || !fontDialog->execute())
         return;
-    view->setFont(fontDialog->Font());
-    view->SetTextColor(fontDialog->Color());
+    view->setFont(fontDialog->chosenFont());
+    view->SetTextColor(fontDialog->chosenColor());
 }
 
 void TfrmMain::mnuSelectAllClick()

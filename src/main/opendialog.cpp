@@ -129,7 +129,7 @@ void TOpenDialog::showColumnsWhole()
 
 // Until a file is chosen each run starts in the start folder, which may have
 // come into being since the last.
-bool TOpenDialog::Execute()
+bool TOpenDialog::execute()
 {
     if (fileName.isEmpty())
         setDirectory(startFolder());

@@ -21,10 +21,10 @@ public:
 
     // Runs the dialog, starting from the file chosen last; tells whether the
     // user chose a file.
-    bool Execute();
+    bool execute();
     // The full path of the file chosen last, held exactly and without "."
     // and ".." parts (pathresolve.h).
-    QString FileName() const { return fileName; }
+    QString chosenFile() const { return fileName; }
 
 protected:
     void accept() override;

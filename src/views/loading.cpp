@@ -178,7 +178,7 @@ TextKind decodeMeasured(QsciScintilla *editor, RegularFileReader &reader, TextFo
     reader.rewind();
     TextDecoder decoder(format);
     QByteArray text;
-    text.reserve(TextDecoder::MaxTextOf(pieceSize));
+    text.reserve(TextDecoder::maxTextOf(pieceSize));
     const auto changedWhileRead = [&path] { throw OpenError(path, FileMessages::changedWhileRead()); };
     qint64 read = 0;
     for (QByteArrayView piece; !(piece = reader.read(buffer, pieceSize)).isEmpty();) {

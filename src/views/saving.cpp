@@ -69,7 +69,7 @@ FileStamp saveRecords(const QString &path, const EditorText &text, RecordEnding 
     return ReplaceFileContent(path, ContentSize::measuredIfNeeded(measure), [&](const ByteSink &sink) {
         RecordEncoder encoder(ending);
         QByteArray bytes;
-        bytes.reserve(RecordEncoder::MaxBytesOf(savedPiece));
+        bytes.reserve(RecordEncoder::maxBytesOf(savedPiece));
         forEachPiece(text, [&](QByteArrayView piece, qint64 done) {
             encoder.encode(piece, bytes);
             sink(bytes);
