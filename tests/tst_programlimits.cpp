@@ -123,7 +123,7 @@ void TestProgramLimits::outOfMemoryAtOpen()
     const QString big = work.filePath(QStringLiteral("big.txt"));
     const auto removeBig = qScopeGuard([&] { QFile::remove(big); });
     writeLargeFile(big, lines, hole);
-    const FileStamp before = StampOf(big);
+    const FileStamp before = stampOf(big);
     QVERIFY(start({QStringLiteral("kept.txt")}));
     QVERIFY(hasKeyboard(QStringLiteral("Valdrenn Bio Editor")));
     if (limitedFromStart) {
@@ -159,7 +159,7 @@ void TestProgramLimits::outOfMemoryAtOpen()
     QVERIFY(type(QStringLiteral("2")) && keys({QStringLiteral("ctrl+s")}));
     QTRY_COMPARE_WITH_TIMEOUT(contentOf(work.filePath(QStringLiteral("second.txt"))), "2second"_ba, windowStepTimeout);
     QCOMPARE(program.state(), QProcess::Running);
-    QVERIFY(StampOf(big) == before);
+    QVERIFY(stampOf(big) == before);
 }
 
 // With the memory that is left, a paste that would grow the text and typing
@@ -198,7 +198,7 @@ void TestProgramLimits::outOfMemoryInEdits()
     QVERIFY(hasKeyboard(QStringLiteral("Valdrenn Bio Editor")));
     QVERIFY(type(QStringLiteral("z")) && keys({QStringLiteral("ctrl+s")}));
 
-    QTRY_COMPARE_WITH_TIMEOUT(StampOf(large).size, qint64(text.size() + 1), windowStepTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(stampOf(large).size, qint64(text.size() + 1), windowStepTimeout);
     QVERIFY(contentOf(large) == text + 'z');
     QCOMPARE(program.state(), QProcess::Running);
     QFile::remove(large);

@@ -195,7 +195,7 @@ void TestViewWindow::recordFileByName()
 {
     QFETCH(QString, path);
     QFETCH(bool, record);
-    QCOMPARE(IsRecordFile(path), record);
+    QCOMPARE(isRecordFile(path), record);
 
     // The content does not decide: a record file under another name is text.
     const QString folder = dir.filePath(QStringLiteral("byname"));
@@ -546,7 +546,7 @@ void TestViewWindow::notLoadedWindowNeverWrites()
     QFETCH(QString, path);
     QFETCH(QString, error);
     QFETCH(QString, reason);
-    const FileStamp before = StampOf(path);
+    const FileStamp before = stampOf(path);
     auto *view = new TfrmViewForm;
     QPointer<QMdiSubWindow> window = area->addSubWindow(view);
     window->show();
@@ -558,7 +558,7 @@ void TestViewWindow::notLoadedWindowNeverWrites()
     QCOMPARE(view->Memo1()->length(), 0);
     QVERIFY(!view->Memo1()->isModified());
     QCOMPARE(errorOf([&] { view->SaveFile(); }), QStringLiteral("Cannot save file %1: it was not loaded").arg(path));
-    QVERIFY(StampOf(path) == before);
+    QVERIFY(stampOf(path) == before);
 
     const UnexpectedMessageBox question;
     QVERIFY(window->close());
@@ -814,7 +814,7 @@ void TestViewWindow::saveTellsProgressOfFixedText()
     QVERIFY(!closed);
     QVERIFY(view->isVisible());
     QVERIFY(!view->Memo1()->isReadOnly());
-    const QByteArray closing = IsRecordFile(path) ? QByteArray(1, '\0') : QByteArray();
+    const QByteArray closing = isRecordFile(path) ? QByteArray(1, '\0') : QByteArray();
     const QByteArray saved = savedLine.repeated(lines) + closing;
     QCOMPARE(contentOf(path), saved);
     QVERIFY(!view->HasUnsavedChanges());

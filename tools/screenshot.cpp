@@ -51,7 +51,7 @@ void putCaretOnEscape(QMdiArea *area)
 int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
-    InstallTranslations(application);
+    installTranslations(application);
     const QString output = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshot.png");
     const QDir folder(QDir::home().filePath(QStringLiteral("valdrenn")));
     folder.mkpath(QStringLiteral("."));

@@ -88,7 +88,7 @@ RecordEnding endingOf(const std::array<char, 2> &lastBytes, qint64 size)
 
 } // namespace
 
-TextKind NewTextKind(TextFormat format)
+TextKind newTextKind(TextFormat format)
 {
     if (format == TextFormat::Records)
         return {format, TextEncoding::ofRecords(), recordLineBreak, RecordEnding::ClosingZero};
@@ -134,7 +134,7 @@ TextMeasure TextMeasurer::finish()
     TextCounter counter{measure, lineLength, lineBreaks};
     if (format == TextFormat::Records) {
         scanRecordFile(state, {}, true, counter);
-        measure.kind = NewTextKind(format);
+        measure.kind = newTextKind(format);
         measure.kind.ending = endingOf(lastBytes, size);
     } else {
         scanPlainFile(state, {}, true, counter);

@@ -47,7 +47,7 @@ struct TextKind
 // The kind of a file that the program starts: plain text is UTF-8 with LF
 // line breaks; record text is Windows-1252 with CR LF, and the file ends with the
 // closing 0 byte, as files written from lines do.
-TextKind NewTextKind(TextFormat format);
+TextKind newTextKind(TextFormat format);
 
 // Where a scan of text handed over piece after piece stands. Pieces may be
 // split anywhere: what the scan needs to see beyond a piece's end (the start

@@ -128,7 +128,7 @@ private:
 // millions of bytes long.
 void paintByteCharacters(QsciScintilla *editor, const QRect &area)
 {
-    const TextEncoding encoding = EncodingOf(editor);
+    const TextEncoding encoding = encodingOf(editor);
     if (!encoding.hasByteCharacters())
         return;
     const Redrawn redrawn = redrawnOf(encoding);

@@ -112,7 +112,7 @@ void EditMemory::refuse(Change change)
     const QString message = change == Change::Replaces
                                 ? QCoreApplication::translate("EditMemory", "Not enough memory to change the text")
                                 : QCoreApplication::translate("EditMemory", "Not enough memory to copy the text");
-    QTimer::singleShot(0, editor, [window, message] { ShowErrorBox(window, message); });
+    QTimer::singleShot(0, editor, [window, message] { showErrorBox(window, message); });
 }
 
 void EditMemory::run(Change change, const std::function<Insertion()> &measure, const std::function<void()> &edit)

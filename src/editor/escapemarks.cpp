@@ -156,7 +156,7 @@ void EscapeMarks::markLine(long line)
     send(editor, Sci::SCI_INDICATORCLEARRANGE, static_cast<unsigned long>(start), end - start);
     const QByteArray text = textRange(editor, start, end);
     for (qsizetype at = text.indexOf('<'); at >= 0; at = text.indexOf('<', at + 1)) {
-        if (const std::optional<TextEscape> escape = EscapeAt(text, at))
+        if (const std::optional<TextEscape> escape = escapeAt(text, at))
             send(editor, Sci::SCI_INDICATORFILLRANGE, static_cast<unsigned long>(start + at), escape->length);
     }
 }

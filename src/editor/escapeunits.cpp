@@ -31,7 +31,7 @@ std::optional<TextEscape> escapeHolding(const QsciScintillaBase *editor, long po
     const long end = std::min(position + long(LongestEscape), send(editor, Sci::SCI_GETLINEENDPOSITION, line));
     if (position >= end)
         return std::nullopt;
-    std::optional<TextEscape> escape = EscapeHolding(textRange(editor, start, end), position - start);
+    std::optional<TextEscape> escape = escapeHolding(textRange(editor, start, end), position - start);
     if (escape)
         escape->start += start;
     return escape;

@@ -130,7 +130,7 @@ protected:
 const EditorBytes *ownBytesFor(const QsciScintillaBase *editor, const QMimeData *source)
 {
     const auto *own = dynamic_cast<const EditorBytes *>(source);
-    return own && own->encoding == EncodingOf(editor) ? own : nullptr;
+    return own && own->encoding == encodingOf(editor) ? own : nullptr;
 }
 
 // An Alt key that reaches the editor is one that no menu or command took: it
@@ -162,10 +162,10 @@ QMimeData *MemoEditor::toMimeData(const QByteArray &text, bool rectangular) cons
     // that the control makes of it as Latin-1.
     if (rectangular) {
         QMimeData *data = QsciScintilla::toMimeData(text, rectangular);
-        data->setText(EncodingOf(this).decode(text));
+        data->setText(encodingOf(this).decode(text));
         return data;
     }
-    return new EditorBytes(text, EncodingOf(this));
+    return new EditorBytes(text, encodingOf(this));
 }
 
 // The control would make other text into its bytes as Latin-1.
@@ -178,7 +178,7 @@ QByteArray MemoEditor::fromMimeData(const QMimeData *source, bool &rectangular) 
         bytes = bytesOfText(this, source->text()).value_or(bytes);
     if (!recordText)
         return bytes;
-    return RecordTextOfInput(bytes).value_or(bytes);
+    return recordTextOfInput(bytes).value_or(bytes);
 }
 
 bool MemoEditor::canInsertFromMimeData(const QMimeData *source) const
@@ -197,7 +197,7 @@ std::optional<QByteArray> MemoEditor::bytesToInsert(const QString &text, const Q
     }
     if (!recordText)
         return bytes;
-    return RecordTextOfInput(*bytes).value_or(*bytes);
+    return recordTextOfInput(*bytes).value_or(*bytes);
 }
 
 // A key types the text that the document takes for its text.
@@ -261,7 +261,7 @@ void failMemoCapacity(const QString &reason)
 
 MemoEditor::MemoEditor(QWidget *parent) : QsciScintilla(parent), bulk(new BulkEdits(this))
 {
-    setTextKind(this, NewTextKind(TextFormat::PlainText));
+    setTextKind(this, newTextKind(TextFormat::PlainText));
     setWrapMode(QsciScintilla::WrapNone);
     setMargins(0);
     // The text keeps a little room from the window's left edge.
@@ -346,12 +346,12 @@ void MemoEditor::paste()
 // reported here, since undo comes from Qt's key and menu handling.
 void MemoEditor::undo()
 {
-    RunReportingErrors(window(), [this] { memory.run(EditMemory::Change::Replaces, {}, [this] { bulk->undo(); }); });
+    runReportingErrors(window(), [this] { memory.run(EditMemory::Change::Replaces, {}, [this] { bulk->undo(); }); });
 }
 
 void MemoEditor::redo()
 {
-    RunReportingErrors(window(), [this] { memory.run(EditMemory::Change::Replaces, {}, [this] { bulk->redo(); }); });
+    runReportingErrors(window(), [this] { memory.run(EditMemory::Change::Replaces, {}, [this] { bulk->redo(); }); });
 }
 
 void MemoEditor::clear()

@@ -46,4 +46,4 @@ private:
 
 // The whole content of a regular file; fails as RegularFileReader does, or
 // with "Not enough memory to open file <path>".
-QByteArray ReadWholeFile(const QString &path);
+QByteArray readWholeFile(const QString &path);

@@ -63,7 +63,7 @@ private:
 // file (an empty stamp: no file), looked at once the save holds the file:
 // an existing file with another stamp fails with FileChangedError before
 // anything is written. A file that is gone by then is made again.
-FileStamp ReplaceFileContent(const QString &path, const ContentSize &size,
+FileStamp replaceFileContent(const QString &path, const ContentSize &size,
                              const std::function<void(const ByteSink &)> &produce,
                              const std::optional<FileStamp> &replaced = std::nullopt);
-FileStamp ReplaceFileContent(const QString &path, QByteArrayView content);
+FileStamp replaceFileContent(const QString &path, QByteArrayView content);

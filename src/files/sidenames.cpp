@@ -119,7 +119,7 @@ int filesSpelled(const QByteArray &folder, QByteArray name, QByteArrayView rest)
 
 } // namespace
 
-QByteArray UniqueSuffix()
+QByteArray uniqueSuffix()
 {
     QByteArray suffix(UniqueSuffixLength, Qt::Uninitialized);
     for (char &letter : suffix)
@@ -127,7 +127,7 @@ QByteArray UniqueSuffix()
     return suffix;
 }
 
-bool IsUniqueSuffix(QByteArrayView text)
+bool isUniqueSuffix(QByteArrayView text)
 {
     if (text.size() != UniqueSuffixLength)
         return false;
@@ -137,19 +137,19 @@ bool IsUniqueSuffix(QByteArrayView text)
     return true;
 }
 
-Place BesideFile(const QByteArray &target)
+Place besideFile(const QByteArray &target)
 {
-    const QByteArray folder = FolderOf(target);
-    return {folder, '.' + keepingStart(NameOf(target), nameLimitOf(folder) - 1 - LongestEnding)};
+    const QByteArray folder = folderOf(target);
+    return {folder, '.' + keepingStart(nameOf(target), nameLimitOf(folder) - 1 - LongestEnding)};
 }
 
 // Named after the file's full path, each "/" made "%", after a hash of the
 // path's own bytes: "%" in a name and "/" read the same, the hash tells them
 // apart. The start of the path gives way where the name would be too long.
-Place InCacheFolder(const QByteArray &target, bool make, int *makeError)
+Place inCacheFolder(const QByteArray &target, bool make, int *makeError)
 {
     const QByteArray folder = cacheFolder(make, makeError);
-    const QByteArray canonical = CanonicalFolderPath(target);
+    const QByteArray canonical = canonicalFolderPath(target);
     const qsizetype room = nameLimitOf(folder) - LongestEnding - HashLength - 1;
     QByteArray spelled = spelledWithPercents(canonical);
     qsizetype start = std::max<qsizetype>(0, spelled.size() - room);
@@ -160,29 +160,29 @@ Place InCacheFolder(const QByteArray &target, bool make, int *makeError)
 
 // The name that copies in the cache folder had before: the path with each
 // "/" made "%" alone, which a path that has "%" where another has "/" shares.
-Place InCacheFolderAsBefore(const QByteArray &target)
+Place inCacheFolderAsBefore(const QByteArray &target)
 {
     const QByteArray folder = cacheFolder(false);
-    return {folder, keepingEnd(spelledWithPercents(CanonicalFolderPath(target)), nameLimitOf(folder) - LongestEnding)};
+    return {folder, keepingEnd(spelledWithPercents(canonicalFolderPath(target)), nameLimitOf(folder) - LongestEnding)};
 }
 
-bool AloneInNameAsBefore(const QByteArray &target)
+bool aloneInNameAsBefore(const QByteArray &target)
 {
-    const QByteArray canonical = CanonicalFolderPath(target);
+    const QByteArray canonical = canonicalFolderPath(target);
     return canonical.startsWith('/') && filesSpelled({}, {}, spelledWithPercents(canonical).sliced(1)) == 1;
 }
 
-std::optional<SideName> SideNameOf(QByteArrayView name, QByteArrayView mark)
+std::optional<SideName> sideNameOf(QByteArrayView name, QByteArrayView mark)
 {
     const qsizetype stemSize = name.size() - mark.size() - UniqueSuffixLength;
-    if (stemSize <= 0 || name.sliced(stemSize, mark.size()) != mark || !IsUniqueSuffix(name.sliced(stemSize + mark.size())))
+    if (stemSize <= 0 || name.sliced(stemSize, mark.size()) != mark || !isUniqueSuffix(name.sliced(stemSize + mark.size())))
         return std::nullopt;
     return SideName{name.first(stemSize).toByteArray(), name.last(UniqueSuffixLength).toByteArray()};
 }
 
-QByteArray NoteNameOf(const QByteArray &copyName)
+QByteArray noteNameOf(const QByteArray &copyName)
 {
-    const std::optional<SideName> side = SideNameOf(copyName, CrashCopyMark);
+    const std::optional<SideName> side = sideNameOf(copyName, CrashCopyMark);
     return side ? side->stem + NoteMark + side->suffix : QByteArray();
 }
 

@@ -108,7 +108,7 @@ void TfrmMain::nameSeparators()
 void TfrmMain::runCommand(Handler handler)
 {
     if (!tasks->running())
-        RunReportingErrors(this, [&] { (this->*handler)(); });
+        runReportingErrors(this, [&] { (this->*handler)(); });
 }
 
 void TfrmMain::connectCommands()
@@ -188,8 +188,8 @@ TfrmViewForm *TfrmMain::addViewWindow()
     connect(view, &TfrmViewForm::inputRefused, ui->StatusBar1,
             [bar = ui->StatusBar1](const QString &message) { bar->showMessage(message, refusalShownMs); });
     QMdiSubWindow *window = ui->mdiArea->addSubWindow(view);
-    PlaceNewWindow(ui->mdiArea, window);
-    ShowFileInTitle(window);
+    placeNewWindow(ui->mdiArea, window);
+    showFileInTitle(window);
     tasks->follow(view);
     connect(window, &QMdiSubWindow::windowStateChanged, this, &TfrmMain::followViews);
     connect(window, &QObject::destroyed, this, &TfrmMain::followViews);
@@ -228,7 +228,7 @@ void TfrmMain::followFileOnDisk()
     if (QApplication::activeModalWidget() || QApplication::activePopupWidget() || !isActiveWindow())
         return;
     if (TfrmViewForm *view = ActiveView())
-        RunReportingErrors(this, [&] { view->FollowFileOnDisk(loadOptions); });
+        runReportingErrors(this, [&] { view->FollowFileOnDisk(loadOptions); });
 }
 
 // Files that come while another loads or saves, dropped or from the command
@@ -239,12 +239,12 @@ void TfrmMain::OpenFiles(const QStringList &paths)
         return;
     for (const QString &path : paths) {
         const FileOpening opening(this, path);
-        RunReportingErrors(this, [&] {
+        runReportingErrors(this, [&] {
             TfrmViewForm *view = nullptr;
             try {
                 view = addViewWindow();
             } catch (const std::bad_alloc &) {
-                throw NoMemoryToOpen(path);
+                throw noMemoryToOpen(path);
             }
             opening.loadInto(view, loadOptions);
         });
@@ -354,7 +354,7 @@ void TfrmMain::mnuGoToClick()
 
 void TfrmMain::mnuAboutClick()
 {
-    QMessageBox box(QMessageBox::NoIcon, ApplicationTitle(),
+    QMessageBox box(QMessageBox::NoIcon, applicationTitle(),
                     tr("Valdrenn Biography Editor\r\n\r\n"
                        "written by the Valdrenn Bio Editor authors\r\n"
                        "bioedit@example.org"),
@@ -365,12 +365,12 @@ void TfrmMain::mnuAboutClick()
 
 void TfrmMain::Cascade1Click()
 {
-    CascadeWindows(ui->mdiArea);
+    cascadeWindows(ui->mdiArea);
 }
 
 void TfrmMain::TileHorizontally1Click()
 {
-    TileHorizontally(ui->mdiArea);
+    tileHorizontally(ui->mdiArea);
 }
 
 // The item is named Previous1 but captioned "Next", and does what its
@@ -387,7 +387,7 @@ void TfrmMain::Next1Click()
 
 void TfrmMain::ArrangeIcons1Click()
 {
-    ArrangeIcons(ui->mdiArea);
+    arrangeIcons(ui->mdiArea);
 }
 
 // Asks every view window that is open now to close, the most recently active
@@ -428,7 +428,7 @@ bool TfrmMain::eventFilter(QObject *watched, QEvent *event)
     // size since, and their windows are placed again in the area it has now.
     if (isFirstExposure(watched, event)) {
         exposed = true;
-        CascadeWindows(ui->mdiArea);
+        cascadeWindows(ui->mdiArea);
     }
     // The editor tells of its changes when it paints: a key that comes
     // before that finds Undo and Redo as they stand.

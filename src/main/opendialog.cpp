@@ -103,7 +103,7 @@ TOpenDialog::TOpenDialog(QWidget *parent) : QFileDialog(parent)
     listFilter(selectedNameFilter());
     connect(this, &QFileDialog::filterSelected, this, &TOpenDialog::listFilter);
     connect(this, &QFileDialog::fileSelected, this,
-            [this](const QString &file) { fileName = ResolvedPath(ExactPathOfListed(file).value_or(file)); });
+            [this](const QString &file) { fileName = resolvedPath(exactPathOfListed(file).value_or(file)); });
 }
 
 // Each column of the list is as wide as what it shows, and the dialog as
@@ -197,10 +197,10 @@ QString TOpenDialog::withDefaultSuffix(const QFileInfo &typed) const
 // which is never opened, made or written in its place.
 bool TOpenDialog::isHeldExactly(const QString &chosen)
 {
-    if (ExactPathOfListed(chosen))
+    if (exactPathOfListed(chosen))
         return true;
-    const FileError refusal = OpenError(chosen, tr("the dialog cannot tell its name from one that is not UTF-8"));
-    ShowErrorBox(this, tr("%1: %2").arg(refusal.message(), refusal.reason()));
+    const FileError refusal = openError(chosen, tr("the dialog cannot tell its name from one that is not UTF-8"));
+    showErrorBox(this, tr("%1: %2").arg(refusal.message(), refusal.reason()));
     return false;
 }
 

@@ -179,7 +179,7 @@ TextKind decodeMeasured(QsciScintilla *editor, RegularFileReader &reader, TextFo
     TextDecoder decoder(format);
     QByteArray text;
     text.reserve(TextDecoder::maxTextOf(pieceSize));
-    const auto changedWhileRead = [&path] { throw OpenError(path, FileMessages::changedWhileRead()); };
+    const auto changedWhileRead = [&path] { throw openError(path, FileMessages::changedWhileRead()); };
     qint64 read = 0;
     for (QByteArrayView piece; !(piece = reader.read(buffer, pieceSize)).isEmpty();) {
         decoder.decode(piece, text);
@@ -204,7 +204,7 @@ std::optional<TextKind> fillWithPlainText(QsciScintilla *editor, RegularFileRead
 {
     EditorFiller filler(editor, reader.size(), false);
     TextMeasurer measurer(TextFormat::PlainText);
-    const auto changedWhileRead = [&path] { throw OpenError(path, FileMessages::changedWhileRead()); };
+    const auto changedWhileRead = [&path] { throw openError(path, FileMessages::changedWhileRead()); };
     qint64 read = 0;
     for (QByteArrayView piece; !(piece = reader.read(buffer, pieceSize)).isEmpty();) {
         measurer.add(piece);
@@ -259,6 +259,6 @@ LoadedFile loadFileIntoEditor(QsciScintilla *editor, const QString &path, TextFo
         return fillEditor(editor, path, format, progress, options);
     } catch (const std::bad_alloc &) {
         emptyEditor(editor);
-        throw NoMemoryToOpen(path);
+        throw noMemoryToOpen(path);
     }
 }

@@ -46,7 +46,7 @@ private:
 
 FileStamp savePlainText(const QString &path, const EditorText &text, const FileStamp &replaced, SaveReport report)
 {
-    return ReplaceFileContent(path, qint64(text.beforeGap.size() + text.afterGap.size()), [&](const ByteSink &sink) {
+    return replaceFileContent(path, qint64(text.beforeGap.size() + text.afterGap.size()), [&](const ByteSink &sink) {
         forEachPiece(text, [&](QByteArrayView piece, qint64 done) {
             sink(piece);
             report.written(done);
@@ -66,7 +66,7 @@ FileStamp saveRecords(const QString &path, const EditorText &text, RecordEnding 
         });
         return measurer.finish();
     };
-    return ReplaceFileContent(path, ContentSize::measuredIfNeeded(measure), [&](const ByteSink &sink) {
+    return replaceFileContent(path, ContentSize::measuredIfNeeded(measure), [&](const ByteSink &sink) {
         RecordEncoder encoder(ending);
         QByteArray bytes;
         bytes.reserve(RecordEncoder::maxBytesOf(savedPiece));

@@ -20,7 +20,7 @@ using SaveProgress = std::function<void(int percent)>;
 // text is read once where a new file takes the old one's place; where it is
 // written in place, it is measured first, which is the first tenth of the
 // work. Only the version of the file that `replaced` stamps is replaced, as
-// ReplaceFileContent says. Fails as ReplaceFileContent does and gives the
+// replaceFileContent says. Fails as replaceFileContent does and gives the
 // stamp of the file as written.
 FileStamp saveEditorText(QsciScintilla *editor, const QString &path, const TextKind &kind, const FileStamp &replaced,
                          const SaveProgress &progress);

@@ -52,7 +52,7 @@ QsciScintilla *TfrmViewForm::Memo1() const
 
 TextFormat TfrmViewForm::Format() const
 {
-    return IsRecordFile(fileName) ? TextFormat::Records : TextFormat::PlainText;
+    return isRecordFile(fileName) ? TextFormat::Records : TextFormat::PlainText;
 }
 
 bool TfrmViewForm::IsLoaded() const
@@ -79,7 +79,7 @@ void TfrmViewForm::LoadFile(const QString &path, const LoadOptions &options)
 // over it asks nothing unless it changes after that.
 void TfrmViewForm::RestoreFile(const QString &path, const CrashCopy &copy, const LoadOptions &options)
 {
-    const FileStamp onDisk = StampOf(path);
+    const FileStamp onDisk = stampOf(path);
     load(path, copy.path, options);
     if (loadState != LoadState::Loaded)
         return;
@@ -97,10 +97,10 @@ void TfrmViewForm::RemoveWhenSaved(const CrashCopy &copy)
 void TfrmViewForm::load(const QString &path, const QString &source, const LoadOptions &options)
 {
     fileName = path;
-    setWindowTitle(DisplayPath(path));
+    setWindowTitle(displayPath(path));
     diskStamp = {};
     outsideChange.forget();
-    kind = NewTextKind(Format());
+    kind = newTextKind(Format());
     cancelRequested = false;
     editedBeforeSave = false;
     crashCopyToRemove.reset();
@@ -155,7 +155,7 @@ void TfrmViewForm::LoadIntoEditor(const QString &source, const LoadOptions &opti
 
 void TfrmViewForm::checkWhetherReadOnly()
 {
-    readOnly = IsLoaded() && !MayWrite(fileName);
+    readOnly = IsLoaded() && !mayWrite(fileName);
     emit placeChanged();
 }
 
@@ -163,7 +163,7 @@ void TfrmViewForm::checkWhetherReadOnly()
 // creates it. One that could not be looked at may be there.
 void TfrmViewForm::SetNotLoaded(const QString &reason, const QString &source)
 {
-    if (source == fileName && IsAbsent(fileName)) {
+    if (source == fileName && isAbsent(fileName)) {
         loadState = LoadState::NewFile;
         return;
     }
@@ -246,8 +246,8 @@ void TfrmViewForm::ReloadFile(const LoadOptions &options)
 bool TfrmViewForm::SaveFile()
 {
     if (!IsLoaded())
-        throw FileError(tr("Cannot save file %1: it was not loaded").arg(DisplayPath(fileName)));
-    std::optional<FileStamp> replaced = MayOverwrite(StampOf(fileName));
+        throw FileError(tr("Cannot save file %1: it was not loaded").arg(displayPath(fileName)));
+    std::optional<FileStamp> replaced = MayOverwrite(stampOf(fileName));
     if (!replaced)
         return false;
     const auto afterSave = qScopeGuard([this] { checkWhetherReadOnly(); });
@@ -272,7 +272,7 @@ bool TfrmViewForm::SaveFile()
     ui->Memo1->setModified(false);
     if (crashCopyToRemove) {
         // One left behind is offered again at the next open, as any other.
-        if (!RemoveCrashCopy(*crashCopyToRemove))
+        if (!removeCrashCopy(*crashCopyToRemove))
             qCInfo(viewLog) << "cannot remove the crash copy" << crashCopyToRemove->path;
         crashCopyToRemove.reset();
     }
@@ -286,9 +286,9 @@ std::optional<FileStamp> TfrmViewForm::MayOverwrite(const FileStamp &onDisk)
         return onDisk;
     BringToFront();
     const bool overwrite =
-        AskYesNo(window(),
+        askYesNo(window(),
                  tr("'%1' has been changed on disk since it was opened.\r\nDo you wish to overwrite it?")
-                     .arg(DisplayPath(fileName)),
+                     .arg(displayPath(fileName)),
                  QMessageBox::No);
     return overwrite ? std::optional<FileStamp>(onDisk) : std::nullopt;
 }
@@ -369,7 +369,7 @@ void TfrmViewForm::closeEvent(QCloseEvent *event)
         return;
     }
     bool mayClose = false;
-    RunReportingErrors(window(), [&] { mayClose = FormClose(); });
+    runReportingErrors(window(), [&] { mayClose = FormClose(); });
     event->setAccepted(mayClose);
 }
 
@@ -396,7 +396,7 @@ void TfrmViewForm::BringToFront()
 
 bool TfrmViewForm::AskToSave()
 {
-    return AskYesNo(window(), tr("'%1' has been changed.\r\nDo you wish to save it?").arg(DisplayPath(fileName)),
+    return askYesNo(window(), tr("'%1' has been changed.\r\nDo you wish to save it?").arg(displayPath(fileName)),
                     QMessageBox::Yes);
 }
 
