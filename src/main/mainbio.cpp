@@ -58,7 +58,7 @@ TfrmMain::TfrmMain(QWidget *parent, const OpeningOptions &options)
     // drop target, whose filter thus sees drops first.
     tasks = new LongTaskGuard(new TaskProgressBar(ui->StatusBar1, options.progress), this);
     statusTexts = new StatusBarTexts(ui->StatusBar1);
-    findBar = new FindBar(ui->StatusBar1, tasks, [this] { return ActiveView(); }, this);
+    findBar = new FindBar(ui->StatusBar1, tasks, [this] { return activeView(); }, this);
     addToolBar(Qt::BottomToolBarArea, findBar);
     undoRedo = new UndoRedoState(ui->mnuUndo, ui->mnuRedo, this);
     connect(ui->mdiArea, &QMdiArea::subWindowActivated, this, &TfrmMain::followViews);
@@ -161,7 +161,7 @@ QList<QMdiSubWindow *> TfrmMain::mostRecentlyActiveFirst() const
 // told by being hidden: the toolkit hides one for a moment whenever it is
 // maximized, minimized or restored, and a window leaves the list as soon as
 // it agrees to close, before it is hidden and long before it is deleted.
-TfrmViewForm *TfrmMain::ActiveView() const
+TfrmViewForm *TfrmMain::activeView() const
 {
     QMdiSubWindow *window = ui->mdiArea->currentSubWindow();
     return window ? qobject_cast<TfrmViewForm *>(window->widget()) : nullptr;
@@ -170,7 +170,7 @@ TfrmViewForm *TfrmMain::ActiveView() const
 // Commands on the active view window do nothing while there is none.
 void TfrmMain::onActiveView(void (TfrmViewForm::*operation)())
 {
-    if (TfrmViewForm *view = ActiveView())
+    if (TfrmViewForm *view = activeView())
         (view->*operation)();
 }
 
@@ -202,8 +202,8 @@ TfrmViewForm *TfrmMain::addViewWindow()
 void TfrmMain::followViews()
 {
     UpdateChildren();
-    statusTexts->showView(ActiveView());
-    undoRedo->showView(ActiveView());
+    statusTexts->showView(activeView());
+    undoRedo->showView(activeView());
 }
 
 // A view window that becomes active, or is active as the program becomes
@@ -227,7 +227,7 @@ void TfrmMain::followFileOnDisk()
         return;
     if (QApplication::activeModalWidget() || QApplication::activePopupWidget() || !isActiveWindow())
         return;
-    if (TfrmViewForm *view = ActiveView())
+    if (TfrmViewForm *view = activeView())
         runReportingErrors(this, [&] { view->FollowFileOnDisk(loadOptions); });
 }
 
@@ -262,7 +262,7 @@ void TfrmMain::LoadBio()
 
 void TfrmMain::mnuSaveClick()
 {
-    if (TfrmViewForm *view = ActiveView())
+    if (TfrmViewForm *view = activeView())
         view->SaveFile();
     UpdateChildren();
 }
@@ -277,7 +277,7 @@ void TfrmMain::mnuSaveAllClick()
 
 void TfrmMain::mnuCloseClick()
 {
-    if (ActiveView())
+    if (activeView())
         ui->mdiArea->currentSubWindow()->close();
     UpdateChildren();
 }
@@ -289,7 +289,7 @@ void TfrmMain::CloseForm()
 
 void TfrmMain::ChangeFont()
 {
-    TfrmViewForm *view = ActiveView();
+    TfrmViewForm *view = activeView();
     if (!view || !fontDialog->execute())
         return;
     view->setFont(fontDialog->chosenFont());
@@ -348,7 +348,7 @@ void TfrmMain::mnuReplaceClick()
 
 void TfrmMain::mnuGoToClick()
 {
-    if (TfrmViewForm *view = ActiveView())
+    if (TfrmViewForm *view = activeView())
         GoToDialog(view, this).exec();
 }
 

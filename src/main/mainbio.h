@@ -89,7 +89,7 @@ private:
     void centreOnScreen();
     TfrmViewForm *addViewWindow();
     void followViews();
-    TfrmViewForm *ActiveView() const;
+    TfrmViewForm *activeView() const;
     void onActiveView(void (TfrmViewForm::*operation)());
     QList<QMdiSubWindow *> mostRecentlyActiveFirst() const;
     bool isFirstExposure(QObject *watched, QEvent *event) const;
