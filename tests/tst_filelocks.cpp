@@ -161,7 +161,7 @@ void TestFileLocks::secondWaitsForFirst()
     if (Hold(hold) == Hold::PastTheWait) {
         secondResult = secondProcess.outcome();
     } else {
-        QTest::qWait(LockWaitMilliseconds / 4);
+        QTest::qWait(lockWaitMilliseconds / 4);
     }
     go.send(Hold(hold) == Hold::Fail ? 'f' : 'g');
     const QString firstResult = firstProcess.outcome();
@@ -213,7 +213,7 @@ void TestFileLocks::changedWhileWaiting()
     ChildAsOrdinaryUser firstProcess([&] { save(path, firstContent, &begun, &go, seen); });
     QCOMPARE(begun.wait(), 'b');
     ChildAsOrdinaryUser secondProcess([&] { save(path, secondContent, nullptr, nullptr, seen); });
-    QTest::qWait(LockWaitMilliseconds / 4);
+    QTest::qWait(lockWaitMilliseconds / 4);
     go.send(firstFails ? 'f' : 'g');
 
     QCOMPARE(firstProcess.outcome(), firstFails ? QStringLiteral("Given up") : QStringLiteral("<no error>"));

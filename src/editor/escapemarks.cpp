@@ -18,7 +18,7 @@ constexpr int outlineAlpha = 110;
 // A line longer than this is marked only where it is in view, give or take
 // an escape's length.
 constexpr long wholeLineLimit = 4096;
-constexpr long longestEscape = LongestEscape;
+constexpr long escapeReach = longestEscape;
 
 long send(QsciScintilla *editor, unsigned int message, unsigned long wParam = 0, long lParam = 0)
 {
@@ -146,9 +146,9 @@ void EscapeMarks::markLine(long line)
         const long row = line - send(editor, Sci::SCI_GETFIRSTVISIBLELINE);
         const int y = int(row * send(editor, Sci::SCI_TEXTHEIGHT, line));
         const int width = editor->viewport()->width();
-        start = std::max(start, send(editor, Sci::SCI_POSITIONFROMPOINT, 0, y) - longestEscape);
+        start = std::max(start, send(editor, Sci::SCI_POSITIONFROMPOINT, 0, y) - escapeReach);
         end = std::min(end, send(editor, Sci::SCI_POSITIONFROMPOINT, static_cast<unsigned long>(width), y) +
-                                longestEscape);
+                                escapeReach);
     }
     if (end <= start)
         return;

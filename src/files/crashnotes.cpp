@@ -64,13 +64,13 @@ bool holdsNewContent(const QByteArray &target, const FileIdentity &identity, con
     // Where there is no memory to tell, the copy is offered as still needed.
     std::vector<char> buffer;
     try {
-        buffer.resize(CopyPieceSize);
+        buffer.resize(copyPieceSize);
     } catch (const std::bad_alloc &) {
         return false;
     }
     ContentChecksum checksum;
     for (qint64 at = 0; at < note.newSize;) {
-        const qsizetype count = readAt(file.get(), buffer.data(), qsizetype(std::min<qint64>(CopyPieceSize, note.newSize - at)), at);
+        const qsizetype count = readAt(file.get(), buffer.data(), qsizetype(std::min<qint64>(copyPieceSize, note.newSize - at)), at);
         if (count <= 0)
             return false;
         checksum.add(QByteArrayView(buffer.data(), count));

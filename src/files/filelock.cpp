@@ -18,7 +18,7 @@ LockResult tryLock(int file)
 bool lockWaiting(int file)
 {
     using Clock = std::chrono::steady_clock;
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(LockWaitMilliseconds);
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(lockWaitMilliseconds);
     for (;;) {
         const LockResult result = tryLock(file);
         if (result != LockResult::Busy)

@@ -9,14 +9,14 @@
 #include <QByteArray>
 
 // How long a load or a save waits for another one to let go of the file.
-constexpr int LockWaitMilliseconds = 2000;
+constexpr int lockWaitMilliseconds = 2000;
 
 enum class LockResult { Taken, Busy, Unsupported };
 
 // Takes the lock at once, or tells that another holds it.
 LockResult tryLock(int file);
 
-// Takes the lock, waiting up to LockWaitMilliseconds for another holder;
+// Takes the lock, waiting up to lockWaitMilliseconds for another holder;
 // false when it was held all that time.
 bool lockWaiting(int file);
 

@@ -151,7 +151,7 @@ void writeInPlace(int file, const QString &path, const QByteArray &target, const
     const qint64 oldSize = original.status.st_size;
     // Allocated before the first byte changes, so that putting the old
     // content back cannot run out of memory.
-    std::vector<char> buffer(CopyPieceSize);
+    std::vector<char> buffer(copyPieceSize);
     std::optional<CrashCopyFiles> copy;
     NoCrashCopy failure;
     const bool reserved = reserve(file, oldSize, size.value());

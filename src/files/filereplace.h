@@ -51,7 +51,7 @@ private:
 // is on disk (sidefiles.h). A link is followed and stays a link. Only
 // regular files are replaced. Fails with "Cannot create file <path>" (also
 // when another load or save of the file holds it longer than
-// LockWaitMilliseconds), "Stream write error" (a full disk, the process's
+// lockWaitMilliseconds), "Stream write error" (a full disk, the process's
 // file size limit: SIGXFSZ is ignored from the first save on, or a content
 // of a known size that produce hands over more or fewer bytes of), "Cannot
 // save file <path>: no place for a crash copy ..." (neither the file's

@@ -104,7 +104,7 @@ bool isOwn(const struct stat &status)
 std::optional<TemporaryFile> writeNote(const QByteArray &folder, const QByteArray &stem, const QByteArray &name,
                                        const QByteArray &text)
 {
-    std::optional<TemporaryFile> note = TemporaryFile::create(folder, stem + NewFileMark, 0600);
+    std::optional<TemporaryFile> note = TemporaryFile::create(folder, stem + newFileMark, 0600);
     if (note && fchmod(note->descriptor(), 0600) == 0 && writeAt(note->descriptor(), text, 0) && note->takeName(name))
         return note;
     return std::nullopt;
@@ -130,9 +130,9 @@ std::optional<CrashNote> readNote(int folder, const QByteArray &copyName)
 std::optional<CrashCopyFiles> copyInto(const Place &place, int file, const struct stat &status, qint64 newSize,
                                        char *buffer, int &error)
 {
-    std::optional<TemporaryFile> copy = TemporaryFile::create(place.folder, place.stem + NewFileMark, 0600);
+    std::optional<TemporaryFile> copy = TemporaryFile::create(place.folder, place.stem + newFileMark, 0600);
     if (!copy || fchmod(copy->descriptor(), 0600) != 0 || !copyContent(file, copy->descriptor(), status.st_size, buffer) ||
-        !copy->rename(place.stem + CrashCopyMark)) {
+        !copy->rename(place.stem + crashCopyMark)) {
         error = errno;
         return std::nullopt;
     }
@@ -243,7 +243,7 @@ bool TemporaryFile::rename(const QByteArray &prefix)
 std::optional<TemporaryFile> newFileBeside(const QByteArray &target, mode_t mode)
 {
     const Place place = besideFile(target);
-    return TemporaryFile::create(place.folder, place.stem + NewFileMark, mode);
+    return TemporaryFile::create(place.folder, place.stem + newFileMark, mode);
 }
 
 void CrashCopyFiles::noteNewContent(quint64 checksum)
@@ -294,11 +294,11 @@ std::optional<CrashCopyFiles> makeCrashCopy(int file, const struct stat &status,
 void removeStaleFiles(const QByteArray &target)
 {
     for (const Place &place : {besideFile(target), inCacheFolder(target, false)}) {
-        forEachUnheld(place, {NewFileMark, NoteMark}, [&](int folder, const SideFileFound &found) {
-            const std::optional<SideName> note = sideNameOf(found.name, NoteMark);
+        forEachUnheld(place, {newFileMark, noteMark}, [&](int folder, const SideFileFound &found) {
+            const std::optional<SideName> note = sideNameOf(found.name, noteMark);
             struct stat copy;
             const bool stale = !note || (isOwn(found.status) &&
-                                         fstatat(folder, (note->stem + CrashCopyMark + note->suffix).constData(), &copy,
+                                         fstatat(folder, (note->stem + crashCopyMark + note->suffix).constData(), &copy,
                                                  AT_SYMLINK_NOFOLLOW) != 0 &&
                                          errno == ENOENT);
             // One left behind is tried again at the next load or save.
@@ -335,8 +335,8 @@ std::optional<CrashCopy> findCrashCopy(const QString &path)
     std::optional<CrashCopy> newest;
     const auto lookIn = [&](const QByteArray &folderPath, bool inCache) {
         const auto hidden = [inCache](const QByteArray &stem) { return inCache || stem.startsWith('.'); };
-        forEachUnheld(folderPath, {CrashCopyMark}, hidden, [&](int folder, const SideFileFound &found) {
-            const QByteArray stem = sideNameOf(found.name, CrashCopyMark)->stem;
+        forEachUnheld(folderPath, {crashCopyMark}, hidden, [&](int folder, const SideFileFound &found) {
+            const QByteArray stem = sideNameOf(found.name, crashCopyMark)->stem;
             const std::optional<CrashNote> note = readNote(folder, found.name);
             const bool belongs = note ? note->file.isOf(identity)
                                       : inCache ? stem == cache.stem || namedAsBefore(stem) : stem == beside.stem;

@@ -117,7 +117,7 @@ struct NoCrashCopy
 // where it survives a crash: beside `target`, or else (a read-only folder,
 // a full disk) in the user's cache folder, owned by the saver with mode
 // 0600. Its note names the file and the size of its new content. Copied
-// through a buffer of CopyPieceSize bytes. None, and why, when neither place
+// through a buffer of copyPieceSize bytes. None, and why, when neither place
 // takes it.
 std::optional<CrashCopyFiles> makeCrashCopy(int file, const struct stat &status, qint64 newSize,
                                             const QByteArray &target, char *buffer, NoCrashCopy &failure);

@@ -14,10 +14,10 @@
 
 namespace {
 
-constexpr qsizetype HashLength = 16;
-const char SuffixLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+constexpr qsizetype hashLength = 16;
+const char suffixLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 // What follows a stem in any side file's name, at its longest.
-constexpr qsizetype LongestEnding = qsizetype(sizeof CrashCopyMark - 1) + UniqueSuffixLength;
+constexpr qsizetype longestEnding = qsizetype(sizeof crashCopyMark - 1) + uniqueSuffixLength;
 
 bool isContinuation(char byte)
 {
@@ -26,7 +26,7 @@ bool isContinuation(char byte)
 
 QByteArray hashOf(const QByteArray &text)
 {
-    return QCryptographicHash::hash(text, QCryptographicHash::Sha1).toHex().left(HashLength);
+    return QCryptographicHash::hash(text, QCryptographicHash::Sha1).toHex().left(hashLength);
 }
 
 // At most `room` bytes: the text, or its start, cut between characters, and
@@ -35,7 +35,7 @@ QByteArray keepingStart(const QByteArray &text, qsizetype room)
 {
     if (text.size() <= room)
         return text;
-    qsizetype kept = room - HashLength - 1;
+    qsizetype kept = room - hashLength - 1;
     while (kept > 0 && isContinuation(text[kept]))
         --kept;
     return text.left(kept) + '~' + hashOf(text);
@@ -46,7 +46,7 @@ QByteArray keepingEnd(const QByteArray &text, qsizetype room)
 {
     if (text.size() <= room)
         return text;
-    qsizetype start = text.size() - (room - HashLength - 1);
+    qsizetype start = text.size() - (room - hashLength - 1);
     while (start < text.size() && isContinuation(text[start]))
         ++start;
     return hashOf(text) + '~' + text.mid(start);
@@ -121,18 +121,18 @@ int filesSpelled(const QByteArray &folder, QByteArray name, QByteArrayView rest)
 
 QByteArray uniqueSuffix()
 {
-    QByteArray suffix(UniqueSuffixLength, Qt::Uninitialized);
+    QByteArray suffix(uniqueSuffixLength, Qt::Uninitialized);
     for (char &letter : suffix)
-        letter = SuffixLetters[QRandomGenerator::global()->bounded(int(sizeof SuffixLetters) - 1)];
+        letter = suffixLetters[QRandomGenerator::global()->bounded(int(sizeof suffixLetters) - 1)];
     return suffix;
 }
 
 bool isUniqueSuffix(QByteArrayView text)
 {
-    if (text.size() != UniqueSuffixLength)
+    if (text.size() != uniqueSuffixLength)
         return false;
     for (char letter : text)
-        if (!QByteArrayView(SuffixLetters).contains(letter))
+        if (!QByteArrayView(suffixLetters).contains(letter))
             return false;
     return true;
 }
@@ -140,7 +140,7 @@ bool isUniqueSuffix(QByteArrayView text)
 Place besideFile(const QByteArray &target)
 {
     const QByteArray folder = folderOf(target);
-    return {folder, '.' + keepingStart(nameOf(target), nameLimitOf(folder) - 1 - LongestEnding)};
+    return {folder, '.' + keepingStart(nameOf(target), nameLimitOf(folder) - 1 - longestEnding)};
 }
 
 // Named after the file's full path, each "/" made "%", after a hash of the
@@ -150,7 +150,7 @@ Place inCacheFolder(const QByteArray &target, bool make, int *makeError)
 {
     const QByteArray folder = cacheFolder(make, makeError);
     const QByteArray canonical = canonicalFolderPath(target);
-    const qsizetype room = nameLimitOf(folder) - LongestEnding - HashLength - 1;
+    const qsizetype room = nameLimitOf(folder) - longestEnding - hashLength - 1;
     QByteArray spelled = spelledWithPercents(canonical);
     qsizetype start = std::max<qsizetype>(0, spelled.size() - room);
     while (start < spelled.size() && isContinuation(spelled[start]))
@@ -163,7 +163,7 @@ Place inCacheFolder(const QByteArray &target, bool make, int *makeError)
 Place inCacheFolderAsBefore(const QByteArray &target)
 {
     const QByteArray folder = cacheFolder(false);
-    return {folder, keepingEnd(spelledWithPercents(canonicalFolderPath(target)), nameLimitOf(folder) - LongestEnding)};
+    return {folder, keepingEnd(spelledWithPercents(canonicalFolderPath(target)), nameLimitOf(folder) - longestEnding)};
 }
 
 bool aloneInNameAsBefore(const QByteArray &target)
@@ -174,15 +174,15 @@ bool aloneInNameAsBefore(const QByteArray &target)
 
 std::optional<SideName> sideNameOf(QByteArrayView name, QByteArrayView mark)
 {
-    const qsizetype stemSize = name.size() - mark.size() - UniqueSuffixLength;
+    const qsizetype stemSize = name.size() - mark.size() - uniqueSuffixLength;
     if (stemSize <= 0 || name.sliced(stemSize, mark.size()) != mark || !isUniqueSuffix(name.sliced(stemSize + mark.size())))
         return std::nullopt;
-    return SideName{name.first(stemSize).toByteArray(), name.last(UniqueSuffixLength).toByteArray()};
+    return SideName{name.first(stemSize).toByteArray(), name.last(uniqueSuffixLength).toByteArray()};
 }
 
 QByteArray noteNameOf(const QByteArray &copyName)
 {
-    const std::optional<SideName> side = sideNameOf(copyName, CrashCopyMark);
-    return side ? side->stem + NoteMark + side->suffix : QByteArray();
+    const std::optional<SideName> side = sideNameOf(copyName, crashCopyMark);
+    return side ? side->stem + noteMark + side->suffix : QByteArray();
 }
 

@@ -9,12 +9,12 @@
 
 #include <optional>
 
-inline constexpr char NewFileMark[] = ".new-";
-inline constexpr char CrashCopyMark[] = ".crash-copy-";
-// As long as CrashCopyMark, so that a copy's note fits wherever it does.
-inline constexpr char NoteMark[] = ".crash-note-";
-static_assert(sizeof NoteMark == sizeof CrashCopyMark);
-inline constexpr qsizetype UniqueSuffixLength = 6;
+inline constexpr char newFileMark[] = ".new-";
+inline constexpr char crashCopyMark[] = ".crash-copy-";
+// As long as crashCopyMark, so that a copy's note fits wherever it does.
+inline constexpr char noteMark[] = ".crash-note-";
+static_assert(sizeof noteMark == sizeof crashCopyMark);
+inline constexpr qsizetype uniqueSuffixLength = 6;
 
 // A unique suffix, made at random.
 QByteArray uniqueSuffix();

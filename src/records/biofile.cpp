@@ -126,7 +126,7 @@ std::optional<TextEscape> escapeAt(QByteArrayView text, qsizetype position)
 
 std::optional<TextEscape> escapeHolding(QByteArrayView text, qsizetype position)
 {
-    for (qsizetype from = std::max<qsizetype>(0, position - LongestEscape + 1); from <= position; ++from) {
+    for (qsizetype from = std::max<qsizetype>(0, position - longestEscape + 1); from <= position; ++from) {
         const std::optional<TextEscape> escape = escapeAt(text, from);
         if (escape && from + escape->length > position)
             return escape;

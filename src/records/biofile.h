@@ -41,7 +41,7 @@ struct TextEscape
 };
 
 // The longest escape, "<255>".
-inline constexpr qsizetype LongestEscape = 5;
+inline constexpr qsizetype longestEscape = 5;
 
 // The escape that starts at `position` of text, if one does; an escape cut
 // off by the end of text is none.

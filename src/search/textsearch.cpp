@@ -24,9 +24,9 @@ std::optional<TextEscape> escapeHolding(const SplitText &text, qsizetype positio
 {
     if (position < 0 || position >= text.size())
         return std::nullopt;
-    char window[2 * LongestEscape];
-    const qsizetype start = std::max<qsizetype>(0, position - (LongestEscape - 1));
-    const qsizetype end = std::min(text.size(), position + LongestEscape);
+    char window[2 * longestEscape];
+    const qsizetype start = std::max<qsizetype>(0, position - (longestEscape - 1));
+    const qsizetype end = std::min(text.size(), position + longestEscape);
     text.copy(start, end, window);
     std::optional<TextEscape> escape = ::escapeHolding(QByteArrayView(window, end - start), position - start);
     if (escape)
