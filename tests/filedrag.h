@@ -8,8 +8,10 @@
 #include <QWidget>
 
 // Drags data onto a widget at a point as the platform does: enter, move,
-// then the drop. Tells whether each was taken, the drop as a copy.
-inline QList<bool> dragAndDrop(QWidget *target, QPoint at, const QMimeData &data, Qt::DropActions actions)
+// then the drop. Tells whether each was taken, the drop as a copy. Given a
+// window rather than a widget, the window finds the widget under the point
+// that takes drops, as it does for the platform's own drags.
+inline QList<bool> dragAndDrop(QObject *target, QPoint at, const QMimeData &data, Qt::DropActions actions)
 {
     QDragEnterEvent enter(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(target, &enter);

@@ -18,7 +18,6 @@
 #include <fcntl.h>
 #include <memory>
 #include <poll.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 const qsizetype Megabyte = 1 << 20;
@@ -41,21 +40,6 @@ inline QByteArray path8(const QString &path)
 inline QStringList filesIn(const QString &folder)
 {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-}
-
-// What tells a file system node from any other state of it.
-inline QString nodeStatusOf(const QString &path)
-{
-    struct stat status;
-    if (lstat(path8(path).constData(), &status) != 0)
-        return QStringLiteral("<none>");
-    return QStringLiteral("mode %1 inode %2 device %3 size %4 modified %5.%6")
-        .arg(status.st_mode, 0, 8)
-        .arg(status.st_ino)
-        .arg(status.st_rdev)
-        .arg(status.st_size)
-        .arg(status.st_mtim.tv_sec)
-        .arg(status.st_mtim.tv_nsec);
 }
 
 // The start of the names of a file's crash copies in the cache folder: a

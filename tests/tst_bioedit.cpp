@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "commandoptions.h"
+#include "keptfile.h"
 #include "realprogram.h"
 
 #include <QtTest>
@@ -104,6 +105,7 @@ void TestProgram::altKeys()
     const QDir work(program.workingDirectory());
     writeContent(work.filePath(QStringLiteral("yes.txt")), "yes");
     writeContent(work.filePath(QStringLiteral("no.txt")), "no");
+    const KeptFile no(work.filePath(QStringLiteral("no.txt")));
     QVERIFY(start({QStringLiteral("no.txt"), QStringLiteral("yes.txt")}));
     QVERIFY(hasKeyboard(QStringLiteral("Valdrenn Bio Editor")));
 
@@ -117,7 +119,7 @@ void TestProgram::altKeys()
     QVERIFY(hasKeyboard(QStringLiteral("Confirm")) && keys({QStringLiteral("alt+n")}));
     QVERIFY(hasKeyboard(QStringLiteral("Valdrenn Bio Editor")));
     QVERIFY(endsOnCtrlF4());
-    QCOMPARE(contentOf(work.filePath(QStringLiteral("no.txt"))), "no"_ba);
+    QVERIFY(no.isAsItWas());
 }
 
 // The program ends when its window closes, also after the open dialog has

@@ -155,6 +155,8 @@ void TestCrashCopies::foundForEveryName_data()
 void TestCrashCopies::foundForEveryName()
 {
     QFETCH(bool, inCache);
+    if (inCache && !runningAsRoot())
+        QSKIP("a folder that the ordinary user may not write needs root");
     const QString folder = saveCase.folderFor(!inCache, QStringLiteral("one"));
     const QString otherFolder = inCache ? saveCase.folderFor(false, QStringLiteral("two")) : folder;
     const QString path = userFile(folder + QStringLiteral("/a.txt"));
@@ -186,6 +188,8 @@ void TestCrashCopies::cacheNamesAreOneToOne()
 {
     QFETCH(QString, killed);
     QFETCH(QString, other);
+    if (!runningAsRoot())
+        QSKIP("a folder that the ordinary user may not write needs root");
     const QString folder = saveCase.folderFor(false, QStringLiteral("x"));
     QVERIFY(QDir().mkdir(folder + QStringLiteral("/a")));
     for (const QString &name : {killed, other})

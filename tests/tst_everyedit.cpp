@@ -4,6 +4,7 @@
 #include "editortext.h"
 #include "filedrag.h"
 #include "mainbio.h"
+#include "mainwindowcase.h"
 #include "testfiles.h"
 #include "viewchld.h"
 #include "viewwindows.h"
@@ -18,7 +19,6 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QStatusBar>
-#include <QTemporaryDir>
 #include <QToolBar>
 #include <QtTest>
 
@@ -81,7 +81,7 @@ QByteArray recordFile(const QByteArrayList &records)
 
 } // namespace
 
-class TestEveryEdit : public QObject
+class TestEveryEdit : public QObject, private MainWindowCase
 {
     Q_OBJECT
 
@@ -97,7 +97,6 @@ private slots:
     void escapesStayMarkedAfterBulkEdits();
 
 private:
-    QMdiArea *area() const { return window->findChild<QMdiArea *>(); }
     QToolBar *findBar() const { return window->findChild<QToolBar *>(QStringLiteral("findBar")); }
     template <typename Widget>
     Widget *barPart(const char *name) const
@@ -113,28 +112,22 @@ private:
     void replaceWithBar(const QString &search, const QString &replacement, const char *button, int clicks);
     void focusBarPart(const char *name);
 
-    QTemporaryDir dir;
     int opened = 0;
-    std::unique_ptr<TfrmMain> window;
 };
 
 void TestEveryEdit::initTestCase()
 {
-    QVERIFY(dir.isValid());
-    qputenv("HOME", QFile::encodeName(dir.path()));
+    useOwnHome();
 }
 
 void TestEveryEdit::init()
 {
-    window = std::make_unique<TfrmMain>();
-    window->resize(900, 700);
-    window->show();
-    QVERIFY(QTest::qWaitForWindowActive(window.get(), windowStepTimeout));
+    openMainWindow({}, QSize(900, 700));
 }
 
 void TestEveryEdit::cleanup()
 {
-    closeUnasked(window);
+    closeMainWindow();
 }
 
 TfrmViewForm *TestEveryEdit::open(const QString &path, const QByteArray &content)

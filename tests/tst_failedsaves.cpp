@@ -1,15 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editortext.h"
+#include "keptfile.h"
 #include "savecases.h"
 #include "steps.h"
 #include "testfiles.h"
 #include "viewchld.h"
+#include "viewareacase.h"
 
 #include <Qsci/qsciscintilla.h>
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <sys/resource.h>
@@ -18,7 +19,7 @@
 // where a record file's text goes to the disk in one pass, or written in
 // place, where it is measured first. The old file stays as it was and the
 // editor keeps the edited text, unsaved.
-class TestFailedSaves : public QObject
+class TestFailedSaves : public QObject, private ViewAreaCase
 {
     Q_OBJECT
 
@@ -28,10 +29,6 @@ private slots:
 
     void fileSizeLimitMidway_data();
     void fileSizeLimitMidway();
-
-private:
-    QTemporaryDir dir;
-    QMdiArea *area = nullptr;
 };
 
 namespace {
@@ -62,17 +59,12 @@ private:
 
 void TestFailedSaves::init()
 {
-    area = new QMdiArea;
-    area->resize(800, 600);
-    area->show();
-    QVERIFY(QTest::qWaitForWindowActive(area, windowStepTimeout));
+    openArea();
 }
 
 void TestFailedSaves::cleanup()
 {
-    for (TfrmViewForm *view : area->findChildren<TfrmViewForm *>())
-        view->Memo1()->setModified(false);
-    delete area;
+    closeArea();
 }
 
 void TestFailedSaves::fileSizeLimitMidway_data()
@@ -103,12 +95,12 @@ void TestFailedSaves::fileSizeLimitMidway()
         names.append(QStringLiteral("other name"));
         names.sort();
     }
+    const KeptFile kept(path);
     auto *view = new TfrmViewForm;
     area->addSubWindow(view)->show();
     view->LoadFile(path);
     typeAtEnd(view, QStringLiteral("+"));
     const QByteArray edited = editorText(view);
-    const QString before = nodeStatusOf(path);
 
     QString outcome;
     {
@@ -118,8 +110,7 @@ void TestFailedSaves::fileSizeLimitMidway()
     }
 
     QCOMPARE(outcome, QStringLiteral("Stream write error"));
-    QVERIFY(contentOf(path) == old);
-    QCOMPARE(nodeStatusOf(path), before);
+    QVERIFY(kept.isAsItWas());
     QCOMPARE(filesIn(folder), names);
     QVERIFY(editorText(view) == edited);
     QVERIFY(view->Memo1()->isModified());

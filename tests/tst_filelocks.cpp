@@ -4,6 +4,7 @@
 #include "fileread.h"
 #include "filereplace.h"
 #include "filelock.h"
+#include "keptfile.h"
 #include "savecases.h"
 #include "testfiles.h"
 
@@ -142,6 +143,7 @@ void TestFileLocks::secondWaitsForFirst()
         QCOMPARE(link(path8(path).constData(), path8(folder + QStringLiteral("/other.dat")).constData()), 0);
         names << QStringLiteral("other.dat");
     }
+    const KeptFile kept(path);
     const Signal begun, go;
 
     ChildAsOrdinaryUser firstProcess([&] {
@@ -170,8 +172,10 @@ void TestFileLocks::secondWaitsForFirst()
 
     QCOMPARE(firstResult, QString(firstOutcome).replace(QStringLiteral("<path>"), path));
     QCOMPARE(secondResult, QString(secondOutcome).replace(QStringLiteral("<path>"), path));
-    const QByteArray expected = onDisk == QLatin1String("first") ? firstContent : onDisk == QLatin1String("second") ? secondContent : old;
-    QVERIFY2(contentOf(path) == expected, qPrintable(onDisk));
+    if (onDisk == QLatin1String("old"))
+        QVERIFY(kept.isAsItWas());
+    else
+        QVERIFY2(contentOf(path) == (onDisk == QLatin1String("first") ? firstContent : secondContent), qPrintable(onDisk));
     QCOMPARE(filesIn(folder), names);
     QCOMPARE(saveCase.crashCopiesInCache(), QStringList());
 }

@@ -4,6 +4,7 @@
 #include "dialogs.h"
 #include "editortext.h"
 #include "mainbio.h"
+#include "mainwindowcase.h"
 #include "pathbytes.h"
 #include "savecases.h"
 #include "testfiles.h"
@@ -22,7 +23,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QStatusBar>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <filesystem>
@@ -68,7 +68,7 @@ const QString lookAlikeName = QStringLiteral("\uFFFD.txt");
 
 // What opening a file goes through before its window shows it: a crash copy
 // of it, its permissions, and a name that the open dialog chose or typed.
-class TestFileOpening : public QObject
+class TestFileOpening : public QObject, private MainWindowCase
 {
     Q_OBJECT
 
@@ -88,21 +88,17 @@ private slots:
     void dialogResolvesDots();
 
 private:
-    QMdiArea *area() const { return window->findChild<QMdiArea *>(); }
     // Runs Open with Ctrl+O; `inDialog` gets the dialog once it has the keyboard.
     [[nodiscard]] bool runOpen(const std::function<void(QFileDialog *)> &inDialog);
     void save();
 
-    QTemporaryDir dir;
     QString valdrenn;
-    std::unique_ptr<TfrmMain> window;
 };
 
 void TestFileOpening::initTestCase()
 {
-    QVERIFY(dir.isValid());
+    useOwnHome(QStringLiteral("home"));
     QVERIFY(letOrdinaryUserIn(dir.path()));
-    qputenv("HOME", QFile::encodeName(dir.filePath(QStringLiteral("home"))));
     qputenv("XDG_CACHE_HOME", QFile::encodeName(dir.filePath(QStringLiteral("cache"))));
 }
 
@@ -115,14 +111,12 @@ void TestFileOpening::init()
     removeTree(dir.filePath(QStringLiteral("home")));
     removeTree(dir.filePath(QStringLiteral("cache")));
     QVERIFY(QDir().mkpath(valdrenn));
-    window = std::make_unique<TfrmMain>();
-    window->show();
-    QVERIFY(QTest::qWaitForWindowActive(window.get(), windowStepTimeout));
+    openMainWindow();
 }
 
 void TestFileOpening::cleanup()
 {
-    closeUnasked(window);
+    closeMainWindow();
 }
 
 bool TestFileOpening::runOpen(const std::function<void(QFileDialog *)> &inDialog)

@@ -4,6 +4,7 @@
 #include "filestatus.h"
 #include "filereplace.h"
 #include "hangbound.h"
+#include "keptfile.h"
 #include "savecases.h"
 #include "testfiles.h"
 
@@ -39,43 +40,6 @@ namespace {
 QByteArray oldRecordFile()
 {
     return "old record\0"_ba.repeated(2000) + '\0';
-}
-
-// Ownership and mode, as "uid:gid mode".
-QString ownershipOf(const QString &path)
-{
-    struct stat status;
-    if (lstat(path8(path).constData(), &status) != 0)
-        return QStringLiteral("<none>");
-    return QStringLiteral("%1:%2 %3")
-        .arg(status.st_uid)
-        .arg(status.st_gid)
-        .arg(status.st_mode & ALLPERMS, 4, 8, QLatin1Char('0'));
-}
-
-QStringList snapshotOf(const QString &folder)
-{
-    QStringList snapshot;
-    const QDir dir(folder);
-    for (const QString &name : dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name))
-        snapshot << name + QStringLiteral(": ") + nodeStatusOf(dir.filePath(name));
-    return snapshot;
-}
-
-QMap<QByteArray, QByteArray> attributesOf(const QString &path)
-{
-    QMap<QByteArray, QByteArray> attributes;
-    QByteArray names(65536, Qt::Uninitialized);
-    const ssize_t length = llistxattr(path8(path).constData(), names.data(), size_t(names.size()));
-    names.truncate(std::max<ssize_t>(length, 0));
-    for (const QByteArray &name : names.split('\0')) {
-        if (name.isEmpty())
-            continue;
-        QByteArray value(65536, Qt::Uninitialized);
-        value.truncate(std::max<ssize_t>(lgetxattr(path8(path).constData(), name.constData(), value.data(), size_t(value.size())), 0));
-        attributes.insert(name, value);
-    }
-    return attributes;
 }
 
 bool setAttribute(const QString &path, const QString &name, const QByteArray &value)
@@ -274,16 +238,17 @@ void TestFileReplace::saves()
     }
     if (readOnlyFolder)
         makeReadOnly(folder);
-    const QString before = nodeStatusOf(path);
+    const KeptFile kept(path);
 
     const QByteArray line = fullDisk ? QByteArray(200 * 1024, 'x') : "new"_ba;
     const QString outcome = outcomeOfSave(asOrdinaryUser, [&] { WriteBioLines(path, {line}); });
 
     QCOMPARE(outcome, fullDisk ? QStringLiteral("Stream write error") : QStringLiteral("<no error>"));
-    QCOMPARE(contentOf(path), fullDisk ? old : "new\0\0"_ba);
     // Left untouched, not written and put back.
     if (fullDisk)
-        QCOMPARE(nodeStatusOf(path), before);
+        QVERIFY(kept.isAsItWas());
+    else
+        QCOMPARE(contentOf(path), "new\0\0"_ba);
     QCOMPARE(filesIn(folder), QStringList{QStringLiteral("bio.dat")});
     QCOMPARE(crashCopiesInCache(), QStringList());
 }
@@ -323,7 +288,7 @@ void TestFileReplace::measuresOnlyToWriteInPlace()
         QCOMPARE(link(path8(path).constData(), path8(folder + QStringLiteral("/other.dat")).constData()), 0);
         names << QStringLiteral("other.dat");
     }
-    const QString before = nodeStatusOf(path);
+    const KeptFile kept(path);
     const QByteArray content = randomBytes(fullDisk ? 1024 * 1024 : 100 * 1000);
     int measured = 0;
 
@@ -340,9 +305,10 @@ void TestFileReplace::measuresOnlyToWriteInPlace()
 
     QCOMPARE(outcome, fullDisk ? QStringLiteral("Stream write error") : QStringLiteral("<no error>"));
     QCOMPARE(measured, inPlace ? 1 : 0);
-    QVERIFY(contentOf(path) == (fullDisk ? old : content));
     if (fullDisk)
-        QCOMPARE(nodeStatusOf(path), before);
+        QVERIFY(kept.isAsItWas());
+    else
+        QVERIFY(contentOf(path) == content);
     QCOMPARE(filesIn(folder), names);
     QCOMPARE(crashCopiesInCache(), QStringList());
 }
@@ -548,7 +514,7 @@ void TestFileReplace::keepsTheOldFileWhenWritingFails()
         QCOMPARE(link(path8(path).constData(), path8(folder + QStringLiteral("/other.dat")).constData()), 0);
         names << QStringLiteral("other.dat");
     }
-    const QString before = nodeStatusOf(path);
+    const KeptFile kept(path);
     const QByteArray piece(Megabyte, 'n');
 
     const QString result = outcomeOf([&] {
@@ -566,9 +532,8 @@ void TestFileReplace::keepsTheOldFileWhenWritingFails()
     });
 
     QCOMPARE(result, QString(outcome).replace(QStringLiteral("<path>"), path));
-    QCOMPARE(contentOf(path), old);
     // Renamed, it was not touched; in place, it was put back with its time.
-    QCOMPARE(nodeStatusOf(path), before);
+    QVERIFY(kept.isAsItWas());
     QCOMPARE(filesIn(folder), names);
     QCOMPARE(crashCopiesInCache(), QStringList());
 }
@@ -602,14 +567,15 @@ void TestFileReplace::crashCopyNeedsRoom()
     writeContent(path, old);
     QCOMPARE(link(path8(path).constData(), path8(disk + QStringLiteral("/other.dat")).constData()), 0);
     const QByteArray content(old.size(), 'n');
-    const QString before = nodeStatusOf(path);
+    const KeptFile kept(path);
 
     const QString outcome = errorOf([&] { replaceFileContent(path, content); });
 
     QCOMPARE(outcome, cacheOnTheFullDisk ? QStringLiteral("Stream write error") : QStringLiteral("<no error>"));
-    QCOMPARE(contentOf(path), cacheOnTheFullDisk ? old : content);
     if (cacheOnTheFullDisk)
-        QCOMPARE(nodeStatusOf(path), before);
+        QVERIFY(kept.isAsItWas());
+    else
+        QCOMPARE(contentOf(path), content);
     QCOMPARE(filesIn(disk), (QStringList{QStringLiteral("bio.dat"), QStringLiteral("other.dat")}));
     QCOMPARE(crashCopiesInCache(), QStringList());
 }
@@ -734,17 +700,17 @@ void TestFileReplace::keepsOwnerModeAndAttributes()
     QCOMPARE(chmod(path8(path).constData(), mode_t(mode)), 0);
     if (names == 2)
         QCOMPARE(link(path8(path).constData(), path8(folder + QStringLiteral("/other.dat")).constData()), 0);
-    const QString ownership = ownershipOf(path);
-    QCOMPARE(ownership, QStringLiteral("%1:%2 %3").arg(owner).arg(group).arg(mode, 4, 8, QLatin1Char('0')));
-    const QMap<QByteArray, QByteArray> attributes = attributesOf(path);
-    QVERIFY(attribute.isEmpty() || attributes.contains(attribute.toLatin1()));
+    const KeptFile kept(path);
+    QCOMPARE(kept.state().value(u"owner"_s), QByteArray::number(owner) + ':' + QByteArray::number(group));
+    QCOMPARE(kept.state().value(u"type and mode"_s), QByteArray::number(S_IFREG | mode, 8));
+    QVERIFY(attribute.isEmpty() || kept.state().contains(u"attribute "_s + attribute));
 
     const QString outcome = outcomeOfSave(asOrdinaryUser, [&] { WriteBioLines(path, {"new"}); });
 
     QCOMPARE(outcome, QStringLiteral("<no error>"));
     QCOMPARE(contentOf(path), "new\0\0"_ba);
-    QCOMPARE(ownershipOf(path), ownership);
-    QCOMPARE(attributesOf(path), attributes);
+    // A new file renamed into place (one name) or the same one (two).
+    QVERIFY(kept.isAsItWas({u"content"_s, u"size"_s, u"modified"_s, u"inode"_s}));
     if (names == 2)
         QCOMPARE(contentOf(folder + QStringLiteral("/other.dat")), "new\0\0"_ba);
     QCOMPARE(filesIn(folder).size(), names);
@@ -797,7 +763,7 @@ void TestFileReplace::refusesWhatItMustNotReplace()
         QVERIFY(handToOrdinaryUser(path));
         QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
     }
-    const QStringList before = snapshotOf(folder);
+    const KeptFile kept(folder);
 
     // Writing to a FIFO that no one reads would wait for ever.
     const std::optional<QString> outcome = outcomeWithinHangBound([asOrdinaryUser, path] {
@@ -806,7 +772,7 @@ void TestFileReplace::refusesWhatItMustNotReplace()
 
     QVERIFY2(outcome, "the save did not end");
     QCOMPARE(*outcome, QStringLiteral("Cannot create file ") + path);
-    QCOMPARE(snapshotOf(folder), before);
+    QVERIFY(kept.isAsItWas());
     QCOMPARE(crashCopiesInCache(), QStringList());
 }
 

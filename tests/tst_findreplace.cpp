@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "dialogs.h"
 #include "editortext.h"
+#include "filedrag.h"
 #include "gotodialog.h"
 #include "lowmemory.h"
 #include "languages.h"
 #include "mainbio.h"
+#include "mainwindowcase.h"
 #include "taskevents.h"
 #include "testfiles.h"
 #include "viewchld.h"
@@ -22,7 +24,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
-#include <QTemporaryDir>
 #include <QToolBar>
 #include <QtTest>
 
@@ -100,7 +101,7 @@ QByteArray recordFile(const QByteArrayList &records)
 
 Q_DECLARE_METATYPE(Span)
 
-class TestFindReplace : public QObject
+class TestFindReplace : public QObject, private MainWindowCase
 {
     Q_OBJECT
 
@@ -140,7 +141,6 @@ private slots:
 
 private:
     QAction *action(const char *name) const { return window->findChild<QAction *>(QLatin1String(name)); }
-    QMdiArea *area() const { return window->findChild<QMdiArea *>(); }
     QToolBar *findBar() const { return window->findChild<QToolBar *>(QStringLiteral("findBar")); }
     template <typename Widget>
     Widget *barPart(const char *name) const
@@ -159,9 +159,7 @@ private:
     void paste(const QString &text);
     void click(const char *button);
 
-    QTemporaryDir dir;
     int opened = 0;
-    std::unique_ptr<TfrmMain> window;
 };
 
 // As the program does, so that painting goes on under a limit on memory.
@@ -169,21 +167,17 @@ void TestFindReplace::initTestCase()
 {
     allocateFromOneHeap();
     keepPaintingThreads();
-    QVERIFY(dir.isValid());
-    qputenv("HOME", QFile::encodeName(dir.path()));
+    useOwnHome();
 }
 
 void TestFindReplace::init()
 {
-    window = std::make_unique<TfrmMain>();
-    window->resize(900, 700);
-    window->show();
-    QVERIFY(QTest::qWaitForWindowActive(window.get(), windowStepTimeout));
+    openMainWindow({}, QSize(900, 700));
 }
 
 void TestFindReplace::cleanup()
 {
-    closeUnasked(window);
+    closeMainWindow();
 }
 
 // Opened as from the command line, the caret at the start.
@@ -862,11 +856,7 @@ void TestFindReplace::lineEndsReplacedInARecordFile()
 // events run at each step, so that what the tests do comes while they run.
 void TestFindReplace::openWithProgressShown()
 {
-    closeUnasked(window);
-    window = std::make_unique<TfrmMain>(nullptr, OpeningOptions{LoadOptions{}, ProgressTiming{0, 0}});
-    window->resize(900, 700);
-    window->show();
-    QVERIFY(QTest::qWaitForWindowActive(window.get(), windowStepTimeout));
+    openMainWindow(OpeningOptions{LoadOptions{}, ProgressTiming{0, 0}}, QSize(900, 700));
 }
 
 namespace {
@@ -939,7 +929,7 @@ void TestFindReplace::longReplaceAllCancelled()
 }
 
 // A long Replace All that is not cancelled replaces every match; keys typed
-// while it ran do not come after it.
+// and text dragged onto the editor while it ran do not come after it.
 void TestFindReplace::longReplaceAllRunsToItsEnd()
 {
     RUN_STEP(openWithProgressShown());
@@ -949,9 +939,17 @@ void TestFindReplace::longReplaceAllRunsToItsEnd()
     RUN_STEP(openBar("Ctrl+H", QStringLiteral("(\\d)(\\d)"), QStringLiteral("r")));
     RUN_STEP(focusBarPart("replaceText"));
     typeText(QStringLiteral("\\2\\1"));
-    whenProgressReaches(window.get(), 50, [&] { QTest::keyClicks(view->Memo1(), QStringLiteral("typed")); });
+    QList<bool> dragTaken;
+    whenProgressReaches(window.get(), 50, [&] {
+        QTest::keyClicks(view->Memo1(), QStringLiteral("typed"));
+        QMimeData text;
+        text.setText(QStringLiteral("dragged"));
+        QWidget *viewport = view->Memo1()->viewport();
+        dragTaken = dragAndDrop(viewport, viewport->rect().center(), text, Qt::CopyAction | Qt::MoveAction);
+    });
     click("replaceAllButton");
 
+    QCOMPARE(dragTaken, QList<bool>({false, false, false}));
     const QByteArray replaced = QByteArray(content).replace("12", "21");
     QVERIFY(editorText(view) == replaced);
     QCOMPARE(message(), QStringLiteral("Replaced %1 matches").arg(QLocale(QLocale::English).toString(content.count("12"))));

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "dialogs.h"
 #include "mainbio.h"
+#include "mainwindowcase.h"
 #include "testfiles.h"
 #include "viewchld.h"
 
@@ -11,7 +12,6 @@
 #include <QPushButton>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -45,7 +45,7 @@ void clickRow(QListView *list, const QString &text)
 
 // The font dialog of Change View Font as the user works it: a family clicked
 // or typed into its list, perhaps a style clicked, then OK.
-class TestFontDialog : public QObject
+class TestFontDialog : public QObject, private MainWindowCase
 {
     Q_OBJECT
 
@@ -58,29 +58,22 @@ private slots:
     void styleOfChosenFamily();
 
 private:
-    QTemporaryDir dir;
-    std::unique_ptr<TfrmMain> window;
 };
 
 void TestFontDialog::initTestCase()
 {
-    QVERIFY(dir.isValid());
-    qputenv("HOME", QFile::encodeName(dir.path()));
+    useOwnHome();
 }
 
 void TestFontDialog::init()
 {
-    window = std::make_unique<TfrmMain>();
-    window->show();
-    QVERIFY(QTest::qWaitForWindowActive(window.get(), windowStepTimeout));
-    const QString path = dir.filePath(QStringLiteral("font.txt"));
-    writeContent(path, "text");
-    window->OpenFiles({path});
+    openMainWindow();
+    window->OpenFiles({file(QStringLiteral("font.txt"), "text")});
 }
 
 void TestFontDialog::cleanup()
 {
-    window.reset();
+    closeMainWindow();
 }
 
 void TestFontDialog::styleOfChosenFamily_data()

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "dialogs.h"
 #include "editortext.h"
+#include "keptfile.h"
 #include "mainbio.h"
+#include "mainwindowcase.h"
 #include "testfiles.h"
 #include "viewchld.h"
 #include "viewwindows.h"
@@ -15,14 +17,13 @@
 #include <QMenu>
 #include <QPointer>
 #include <QStatusBar>
-#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace Qt::Literals::StringLiterals;
 
 // Keys with Alt, typed where a user types them: in a view window's editor
 // and in the close question.
-class TestKeys : public QObject
+class TestKeys : public QObject, private MainWindowCase
 {
     Q_OBJECT
 
@@ -41,15 +42,13 @@ private slots:
     void clipboardKeys_data();
     void clipboardKeys();
     void zoomKeys();
+    void undoKeysRightAfterTyping();
 
 private:
-    QMdiArea *area() const { return window->findChild<QMdiArea *>(); }
     TfrmViewForm *open(const QString &name, const QByteArray &content);
 
     QString statusText(const char *label) const;
 
-    QTemporaryDir dir;
-    std::unique_ptr<TfrmMain> window;
 };
 
 QString TestKeys::statusText(const char *label) const
@@ -59,20 +58,17 @@ QString TestKeys::statusText(const char *label) const
 
 void TestKeys::initTestCase()
 {
-    QVERIFY(dir.isValid());
-    qputenv("HOME", QFile::encodeName(dir.path()));
+    useOwnHome();
 }
 
 void TestKeys::init()
 {
-    window = std::make_unique<TfrmMain>();
-    window->show();
-    QVERIFY(QTest::qWaitForWindowActive(window.get(), windowStepTimeout));
+    openMainWindow();
 }
 
 void TestKeys::cleanup()
 {
-    closeUnasked(window);
+    closeMainWindow();
 }
 
 TfrmViewForm *TestKeys::open(const QString &name, const QByteArray &content)
@@ -140,6 +136,8 @@ void TestKeys::closeQuestionKeys()
     QFETCH(bool, saved);
     TfrmViewForm *view = open(QStringLiteral("question.txt"), "text");
     QVERIFY(view);
+    const QString path = view->FileName();
+    const KeptFile kept(path);
     typeAtEnd(view, QStringLiteral("!"));
     const QPointer<TfrmViewForm> closing = view;
 
@@ -157,7 +155,10 @@ void TestKeys::closeQuestionKeys()
     QVERIFY(answeredByKey);
     QCOMPARE(question.title, QStringLiteral("Confirm"));
     QTRY_VERIFY(closing.isNull());
-    QCOMPARE(contentOf(dir.filePath(QStringLiteral("question.txt"))), saved ? "text!"_ba : "text"_ba);
+    if (saved)
+        QCOMPARE(contentOf(path), "text!"_ba);
+    else
+        QVERIFY(kept.isAsItWas());
 }
 
 void TestKeys::removedKeysChangeNothing_data()
@@ -288,6 +289,32 @@ void TestKeys::zoomKeys()
     QCOMPARE(statusText("zoomLabel"), zoomText(-2));
     QCOMPARE(editorText(view), "zoom"_ba);
     QVERIFY(!view->Modified());
+}
+
+// The editor tells of its changes as it paints, and of its saved state at
+// once. Undo and Redo typed before it has painted take back and bring again
+// what was typed all the same: here once the text was saved and its undo
+// went back before the save, so that the typing leaves it as modified as it
+// was.
+void TestKeys::undoKeysRightAfterTyping()
+{
+    TfrmViewForm *view = open(QStringLiteral("undo.txt"), "text");
+    QVERIFY(view);
+    QsciScintilla *memo = view->Memo1();
+    memo->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+    QTest::keyClicks(memo, QStringLiteral("!"));
+    QTest::keyClick(memo, Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(contentOf(view->FileName()), "text!"_ba);
+    QTest::keyClick(memo, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(editorText(view), "text"_ba);
+    QCoreApplication::processEvents();
+
+    QTest::keyClicks(memo, QStringLiteral("?"));
+    QTest::keyClick(memo, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(editorText(view), "text"_ba);
+    QTest::keyClick(memo, Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(editorText(view), "text?"_ba);
+    QCOMPARE(statusText("modifiedLabel"), u"Modified"_s);
 }
 
 QTEST_MAIN(TestKeys)

@@ -4,12 +4,12 @@
 #include "testfiles.h"
 #include "textcodec.h"
 #include "viewchld.h"
+#include "viewareacase.h"
 
 #include <Qsci/qsciscintilla.h>
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace Qt::Literals::StringLiterals;
@@ -22,7 +22,7 @@ Q_DECLARE_METATYPE(TextEncoding)
 // longest line asks for, and the encoding and line break of its text, as
 // set once the whole file has been seen. Read in small pieces, so that what
 // decides comes in any piece.
-class TestLoading : public QObject
+class TestLoading : public QObject, private ViewAreaCase
 {
     Q_OBJECT
 
@@ -32,23 +32,16 @@ private slots:
 
     void plainTextOpensAsItsKind_data();
     void plainTextOpensAsItsKind();
-
-private:
-    QTemporaryDir dir;
-    QMdiArea *area = nullptr;
 };
 
 void TestLoading::init()
 {
-    area = new QMdiArea;
-    area->resize(800, 600);
-    area->show();
-    QVERIFY(QTest::qWaitForWindowActive(area, windowStepTimeout));
+    openArea();
 }
 
 void TestLoading::cleanup()
 {
-    delete area;
+    closeArea();
 }
 
 void TestLoading::plainTextOpensAsItsKind_data()

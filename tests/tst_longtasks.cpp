@@ -3,6 +3,7 @@
 #include "editortext.h"
 #include "filedrag.h"
 #include "mainbio.h"
+#include "mainwindowcase.h"
 #include "mousewindows.h"
 #include "taskevents.h"
 #include "testfiles.h"
@@ -20,7 +21,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
-#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace Qt::Literals::StringLiterals;
@@ -67,7 +67,7 @@ public:
 // or save, closes the window that is at work or takes away what it works
 // on. Loads and saves here let events run at every piece, so that what the
 // tests do comes while they run, however fast the machine.
-class TestLongTasks : public QObject
+class TestLongTasks : public QObject, private MainWindowCase
 {
     Q_OBJECT
 
@@ -82,31 +82,24 @@ private slots:
     void longSaveShowsProgressAndTakesNoInput();
 
 private:
-    QMdiArea *area() const { return window->findChild<QMdiArea *>(); }
     TfrmViewForm *viewAt(int index) const;
-    QString file(const QString &name, const QByteArray &content);
     void clickMenuItem(QMenu *menu, const char *item);
 
-    QTemporaryDir dir;
-    std::unique_ptr<TfrmMain> window;
 };
 
 void TestLongTasks::initTestCase()
 {
-    QVERIFY(dir.isValid());
-    qputenv("HOME", QFile::encodeName(dir.path()));
+    useOwnHome();
 }
 
 void TestLongTasks::init()
 {
-    window = std::make_unique<TfrmMain>(nullptr, OpeningOptions{LoadOptions{16384}, ProgressTiming{0, 0}});
-    window->show();
-    QVERIFY(QTest::qWaitForWindowActive(window.get(), windowStepTimeout));
+    openMainWindow(OpeningOptions{LoadOptions{16384}, ProgressTiming{0, 0}});
 }
 
 void TestLongTasks::cleanup()
 {
-    closeUnasked(window);
+    closeMainWindow();
 }
 
 TfrmViewForm *TestLongTasks::viewAt(int index) const
@@ -115,14 +108,6 @@ TfrmViewForm *TestLongTasks::viewAt(int index) const
     if (index >= windows.size())
         return (FAIL_STEP(qPrintable(QStringLiteral("no view window %1 of %2").arg(index).arg(windows.size()))), nullptr);
     return static_cast<TfrmViewForm *>(windows[index]->widget());
-}
-
-QString TestLongTasks::file(const QString &name, const QByteArray &content)
-{
-    const QString path = dir.filePath(name);
-    QDir().mkpath(QFileInfo(path).path());
-    writeContent(path, content);
-    return path;
 }
 
 void TestLongTasks::clickMenuItem(QMenu *menu, const char *item)
@@ -232,8 +217,8 @@ void TestLongTasks::sessionCloseWaitsForLoad()
 }
 
 // A save shows its progress, with no Cancel; keys typed meanwhile do not
-// reach the text, Escape cancels nothing, and Save, Close and a drop wait
-// or are refused. The file ends as the save wrote it, nothing left beside it.
+// reach the text, nor does text dragged onto it, Escape cancels nothing, and
+// Save, Close and a drop wait or are refused. The file ends as the save wrote it, nothing left beside it.
 void TestLongTasks::longSaveShowsProgressAndTakesNoInput()
 {
     const QByteArray records = recordFile(80000);
@@ -250,6 +235,7 @@ void TestLongTasks::longSaveShowsProgressAndTakesNoInput()
     auto *cancel = window->statusBar()->findChild<QPushButton *>(QStringLiteral("cancelLoad"));
     bool progressShown = false;
     bool cancelShown = true;
+    QList<bool> textDragTaken;
     QString modifiedWhileSaving;
     whenProgressReaches(window.get(), 5, [&] {
         progressShown = progress->isVisible();
@@ -262,6 +248,10 @@ void TestLongTasks::longSaveShowsProgressAndTakesNoInput()
         for (const char *command : {"mnuSave", "mnuSaveAll", "mnuClose"})
             window->findChild<QAction *>(QLatin1String(command))->trigger();
         dropFiles(view->Memo1()->viewport(), {dropped});
+        QMimeData text;
+        text.setText(QStringLiteral("dragged"));
+        QWidget *viewport = view->Memo1()->viewport();
+        textDragTaken = dragAndDrop(viewport, viewport->rect().center(), text, Qt::CopyAction | Qt::MoveAction);
     });
     int windowsDuringSave = 0;
     whenProgressReaches(window.get(), 80, [&] { windowsDuringSave = int(area()->subWindowList().size()); });
@@ -269,6 +259,7 @@ void TestLongTasks::longSaveShowsProgressAndTakesNoInput()
     QTest::keyClick(view->Memo1(), Qt::Key_S, Qt::ControlModifier);
 
     QCOMPARE(operations.size(), 1);
+    QCOMPARE(textDragTaken, QList<bool>({false, false, false}));
     QCOMPARE(windowsDuringSave, 1);
     QVERIFY(progressShown);
     QVERIFY(!cancelShown);

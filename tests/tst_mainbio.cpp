@@ -4,6 +4,7 @@
 #include "errorbox.h"
 #include "testfiles.h"
 #include "mainbio.h"
+#include "mainwindowcase.h"
 #include "viewchld.h"
 #include "viewwindows.h"
 
@@ -22,7 +23,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace Qt::Literals::StringLiterals;
@@ -39,7 +39,7 @@ QStringList captions(const QList<QMdiSubWindow *> &windows)
 
 } // namespace
 
-class TestMainWindow : public QObject
+class TestMainWindow : public QObject, private MainWindowCase
 {
     Q_OBJECT
 
@@ -76,44 +76,27 @@ private slots:
 private:
     QAction *action(const char *name) const { return window->findChild<QAction *>(QLatin1String(name)); }
     QMenu *menu(const char *name) const { return window->findChild<QMenu *>(QLatin1String(name)); }
-    QMdiArea *area() const { return window->findChild<QMdiArea *>(); }
-    QString file(const QString &name, const QByteArray &content);
     TfrmViewForm *open(const QString &path);
     [[nodiscard]] bool edit(TfrmViewForm *view, const QString &text);
     [[nodiscard]] bool activate(TfrmViewForm *view);
 
-    QTemporaryDir dir;
-    std::unique_ptr<TfrmMain> window;
 };
 
 // The open dialog starts in a folder of the user's home: give the tests a
 // home of their own.
 void TestMainWindow::initTestCase()
 {
-    QVERIFY(dir.isValid());
-    const QString home = dir.filePath(QStringLiteral("home"));
-    QVERIFY(QDir().mkpath(home));
-    qputenv("HOME", QFile::encodeName(home));
+    useOwnHome(QStringLiteral("home"));
 }
 
 void TestMainWindow::init()
 {
-    window = std::make_unique<TfrmMain>();
-    window->show();
-    QVERIFY(QTest::qWaitForWindowActive(window.get(), windowStepTimeout));
+    openMainWindow();
 }
 
 void TestMainWindow::cleanup()
 {
-    closeUnasked(window);
-}
-
-QString TestMainWindow::file(const QString &name, const QByteArray &content)
-{
-    const QString path = dir.filePath(name);
-    QDir().mkpath(QFileInfo(path).path());
-    writeContent(path, content);
-    return path;
+    closeMainWindow();
 }
 
 // Opens a file as the user does: Ctrl+O, the name typed over the one the

@@ -2,6 +2,7 @@
 #include "dialogs.h"
 #include "editortext.h"
 #include "mainbio.h"
+#include "mainwindowcase.h"
 #include "mousewindows.h"
 #include "testfiles.h"
 #include "viewchld.h"
@@ -14,13 +15,12 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPointer>
-#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace Qt::Literals::StringLiterals;
 
 // How view windows sit in the client area and how the commands follow them.
-class TestMdiWindows : public QObject
+class TestMdiWindows : public QObject, private MainWindowCase
 {
     Q_OBJECT
 
@@ -45,7 +45,6 @@ private slots:
     void windowKeys();
 
 private:
-    QMdiArea *area() const { return window->findChild<QMdiArea *>(); }
     [[nodiscard]] bool openWindows(int count, QList<QMdiSubWindow *> &windows);
     [[nodiscard]] bool clickWindowsMenu(const char *item)
     {
@@ -54,26 +53,21 @@ private:
     QMenu *windowsMenu() const { return window->findChild<QMenu *>(QStringLiteral("mnuWindows")); }
     QAction *action(const char *name) const { return window->findChild<QAction *>(QLatin1String(name)); }
 
-    QTemporaryDir dir;
-    std::unique_ptr<TfrmMain> window;
 };
 
 void TestMdiWindows::initTestCase()
 {
-    QVERIFY(dir.isValid());
-    qputenv("HOME", QFile::encodeName(dir.path()));
+    useOwnHome();
 }
 
 void TestMdiWindows::init()
 {
-    window = std::make_unique<TfrmMain>();
-    window->show();
-    QVERIFY(QTest::qWaitForWindowActive(window.get(), windowStepTimeout));
+    openMainWindow();
 }
 
 void TestMdiWindows::cleanup()
 {
-    window.reset();
+    closeMainWindow();
 }
 
 // Opens files named after their order in a folder whose long name would

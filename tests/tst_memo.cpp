@@ -7,6 +7,7 @@
 #include "steps.h"
 #include "testfiles.h"
 #include "viewchld.h"
+#include "viewareacase.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -15,7 +16,6 @@
 #include <QScrollBar>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace Qt::Literals::StringLiterals;
@@ -103,7 +103,7 @@ void putGapAt(QsciScintilla *editor, long position)
 
 } // namespace
 
-class TestMemo : public QObject
+class TestMemo : public QObject, private ViewAreaCase
 {
     Q_OBJECT
 
@@ -135,23 +135,16 @@ private slots:
 private:
     TfrmViewForm *openView(const QString &name, const QByteArray &content, const LoadOptions &options = {});
 
-    QTemporaryDir dir;
-    QMdiArea *area = nullptr;
 };
 
 void TestMemo::init()
 {
-    area = new QMdiArea;
-    area->resize(800, 600);
-    area->show();
-    QVERIFY(QTest::qWaitForWindowActive(area, windowStepTimeout));
+    openArea();
 }
 
 void TestMemo::cleanup()
 {
-    for (TfrmViewForm *view : area->findChildren<TfrmViewForm *>())
-        view->Memo1()->setModified(false);
-    delete area;
+    closeArea();
 }
 
 TfrmViewForm *TestMemo::openView(const QString &name, const QByteArray &content, const LoadOptions &options)

@@ -4,6 +4,7 @@
 #include "gotodialog.h"
 #include "languages.h"
 #include "mainbio.h"
+#include "mainwindowcase.h"
 #include "opendialog.h"
 #include "viewchld.h"
 #include "viewwindows.h"
@@ -15,11 +16,9 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QScopeGuard>
-#include <QTemporaryDir>
 #include <QToolBar>
 #include <QtTest>
 
-#include <memory>
 
 namespace {
 
@@ -69,7 +68,7 @@ QString clashes(const QStringList &texts)
 // Every command can be reached from the keyboard: no two items of a menu,
 // and no two parts of a window or dialog, offer the same Alt key, in
 // English and in each translation.
-class TestMnemonics : public QObject
+class TestMnemonics : public QObject, private MainWindowCase
 {
     Q_OBJECT
 
@@ -77,14 +76,11 @@ private slots:
     void initTestCase();
     void uniqueInEveryMenuAndDialog_data();
     void uniqueInEveryMenuAndDialog();
-
-private:
-    QTemporaryDir dir;
 };
 
 void TestMnemonics::initTestCase()
 {
-    QVERIFY(dir.isValid());
+    useOwnHome();
 }
 
 void TestMnemonics::uniqueInEveryMenuAndDialog_data()
@@ -102,10 +98,9 @@ void TestMnemonics::uniqueInEveryMenuAndDialog()
     InstalledLanguage installed;
     QVERIFY(installed.install(language));
 
-    auto window = std::make_unique<TfrmMain>();
-    const auto closeWindow = qScopeGuard([&] { closeUnasked(window); });
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    // Made once the language is in place, and ended before it goes.
+    RUN_STEP(openMainWindow());
+    const auto closeWindow = qScopeGuard([this] { closeMainWindow(); });
     QList<QMdiSubWindow *> windows;
     const QStringList files{QStringLiteral("one.txt"), QStringLiteral("two.txt")};
     QVERIFY(openFilesIn(*window, dir.filePath(language), files, windows));

@@ -3,6 +3,7 @@
 #include "editortext.h"
 #include "errorbox.h"
 #include "mainbio.h"
+#include "mainwindowcase.h"
 #include "testfiles.h"
 #include "viewchld.h"
 #include "viewwindows.h"
@@ -16,7 +17,6 @@
 #include <QMdiSubWindow>
 #include <QScopeGuard>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace Qt::Literals::StringLiterals;
@@ -56,7 +56,7 @@ const QStringList everyEntry =
 // The open dialog as the user types into it: the dialog starts in a folder
 // of files with and without extensions, and every key goes to whatever has
 // the keyboard, as a real key would.
-class TestOpenDialog : public QObject
+class TestOpenDialog : public QObject, private MainWindowCase
 {
     Q_OBJECT
 
@@ -78,20 +78,16 @@ private slots:
     void nameAfterPattern();
 
 private:
-    QMdiArea *area() const { return window->findChild<QMdiArea *>(); }
     // Runs Open with Ctrl+O; `inDialog` gets the dialog once it lists its folder.
     [[nodiscard]] bool runOpen(const std::function<void(QFileDialog *)> &inDialog);
 
-    QTemporaryDir dir;
     QDir folder;
-    std::unique_ptr<TfrmMain> window;
 };
 
 void TestOpenDialog::initTestCase()
 {
-    QVERIFY(dir.isValid());
+    useOwnHome(QStringLiteral("home"));
     const QString home = dir.filePath(QStringLiteral("home"));
-    qputenv("HOME", QFile::encodeName(home));
     folder.setPath(QDir(home).filePath(QStringLiteral("valdrenn")));
     QVERIFY(folder.mkpath(QStringLiteral("sub")));
     QVERIFY(folder.mkpath(QStringLiteral("deep/er")));
@@ -114,14 +110,12 @@ void TestOpenDialog::initTestCase()
 
 void TestOpenDialog::init()
 {
-    window = std::make_unique<TfrmMain>();
-    window->show();
-    QVERIFY(QTest::qWaitForWindowActive(window.get(), windowStepTimeout));
+    openMainWindow();
 }
 
 void TestOpenDialog::cleanup()
 {
-    window.reset();
+    closeMainWindow();
 }
 
 bool TestOpenDialog::runOpen(const std::function<void(QFileDialog *)> &inDialog)
@@ -270,9 +264,7 @@ void TestOpenDialog::startFolderOnceItExists()
     const QDir newHome(dir.filePath(QStringLiteral("new home")));
     QVERIFY(newHome.mkpath(QStringLiteral(".")));
     qputenv("HOME", QFile::encodeName(newHome.path()));
-    window = std::make_unique<TfrmMain>();
-    window->show();
-    QVERIFY(QTest::qWaitForWindowActive(window.get(), windowStepTimeout));
+    RUN_STEP(openMainWindow());
 
     const auto startedIn = [&] {
         QString folder;

@@ -2,7 +2,9 @@
 #include "commandline.h"
 #include "dialogs.h"
 #include "editortext.h"
+#include "filedrag.h"
 #include "mainbio.h"
+#include "mainwindowcase.h"
 #include "pathbytes.h"
 #include "testfiles.h"
 #include "viewchld.h"
@@ -13,10 +15,11 @@
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMenuBar>
+#include <QStatusBar>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMimeData>
-#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace Qt::Literals::StringLiterals;
@@ -52,11 +55,37 @@ QList<bool> dragAndDrop(QWidget *target, const Drag &drag)
     return {enter.isAccepted(), move.isAccepted(), copied};
 }
 
+// A point of the main window on one of its parts, the first view window's
+// and the find bar's among them.
+QPoint dropPoint(TfrmMain &window, const QString &onto)
+{
+    QMdiSubWindow *subWindow = window.findChild<QMdiArea *>()->subWindowList().constFirst();
+    QWidget *part = window.menuBar();
+    QPoint point = part->rect().bottomRight() - QPoint(5, 2);
+    if (onto == QLatin1String("editor")) {
+        part = qobject_cast<TfrmViewForm *>(subWindow->widget())->Memo1();
+        point = part->rect().center();
+    } else if (onto == QLatin1String("empty client area")) {
+        part = window.findChild<QMdiArea *>()->viewport();
+        point = part->rect().bottomRight() - QPoint(5, 5);
+    } else if (onto == QLatin1String("view's title bar")) {
+        part = subWindow;
+        point = QPoint(part->width() / 2, part->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, part) / 2);
+    } else if (onto == QLatin1String("find field")) {
+        part = window.findChild<QLineEdit *>(QStringLiteral("findText"));
+        point = part->rect().center();
+    } else if (onto == QLatin1String("status bar")) {
+        part = window.statusBar();
+        point = part->rect().center();
+    }
+    return part->mapTo(&window, point);
+}
+
 } // namespace
 
 // Files opened from outside the dialog: named on the command line, or
 // dropped by a file manager; both go the way Open goes.
-class TestOpenFiles : public QObject
+class TestOpenFiles : public QObject, private MainWindowCase
 {
     Q_OBJECT
 
@@ -71,45 +100,33 @@ private slots:
     void optionMistakesEndProgram();
     void opensEachInOrder();
     void placedInFinalClientArea();
+    void placedAgainOnlyAtFirstShowing();
     void dropOpensFiles_data();
     void dropOpensFiles();
+    void dropLandsAnywhereOnWindow_data();
+    void dropLandsAnywhereOnWindow();
     void dragRefused_data();
     void dragRefused();
     void dropHoldsNamesExactly_data();
     void dropHoldsNamesExactly();
 
 private:
-    QMdiArea *area() const { return window->findChild<QMdiArea *>(); }
-    QString file(const QString &name, const QByteArray &content);
 
-    QTemporaryDir dir;
-    std::unique_ptr<TfrmMain> window;
 };
 
 void TestOpenFiles::initTestCase()
 {
-    QVERIFY(dir.isValid());
-    qputenv("HOME", QFile::encodeName(dir.path()));
+    useOwnHome();
 }
 
 void TestOpenFiles::init()
 {
-    window = std::make_unique<TfrmMain>();
-    window->show();
-    QVERIFY(QTest::qWaitForWindowActive(window.get(), windowStepTimeout));
+    openMainWindow();
 }
 
 void TestOpenFiles::cleanup()
 {
-    window.reset();
-}
-
-QString TestOpenFiles::file(const QString &name, const QByteArray &content)
-{
-    const QString path = dir.filePath(name);
-    QDir().mkpath(QFileInfo(path).path());
-    writeContent(path, content);
-    return path;
+    closeMainWindow();
 }
 
 // The names as the shell hands them over, bytes that are not UTF-8 too,
@@ -218,6 +235,32 @@ void TestOpenFiles::opensEachInOrder()
     QVERIFY(window->findChild<QAction *>(QStringLiteral("mnuSave"))->isEnabled());
 }
 
+// The windows are placed again once, as the main window first comes on the
+// screen: a window moved since stays where it was put when the main window
+// is hidden and shown again.
+void TestOpenFiles::placedAgainOnlyAtFirstShowing()
+{
+    const QString first = file(QStringLiteral("again/first.txt"), "first");
+    const QString second = file(QStringLiteral("again/second.txt"), "second");
+    window = std::make_unique<TfrmMain>();
+    const QSize stored = window->size();
+    window->show();
+    window->OpenFiles({first, second});
+    QTRY_VERIFY2(window->size() != stored, "the window manager left the main window at its stored size");
+    QVERIFY(QTest::qWaitForWindowExposed(window.get(), windowStepTimeout));
+    verifyCascade(area()->subWindowList());
+
+    QMdiSubWindow *moved = area()->subWindowList().constFirst();
+    const QRect put(QPoint(40, 30), moved->size() / 2);
+    moved->setGeometry(put);
+    window->hide();
+    QTRY_VERIFY_WITH_TIMEOUT(!window->windowHandle()->isExposed(), windowStepTimeout);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get(), windowStepTimeout));
+    QCoreApplication::processEvents();
+    QCOMPARE(moved->geometry(), put);
+}
+
 void TestOpenFiles::dropOpensFiles_data()
 {
     QTest::addColumn<QString>("onto");
@@ -276,6 +319,42 @@ void TestOpenFiles::dropOpensFiles()
     QTRY_COMPARE(captions(area()), (QStringList{open, first, second}));
     QCOMPARE(area()->currentSubWindow()->windowTitle(), second);
     QCOMPARE(editorText(openView), "open"_ba);
+}
+
+void TestOpenFiles::dropLandsAnywhereOnWindow_data()
+{
+    QTest::addColumn<QString>("onto");
+    for (const char *onto : {"editor", "empty client area", "view's title bar", "find field", "status bar", "menu bar"})
+        QTest::newRow(onto) << onto;
+}
+
+// Dropped where the pointer is, the files reach whichever widget under it
+// takes drops, or the window: they open, and no field takes their names.
+void TestOpenFiles::dropLandsAnywhereOnWindow()
+{
+    QFETCH(QString, onto);
+    const QString open = file(QStringLiteral("landing/open.txt"), "open");
+    const QString dropped = file(QStringLiteral("landing/dropped.txt"), "dropped");
+    window->OpenFiles({open});
+    QMdiSubWindow *subWindow = area()->subWindowList().constFirst();
+    auto *openView = qobject_cast<TfrmViewForm *>(subWindow->widget());
+    window->findChild<QAction *>(QStringLiteral("mnuFind"))->trigger();
+    auto *findText = window->findChild<QLineEdit *>(QStringLiteral("findText"));
+    QTRY_VERIFY(findText->isVisible());
+    findText->setText(QStringLiteral("find"));
+    const QPoint point = dropPoint(*window, onto);
+    if (onto == QLatin1String("empty client area"))
+        QVERIFY(!subWindow->geometry().contains(area()->viewport()->mapFrom(window.get(), point)));
+
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(dropped)});
+    data.setText(dropped);
+    QCOMPARE(dragAndDrop(window->windowHandle(), point, data, Qt::CopyAction | Qt::MoveAction),
+             QList<bool>({true, true, true}));
+
+    QTRY_COMPARE(captions(area()), (QStringList{open, dropped}));
+    QCOMPARE(editorText(openView), "open"_ba);
+    QCOMPARE(findText->text(), QStringLiteral("find"));
 }
 
 void TestOpenFiles::dragRefused_data()

@@ -2,6 +2,7 @@
 #include "dialogs.h"
 #include "editortext.h"
 #include "mainbio.h"
+#include "mainwindowcase.h"
 #include "pathbytes.h"
 #include "taskevents.h"
 #include "testfiles.h"
@@ -15,7 +16,6 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QStatusBar>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -67,13 +67,12 @@ QByteArray recordFile(int records, char mark)
 
 // A file that another program changes while it is open is noticed as its
 // window becomes active, and read again only if the user says so.
-class TestOutsideChanges : public QObject
+class TestOutsideChanges : public QObject, private MainWindowCase
 {
     Q_OBJECT
 
 private slots:
     void initTestCase();
-    void cleanupTestCase();
     void init();
     void cleanup();
 
@@ -91,60 +90,37 @@ private slots:
     void twoWindowsOnOneFile();
 
 private:
-    QMdiArea *area() const { return window->findChild<QMdiArea *>(); }
-    QString file(const QString &name, const QByteArray &content);
     QString removedText() const;
     [[nodiscard]] bool activateOtherProgram();
     [[nodiscard]] bool activateAgain(Activation activation);
     [[nodiscard]] bool noQuestionComes();
     void openLongTasksWindow();
 
-    QTemporaryDir dir;
-    std::unique_ptr<TfrmMain> window;
     std::unique_ptr<QWidget> otherProgram;
 };
 
 void TestOutsideChanges::initTestCase()
 {
-    QVERIFY(dir.isValid());
-    qputenv("HOME", QFile::encodeName(dir.path()));
+    useOwnHome();
 }
 
 // A name that is not UTF-8 is one that QDir cannot remove.
-void TestOutsideChanges::cleanupTestCase()
-{
-    removeTree(dir.path());
-}
-
 void TestOutsideChanges::init()
 {
-    window = std::make_unique<TfrmMain>();
-    window->show();
-    QVERIFY(QTest::qWaitForWindowActive(window.get(), windowStepTimeout));
+    openMainWindow();
 }
 
 void TestOutsideChanges::cleanup()
 {
     otherProgram.reset();
-    closeUnasked(window);
+    closeMainWindow();
 }
 
 // Loads and saves here let events run at every piece, so that what the
 // tests do comes while they run, however fast the machine.
 void TestOutsideChanges::openLongTasksWindow()
 {
-    closeUnasked(window);
-    window = std::make_unique<TfrmMain>(nullptr, OpeningOptions{LoadOptions{16384}, ProgressTiming{0, 0}});
-    window->show();
-    QVERIFY(QTest::qWaitForWindowActive(window.get(), windowStepTimeout));
-}
-
-QString TestOutsideChanges::file(const QString &name, const QByteArray &content)
-{
-    const QString path = dir.filePath(name);
-    QDir().mkpath(QFileInfo(path).path());
-    writeContent(path, content);
-    return path;
+    openMainWindow(OpeningOptions{LoadOptions{16384}, ProgressTiming{0, 0}});
 }
 
 QString TestOutsideChanges::removedText() const
@@ -430,7 +406,7 @@ void TestOutsideChanges::nameNotUtf8()
 // as the load is done; its window shows what the load read until then.
 void TestOutsideChanges::changeDuringLongLoad()
 {
-    openLongTasksWindow();
+    RUN_STEP(openLongTasksWindow());
     const QString path = file(QStringLiteral("during/bio.dat"), recordFile(20000, 'a'));
     whenProgressReaches(window.get(), 30, [&] { writeContent(path, recordFile(20000, 'b')); });
     Question question;
@@ -452,7 +428,7 @@ void TestOutsideChanges::changeDuringLongLoad()
 // leaves the text as it was, edits and all.
 void TestOutsideChanges::cancelledReloadKeepsText()
 {
-    openLongTasksWindow();
+    RUN_STEP(openLongTasksWindow());
     const QString path = file(QStringLiteral("cancel/bio.dat"), recordFile(20000, 'a'));
     const QString other = file(QStringLiteral("cancel/other.txt"), "other");
     window->OpenFiles({other, path});

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "filestatus.h"
+#include "keptfile.h"
 #include "realprogram.h"
 
 #include <QtTest>
@@ -123,7 +124,7 @@ void TestProgramLimits::outOfMemoryAtOpen()
     const QString big = work.filePath(QStringLiteral("big.txt"));
     const auto removeBig = qScopeGuard([&] { QFile::remove(big); });
     writeLargeFile(big, lines, hole);
-    const FileStamp before = stampOf(big);
+    const KeptFile kept(big);
     QVERIFY(start({QStringLiteral("kept.txt")}));
     QVERIFY(hasKeyboard(QStringLiteral("Valdrenn Bio Editor")));
     if (limitedFromStart) {
@@ -159,7 +160,7 @@ void TestProgramLimits::outOfMemoryAtOpen()
     QVERIFY(type(QStringLiteral("2")) && keys({QStringLiteral("ctrl+s")}));
     QTRY_COMPARE_WITH_TIMEOUT(contentOf(work.filePath(QStringLiteral("second.txt"))), "2second"_ba, windowStepTimeout);
     QCOMPARE(program.state(), QProcess::Running);
-    QVERIFY(stampOf(big) == before);
+    QVERIFY(kept.isAsItWas());
 }
 
 // With the memory that is left, a paste that would grow the text and typing

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editortext.h"
 #include "mainbio.h"
+#include "mainwindowcase.h"
 #include "referencecodec.h"
 #include "steps.h"
 #include "testfiles.h"
@@ -13,7 +14,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QStatusBar>
-#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace Qt::Literals::StringLiterals;
@@ -68,7 +68,7 @@ Q_DECLARE_METATYPE(Edit)
 // Record files as the user edits them in the main window: how a file ends
 // is kept, what is typed or pasted shows as the escapes it will be, and an
 // escape is one unit for the caret.
-class TestRecordText : public QObject
+class TestRecordText : public QObject, private MainWindowCase
 {
     Q_OBJECT
 
@@ -93,28 +93,22 @@ private slots:
 private:
     TfrmViewForm *open(const QString &name, const QByteArray &content);
     void save(TfrmViewForm *view) { QTest::keyClick(view->Memo1(), Qt::Key_S, Qt::ControlModifier); }
-    QMdiArea *area() const { return window->findChild<QMdiArea *>(); }
 
-    QTemporaryDir dir;
-    std::unique_ptr<TfrmMain> window;
 };
 
 void TestRecordText::initTestCase()
 {
-    QVERIFY(dir.isValid());
-    qputenv("HOME", QFile::encodeName(dir.path()));
+    useOwnHome();
 }
 
 void TestRecordText::init()
 {
-    window = std::make_unique<TfrmMain>();
-    window->show();
-    QVERIFY(QTest::qWaitForWindowActive(window.get(), windowStepTimeout));
+    openMainWindow();
 }
 
 void TestRecordText::cleanup()
 {
-    closeUnasked(window);
+    closeMainWindow();
 }
 
 // Each file in a folder of its own, so that every one is named bio.dat.

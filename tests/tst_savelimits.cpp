@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "biofile.h"
-#include "filestatus.h"
 #include "filereplace.h"
+#include "filestatus.h"
+#include "keptfile.h"
 #include "savecases.h"
 #include "testfiles.h"
 
@@ -103,7 +104,7 @@ void TestSaveLimits::fileSizeLimit()
     const QString folder = saveCase.folderFor(true);
     const QByteArray old = randomBytes(oldSize);
     const QString path = fileWithNames(folder, QStringLiteral("bio.dat"), old, inPlace);
-    const QString before = nodeStatusOf(path);
+    const KeptFile kept(path);
     const QByteArray content(3 * Megabyte, 'n');
 
     const QString outcome = outcomeAsOrdinaryUser([&] {
@@ -114,8 +115,7 @@ void TestSaveLimits::fileSizeLimit()
     });
 
     QCOMPARE(outcome, QStringLiteral("Stream write error"));
-    QCOMPARE(contentOf(path), old);
-    QCOMPARE(nodeStatusOf(path), before);
+    QVERIFY(kept.isAsItWas());
     QCOMPARE(filesIn(folder), names);
     QCOMPARE(saveCase.crashCopiesInCache(), QStringList());
 }
@@ -137,7 +137,7 @@ void TestSaveLimits::addressSpaceLimitInSave()
     const QString folder = saveCase.folderFor(true);
     const QByteArray old = randomBytes(3 * Megabyte);
     const QString path = fileWithNames(folder, QStringLiteral("bio.dat"), old, inPlace);
-    const QString before = nodeStatusOf(path);
+    const KeptFile kept(path);
     const QByteArray piece(Megabyte, 'n');
 
     const QString outcome = outcomeAsOrdinaryUser([&] {
@@ -152,8 +152,7 @@ void TestSaveLimits::addressSpaceLimitInSave()
     });
 
     QCOMPARE(outcome, QStringLiteral("Not enough memory to save file ") + path);
-    QCOMPARE(contentOf(path), old);
-    QCOMPARE(nodeStatusOf(path), before);
+    QVERIFY(kept.isAsItWas());
     QCOMPARE(filesIn(folder), names);
     QCOMPARE(saveCase.crashCopiesInCache(), QStringList());
 }
@@ -234,6 +233,9 @@ void TestSaveLimits::noPlaceForACrashCopy()
     const passwd *user = getpwuid(ordinaryUser().uid);
     QVERIFY(user);
     const QByteArray home = user->pw_dir;
+    const bool writeOnly = cache == QLatin1String("write-only file");
+    if (!writeOnly && !runningAsRoot())
+        QSKIP("a folder that the ordinary user may not write needs root");
     if (cache == QLatin1String("unset") && access((home + "/.cache").constData(), F_OK) == 0)
         QSKIP("the ordinary user has a cache folder of its own");
     QString cacheFolder = QFile::decodeName(home) + QStringLiteral("/.cache/bioedit");
@@ -244,13 +246,16 @@ void TestSaveLimits::noPlaceForACrashCopy()
             QVERIFY(QDir().mkdir(cacheFolder));
         qputenv("XDG_CACHE_HOME", path8(readOnly));
     }
-    const bool writeOnly = cache == QLatin1String("write-only file");
     const QString folder = saveCase.folderFor(writeOnly);
     const QByteArray old = randomBytes(2 * Megabyte);
     const QString path = fileWithNames(folder, QStringLiteral("bio.dat"), old, true);
+    // Taken while the test may read it; a write-only file is given its mode
+    // back once the save is done, to be compared whole.
+    const KeptFile kept(path);
+    const QFile::Permissions permissions = QFile::permissions(path);
     if (writeOnly)
         QVERIFY(QFile::setPermissions(path, QFile::WriteOwner));
-    const QString before = nodeStatusOf(path);
+    const QFile::Permissions whileSaved = QFile::permissions(path);
 
     const QString outcome = outcomeAsOrdinaryUser([&] {
         if (cache == QLatin1String("unset") && (unsetenv("HOME") != 0 || unsetenv("XDG_CACHE_HOME") != 0))
@@ -264,9 +269,9 @@ void TestSaveLimits::noPlaceForACrashCopy()
         QCOMPARE(outcome, QStringLiteral("Cannot save file %1: no place for a crash copy of its old content: its folder takes "
                                          "no new file (permission denied), nor does the cache folder %2 (%3)")
                               .arg(path, cacheFolder, reason));
-    QCOMPARE(nodeStatusOf(path), before);
-    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
-    QVERIFY(contentOf(path) == old);
+    QCOMPARE(QFile::permissions(path), whileSaved);
+    QVERIFY(QFile::setPermissions(path, permissions));
+    QVERIFY(kept.isAsItWas());
     QCOMPARE(filesIn(folder), names);
     QCOMPARE(filesIn(cacheFolder), QStringList());
 }

@@ -2,6 +2,7 @@
 #include "dialogs.h"
 #include "editortext.h"
 #include "mainbio.h"
+#include "mainwindowcase.h"
 #include "taskevents.h"
 #include "testfiles.h"
 #include "viewchld.h"
@@ -16,7 +17,6 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QScreen>
-#include <QTemporaryDir>
 #include <QTextLayout>
 #include <QTreeView>
 #include <QtTest>
@@ -76,7 +76,7 @@ QStringList wrappedLines(const QLabel *label)
 
 // What the user sees is whole: no text is cut, and no area shows what
 // happened to be on the screen before.
-class TestScreen : public QObject
+class TestScreen : public QObject, private MainWindowCase
 {
     Q_OBJECT
 
@@ -95,37 +95,23 @@ private slots:
     void sampleRecordFile();
 
 private:
-    QString file(const QString &name, const QByteArray &content);
 
-    QTemporaryDir dir;
-    std::unique_ptr<TfrmMain> window;
 };
 
 void TestScreen::initTestCase()
 {
-    QVERIFY(dir.isValid());
-    qputenv("HOME", QFile::encodeName(dir.path()));
+    useOwnHome();
     qputenv("XDG_CACHE_HOME", QFile::encodeName(dir.filePath(u"cache"_s)));
 }
 
 void TestScreen::init()
 {
-    window = std::make_unique<TfrmMain>();
-    window->show();
-    QVERIFY(QTest::qWaitForWindowActive(window.get(), windowStepTimeout));
+    openMainWindow();
 }
 
 void TestScreen::cleanup()
 {
-    closeUnasked(window);
-}
-
-QString TestScreen::file(const QString &name, const QByteArray &content)
-{
-    const QString path = dir.filePath(name);
-    QDir().mkpath(QFileInfo(path).path());
-    writeContent(path, content);
-    return path;
+    closeMainWindow();
 }
 
 void TestScreen::goToMessagesShowWhole_data()
@@ -271,7 +257,7 @@ void TestScreen::longLoadShowsTextBackground()
     QFETCH(int, percent);
     // As files named on the command line do, the file opens before the
     // window is on the screen, which shows it while the file loads.
-    closeUnasked(window);
+    closeMainWindow();
     window = std::make_unique<TfrmMain>(nullptr, OpeningOptions{LoadOptions{16384}, ProgressTiming{0, 0}});
     const QString path = file(name, content);
     QColor seen;

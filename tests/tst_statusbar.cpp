@@ -3,8 +3,10 @@
 #include "dialogs.h"
 #include "editortext.h"
 #include "fileread.h"
+#include "keptfile.h"
 #include "loading.h"
 #include "mainbio.h"
+#include "mainwindowcase.h"
 #include "taskevents.h"
 #include "testfiles.h"
 #include "viewchld.h"
@@ -18,7 +20,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -73,7 +74,7 @@ private:
 } // namespace
 
 // What the status bar tells of the active view window.
-class TestStatusBar : public QObject
+class TestStatusBar : public QObject, private MainWindowCase
 {
     Q_OBJECT
 
@@ -99,34 +100,22 @@ private:
     QStringList shownTexts() const;
     QList<int> partPlaces() const;
     TfrmViewForm *open(const QString &name, const QByteArray &content);
-    void openWindow(const OpeningOptions &options);
-    QMdiArea *area() const { return window->findChild<QMdiArea *>(); }
 
-    QTemporaryDir dir;
-    std::unique_ptr<TfrmMain> window;
 };
 
 void TestStatusBar::initTestCase()
 {
-    QVERIFY(dir.isValid());
-    qputenv("HOME", QFile::encodeName(dir.path()));
+    useOwnHome();
 }
 
 void TestStatusBar::init()
 {
-    openWindow({});
-}
-
-void TestStatusBar::openWindow(const OpeningOptions &options)
-{
-    window = std::make_unique<TfrmMain>(nullptr, options);
-    window->show();
-    QVERIFY(QTest::qWaitForWindowActive(window.get(), windowStepTimeout));
+    openMainWindow();
 }
 
 void TestStatusBar::cleanup()
 {
-    closeUnasked(window);
+    closeMainWindow();
 }
 
 QStringList TestStatusBar::shownTexts() const
@@ -342,7 +331,7 @@ void TestStatusBar::modifiedMeansUnsavedChanges()
 // button ends the load as a load that failed.
 void TestStatusBar::longLoadShowsProgressAndCancels()
 {
-    RUN_STEP(openWindow({LoadOptions{4096}, ProgressTiming{0, 0}}));
+    RUN_STEP(openMainWindow({LoadOptions{4096}, ProgressTiming{0, 0}}));
     TfrmViewForm *other = open(QStringLiteral("long/other.txt"), "other");
     QVERIFY(other);
     QByteArray records;
@@ -350,6 +339,7 @@ void TestStatusBar::longLoadShowsProgressAndCancels()
         records += "record " + QByteArray::number(i) + '\0';
     const QString path = dir.filePath(QStringLiteral("long/bio.dat"));
     writeContent(path, records);
+    const KeptFile kept(path);
 
     auto *progress = window->statusBar()->findChild<QProgressBar *>(QStringLiteral("taskProgress"));
     auto *cancel = window->statusBar()->findChild<QPushButton *>(QStringLiteral("cancelLoad"));
@@ -385,7 +375,7 @@ void TestStatusBar::longLoadShowsProgressAndCancels()
     answerNextMessageBox(&error, [](QMessageBox *box) { QTest::keyClick(box, Qt::Key_Return); });
     QTest::keyClick(view->Memo1(), Qt::Key_S, Qt::ControlModifier);
     QCOMPARE(error.text, QStringLiteral("Cannot save file %1: it was not loaded.").arg(path));
-    QCOMPARE(contentOf(path), records);
+    QVERIFY(kept.isAsItWas());
 }
 
 void TestStatusBar::notLoadedSaysWhy_data()
@@ -406,7 +396,7 @@ void TestStatusBar::notLoadedSaysWhy()
     QFETCH(QString, name);
     QFETCH(QString, shown);
     // Events run at every piece, where the file changes.
-    RUN_STEP(openWindow({LoadOptions{4096}, ProgressTiming{0, 0}}));
+    RUN_STEP(openMainWindow({LoadOptions{4096}, ProgressTiming{0, 0}}));
     TfrmViewForm *other = open(QStringLiteral("other.txt"), "other");
     QVERIFY(other);
     const QString path = dir.filePath(name);

@@ -2,6 +2,7 @@
 #include "dialogs.h"
 #include "editortext.h"
 #include "mainbio.h"
+#include "mainwindowcase.h"
 #include "testfiles.h"
 #include "viewchld.h"
 #include "viewwindows.h"
@@ -13,7 +14,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QStatusBar>
-#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace Qt::Literals::StringLiterals;
@@ -62,7 +62,7 @@ Q_DECLARE_METATYPE(Edit)
 
 // Plain text files of every kind of line break and encoding, opened, edited
 // with real keys and the real clipboard, and saved, in the main window.
-class TestTextFiles : public QObject
+class TestTextFiles : public QObject, private MainWindowCase
 {
     Q_OBJECT
 
@@ -93,28 +93,22 @@ private:
     void save(TfrmViewForm *view);
     QString kindShown() const;
     QString messageShown() const { return window->statusBar()->currentMessage(); }
-    QMdiArea *area() const { return window->findChild<QMdiArea *>(); }
 
-    QTemporaryDir dir;
-    std::unique_ptr<TfrmMain> window;
 };
 
 void TestTextFiles::initTestCase()
 {
-    QVERIFY(dir.isValid());
-    qputenv("HOME", QFile::encodeName(dir.path()));
+    useOwnHome();
 }
 
 void TestTextFiles::init()
 {
-    window = std::make_unique<TfrmMain>();
-    window->show();
-    QVERIFY(QTest::qWaitForWindowActive(window.get(), windowStepTimeout));
+    openMainWindow();
 }
 
 void TestTextFiles::cleanup()
 {
-    closeUnasked(window);
+    closeMainWindow();
 }
 
 TfrmViewForm *TestTextFiles::open(const QString &name, const QByteArray &content)

@@ -2,10 +2,12 @@
 #include "biofile.h"
 #include "dialogs.h"
 #include "editortext.h"
+#include "keptfile.h"
 #include "loading.h"
 #include "savecases.h"
 #include "testfiles.h"
 #include "viewchld.h"
+#include "viewareacase.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -14,7 +16,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <fcntl.h>
@@ -93,7 +94,7 @@ private:
 
 } // namespace
 
-class TestViewWindow : public QObject
+class TestViewWindow : public QObject, private ViewAreaCase
 {
     Q_OBJECT
 
@@ -137,43 +138,16 @@ private slots:
     void cancelledLoad();
     void saveTellsProgressOfFixedText_data();
     void saveTellsProgressOfFixedText();
-
-private:
-    TfrmViewForm *openView(const QString &path);
-    QString file(const QString &name, const QByteArray &content);
-
-    QTemporaryDir dir;
-    QMdiArea *area = nullptr;
 };
 
 void TestViewWindow::init()
 {
-    area = new QMdiArea;
-    area->resize(800, 600);
-    area->show();
-    QVERIFY(QTest::qWaitForWindowActive(area, windowStepTimeout));
+    openArea();
 }
 
 void TestViewWindow::cleanup()
 {
-    for (TfrmViewForm *view : area->findChildren<TfrmViewForm *>())
-        view->Memo1()->setModified(false);
-    delete area;
-}
-
-TfrmViewForm *TestViewWindow::openView(const QString &path)
-{
-    auto *view = new TfrmViewForm;
-    area->addSubWindow(view)->show();
-    errorOf([&] { view->LoadFile(path); });
-    return view;
-}
-
-QString TestViewWindow::file(const QString &name, const QByteArray &content)
-{
-    const QString path = dir.filePath(name);
-    writeContent(path, content);
-    return path;
+    closeArea();
 }
 
 void TestViewWindow::recordFileByName_data()
@@ -546,7 +520,7 @@ void TestViewWindow::notLoadedWindowNeverWrites()
     QFETCH(QString, path);
     QFETCH(QString, error);
     QFETCH(QString, reason);
-    const FileStamp before = stampOf(path);
+    const KeptFile kept(path);
     auto *view = new TfrmViewForm;
     QPointer<QMdiSubWindow> window = area->addSubWindow(view);
     window->show();
@@ -558,7 +532,7 @@ void TestViewWindow::notLoadedWindowNeverWrites()
     QCOMPARE(view->Memo1()->length(), 0);
     QVERIFY(!view->Memo1()->isModified());
     QCOMPARE(errorOf([&] { view->SaveFile(); }), QStringLiteral("Cannot save file %1: it was not loaded").arg(path));
-    QVERIFY(stampOf(path) == before);
+    QVERIFY(kept.isAsItWas());
 
     const UnexpectedMessageBox question;
     QVERIFY(window->close());
@@ -594,7 +568,7 @@ void TestViewWindow::changedOnDisk()
     TfrmViewForm *view = openView(path);
     typeAtEnd(view, QStringLiteral("!"));
     changeOnDisk(path);
-    const QByteArray theirs = contentOf(path);
+    const KeptFile theirs(path);
 
     SeenBox seen;
     answerNextMessageBox(&seen, [key](QMessageBox *box) { pressKey(box, Qt::Key(key)); });
@@ -606,7 +580,10 @@ void TestViewWindow::changedOnDisk()
              QStringLiteral("'%1' has been changed on disk since it was opened.\r\nDo you wish to overwrite it?").arg(path));
     QCOMPARE(seen.icon, QMessageBox::Question);
     QCOMPARE(seen.buttons, (QStringList{QStringLiteral("&Yes"), QStringLiteral("&No")}));
-    QCOMPARE(contentOf(path), overwritten ? "mine\0!\0\0"_ba : theirs);
+    if (overwritten)
+        QCOMPARE(contentOf(path), "mine\0!\0\0"_ba);
+    else
+        QVERIFY(theirs.isAsItWas());
     QVERIFY(view->Modified());
     QCOMPARE(view->HasUnsavedChanges(), !overwritten);
     QCOMPARE(editorText(view), "mine\r\n!"_ba);
@@ -707,7 +684,7 @@ void TestViewWindow::declinedOverwriteKeepsWindowOpen()
     QPointer<TfrmViewForm> view = openView(path);
     typeAtEnd(view, QStringLiteral("!"));
     changeOnDisk(path);
-    const QByteArray theirs = contentOf(path);
+    const KeptFile theirs(path);
 
     SeenBox save, overwrite;
     answerNextMessageBox(&save, [&](QMessageBox *box) {
@@ -717,7 +694,7 @@ void TestViewWindow::declinedOverwriteKeepsWindowOpen()
     QVERIFY(!view->parentWidget()->close());
     QVERIFY(save.shown && overwrite.shown);
     QVERIFY(!view.isNull());
-    QCOMPARE(contentOf(path), theirs);
+    QVERIFY(theirs.isAsItWas());
     QCOMPARE(editorText(view), "kept!"_ba);
 }
 
@@ -739,6 +716,7 @@ void TestViewWindow::cancelledLoad()
     for (int i = 0; i < 20000; ++i)
         content += "record " + QByteArray::number(i) + '\0';
     const QString path = file(QStringLiteral("bio.dat"), content);
+    const KeptFile kept(path);
 
     auto *view = new TfrmViewForm;
     QPointer<QMdiSubWindow> window = area->addSubWindow(view);
@@ -770,7 +748,7 @@ void TestViewWindow::cancelledLoad()
     QCOMPARE(view->Memo1()->length(), 0);
     QVERIFY(view->Memo1()->isReadOnly());
     QCOMPARE(errorOf([&] { view->SaveFile(); }), QStringLiteral("Cannot save file %1: it was not loaded").arg(path));
-    QCOMPARE(contentOf(path), content);
+    QVERIFY(kept.isAsItWas());
 }
 
 void TestViewWindow::saveTellsProgressOfFixedText_data()

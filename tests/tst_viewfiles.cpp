@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "asuser.h"
 #include "editortext.h"
+#include "keptfile.h"
 #include "sidefiles.h"
 #include "pathbytes.h"
 #include "testfiles.h"
 #include "viewchld.h"
+#include "viewareacase.h"
 #include "dialogs.h"
 
 #include <Qsci/qsciscintilla.h>
@@ -13,7 +15,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace Qt::Literals::StringLiterals;
@@ -21,7 +22,7 @@ using namespace Qt::Literals::StringLiterals;
 // What a view window makes of its file, as the system has it: whether it is
 // there or may be made, whether the user may write it, its exact name, a
 // crash copy of its old content, and the memory left to hold it.
-class TestViewFiles : public QObject
+class TestViewFiles : public QObject, private ViewAreaCase
 {
     Q_OBJECT
 
@@ -40,43 +41,16 @@ private slots:
     void outOfMemoryAtOpen();
     void outOfMemoryInEdits();
     void readOnlyTextStaysWhereItLies();
-
-private:
-    TfrmViewForm *openView(const QString &path);
-    QString file(const QString &name, const QByteArray &content);
-
-    QTemporaryDir dir;
-    QMdiArea *area = nullptr;
 };
 
 void TestViewFiles::init()
 {
-    area = new QMdiArea;
-    area->resize(800, 600);
-    area->show();
-    QVERIFY(QTest::qWaitForWindowActive(area, windowStepTimeout));
+    openArea();
 }
 
 void TestViewFiles::cleanup()
 {
-    for (TfrmViewForm *view : area->findChildren<TfrmViewForm *>())
-        view->Memo1()->setModified(false);
-    delete area;
-}
-
-TfrmViewForm *TestViewFiles::openView(const QString &path)
-{
-    auto *view = new TfrmViewForm;
-    area->addSubWindow(view)->show();
-    errorOf([&] { view->LoadFile(path); });
-    return view;
-}
-
-QString TestViewFiles::file(const QString &name, const QByteArray &content)
-{
-    const QString path = dir.filePath(name);
-    writeContent(path, content);
-    return path;
+    closeArea();
 }
 
 void TestViewFiles::onlyAMissingNameIsNew_data()
@@ -109,6 +83,7 @@ void TestViewFiles::onlyAMissingNameIsNew()
     QVERIFY(QFile::link(QStringLiteral("target.txt"), folder + QStringLiteral("/dangling.txt")));
     const QString locked = folder + QStringLiteral("/locked");
     QVERIFY(handToOrdinaryUser(folder) && handToOrdinaryUser(locked) && handToOrdinaryUser(locked + QStringLiteral("/bio.dat")));
+    const KeptFile theirs(locked + QStringLiteral("/bio.dat"));
     QVERIFY(QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner));
     const QString path = folder + QLatin1Char('/') + name;
     auto *view = new TfrmViewForm;
@@ -132,7 +107,7 @@ void TestViewFiles::onlyAMissingNameIsNew()
         saved = errorOf([&] { view->SaveFile(); });
     }
     QCOMPARE(saved, isNew ? QStringLiteral("<no error>") : QStringLiteral("Cannot save file %1: it was not loaded").arg(path));
-    QCOMPARE(contentOf(locked + QStringLiteral("/bio.dat")), "theirs\0\0"_ba);
+    QVERIFY(theirs.isAsItWas());
     if (isNew)
         QCOMPARE(contentOf(path), "typed"_ba);
     view->Memo1()->setModified(false);

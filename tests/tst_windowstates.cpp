@@ -2,6 +2,7 @@
 #include "dialogs.h"
 #include "editortext.h"
 #include "mainbio.h"
+#include "mainwindowcase.h"
 #include "mousewindows.h"
 #include "testfiles.h"
 #include "viewchld.h"
@@ -11,11 +12,11 @@
 
 #include <QClipboard>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QStatusBar>
-#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace Qt::Literals::StringLiterals;
@@ -34,7 +35,7 @@ QStringList statusTexts(const TfrmMain &window)
 
 // A view window in every state it can be put in with the mouse: normal,
 // maximized, minimized, restored, cascaded, tiled; alone or with another.
-class TestWindowStates : public QObject
+class TestWindowStates : public QObject, private MainWindowCase
 {
     Q_OBJECT
 
@@ -47,33 +48,29 @@ private slots:
     void everyWindowState();
     void escapesMarkedInEveryState_data();
     void escapesMarkedInEveryState();
+    void windowKeysWhereverTheKeyboard_data();
+    void windowKeysWhereverTheKeyboard();
 
 private:
-    QMdiArea *area() const { return window->findChild<QMdiArea *>(); }
     [[nodiscard]] bool openWindows(int count, QList<QMdiSubWindow *> &windows);
     [[nodiscard]] bool putInState(QMdiSubWindow *subWindow, const QString &state);
     [[nodiscard]] bool firstStepTo(QMdiSubWindow *subWindow, const QString &state);
 
-    QTemporaryDir dir;
-    std::unique_ptr<TfrmMain> window;
 };
 
 void TestWindowStates::initTestCase()
 {
-    QVERIFY(dir.isValid());
-    qputenv("HOME", QFile::encodeName(dir.path()));
+    useOwnHome();
 }
 
 void TestWindowStates::init()
 {
-    window = std::make_unique<TfrmMain>();
-    window->show();
-    QVERIFY(QTest::qWaitForWindowActive(window.get(), windowStepTimeout));
+    openMainWindow();
 }
 
 void TestWindowStates::cleanup()
 {
-    closeUnasked(window);
+    closeMainWindow();
 }
 
 bool TestWindowStates::openWindows(int count, QList<QMdiSubWindow *> &windows)
@@ -244,6 +241,76 @@ void TestWindowStates::escapesMarkedInEveryState()
                                    escape) != 0;
     };
     QTRY_VERIFY(lastRowMarked());
+}
+
+void TestWindowStates::windowKeysWhereverTheKeyboard_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<QString>("keyboard");
+    QTest::addColumn<Qt::Key>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<int>("activated");
+    const Qt::KeyboardModifiers control(Qt::ControlModifier), controlShift(Qt::ControlModifier | Qt::ShiftModifier);
+    const struct
+    {
+        const char *name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int activated;
+    } keys[] = {
+        {"Ctrl+F6", Qt::Key_F6, control, 2},          {"Ctrl+Shift+F6", Qt::Key_F6, controlShift, 0},
+        {"Ctrl+Tab", Qt::Key_Tab, control, 2},        {"Ctrl+Shift+Tab", Qt::Key_Backtab, controlShift, 0},
+        {"Ctrl+F4", Qt::Key_F4, control, -1},
+    };
+    for (const char *state : {"normal", "maximized by its button", "minimized"})
+        for (const char *keyboard : {"editor", "find field", "replace field"})
+            for (const auto &key : keys)
+                QTest::addRow("%s, %s, %s", state, keyboard, key.name)
+                    << state << keyboard << key.key << key.modifiers << key.activated;
+}
+
+// The MDI keys act on the active window in every state, the keyboard in its
+// editor (the main window's, while a minimized one is active) or in the find
+// bar: they go to the window after or before it in the Windows menu, or
+// close it, and type nothing anywhere.
+void TestWindowStates::windowKeysWhereverTheKeyboard()
+{
+    QFETCH(QString, state);
+    QFETCH(QString, keyboard);
+    QFETCH(Qt::Key, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(int, activated);
+    QList<QMdiSubWindow *> subWindows;
+    QVERIFY(openWindows(3, subWindows));
+    const QPointer<QMdiSubWindow> active = subWindows[1];
+    QVERIFY(activateView(active));
+    QVERIFY(putInState(active, state));
+    QTRY_COMPARE(QApplication::focusWidget() == viewOf(active)->Memo1(), !active->isMinimized());
+    auto *findText = window->findChild<QLineEdit *>(QStringLiteral("findText"));
+    auto *replaceText = window->findChild<QLineEdit *>(QStringLiteral("replaceText"));
+    if (keyboard != QLatin1String("editor")) {
+        window->findChild<QAction *>(QStringLiteral("mnuReplace"))->trigger();
+        findText->setText(QStringLiteral("find"));
+        replaceText->setText(QStringLiteral("replace"));
+        QLineEdit *field = keyboard == QLatin1String("find field") ? findText : replaceText;
+        field->setFocus();
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), field, windowStepTimeout);
+    }
+
+    QVERIFY(typeKey(key, modifiers));
+    if (activated < 0) {
+        QTRY_VERIFY(active.isNull());
+        QCOMPARE(area()->subWindowList().size(), 2);
+    } else {
+        QTRY_COMPARE(area()->currentSubWindow(), subWindows[activated]);
+        QCOMPARE(area()->subWindowList().size(), 3);
+    }
+    for (QMdiSubWindow *subWindow : area()->subWindowList())
+        QCOMPARE(editorText(viewOf(subWindow)), "text"_ba);
+    if (keyboard != QLatin1String("editor")) {
+        QCOMPARE(findText->text(), QStringLiteral("find"));
+        QCOMPARE(replaceText->text(), QStringLiteral("replace"));
+    }
 }
 
 QTEST_MAIN(TestWindowStates)

@@ -14,7 +14,6 @@
 #include <QMenu>
 #include <QtTest>
 
-#include <memory>
 
 // What tests of the main window see of its view windows, and what they do
 // with them as a user does.
@@ -22,16 +21,6 @@
 inline TfrmViewForm *viewOf(const QMdiSubWindow *window)
 {
     return window ? qobject_cast<TfrmViewForm *>(window->widget()) : nullptr;
-}
-
-// Ends a test's main window without the questions its unsaved text would
-// ask: that text is the test's own, and a question would wait for no one.
-inline void closeUnasked(std::unique_ptr<TfrmMain> &window)
-{
-    if (window)
-        for (QMdiSubWindow *subWindow : window->findChild<QMdiArea *>()->subWindowList())
-            viewOf(subWindow)->Memo1()->setModified(false);
-    window.reset();
 }
 
 // Save, Save All, Close, Edit, Windows and Change View Font: on or off.

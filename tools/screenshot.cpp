@@ -74,6 +74,7 @@ int main(int argc, char *argv[])
         // brings the status bar's texts up to date, and the picture is taken
         // once the status bar has been laid out for them.
         static_cast<void>(window.grab());
+        // Queued, as longtaskguard.h tells of such calls.
         QTimer::singleShot(0, &window, [&] {
             window.grab().save(output);
             application.quit();

@@ -112,6 +112,7 @@ void EditMemory::refuse(Change change)
     const QString message = change == Change::Replaces
                                 ? QCoreApplication::translate("EditMemory", "Not enough memory to change the text")
                                 : QCoreApplication::translate("EditMemory", "Not enough memory to copy the text");
+    // Queued, as longtaskguard.h tells; an edit is refused while a task runs.
     QTimer::singleShot(0, editor, [window, message] { showErrorBox(window, message); });
 }
 

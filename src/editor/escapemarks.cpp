@@ -48,6 +48,7 @@ EscapeMarks::EscapeMarks(QsciScintilla *editor) : QObject(editor), editor(editor
 // Scintilla tells nothing of; they are marked once it has taken the new size.
 bool EscapeMarks::eventFilter(QObject *watched, QEvent *event)
 {
+    // Queued, as longtaskguard.h tells: it only marks, inside a task too.
     if (event->type() == QEvent::Resize && watched == editor->viewport())
         QMetaObject::invokeMethod(this, &EscapeMarks::follow, Qt::QueuedConnection);
     return false;

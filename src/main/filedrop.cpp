@@ -4,7 +4,6 @@
 #include "pathbytes.h"
 #include "pathresolve.h"
 
-#include <QApplication>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QUrl>
@@ -57,34 +56,48 @@ QStringList droppedFiles(const QMimeData *data)
 
 } // namespace
 
-// The application's filter sees a drag before any widget under it that takes
-// drops; the target takes them too, for the parts of it that do not.
-TFileDrop::TFileDrop(QWidget *target, Opener open) : QObject(target), target(target), open(std::move(open))
+TFileDrop::TFileDrop(Opener open, QObject *parent) : QObject(parent), open(std::move(open)) {}
+
+void TFileDrop::takeFrom(QWidget *widget)
 {
-    target->setAcceptDrops(true);
-    qApp->installEventFilter(this);
+    widget->setAcceptDrops(true);
+    watch(widget);
+    for (QWidget *part : widget->findChildren<QWidget *>())
+        if (part->acceptDrops())
+            watch(part);
 }
 
-bool TFileDrop::landsOnTarget(QObject *watched) const
+void TFileDrop::watch(QWidget *widget)
 {
-    const auto *widget = qobject_cast<QWidget *>(watched);
-    return widget && widget->window() == target;
+    if (watched.contains(widget))
+        return;
+    watched.insert(widget);
+    widget->installEventFilter(this);
+    connect(widget, &QObject::destroyed, this, [this](QObject *gone) { watched.remove(gone); });
 }
 
 // Files are only ever copied: a drag that would move them away leaves them to
-// their source. They are opened once the drop has returned to the source, so
-// that an error box does not hold the file manager up.
+// their source.
+bool TFileDrop::takes(const QObject *watched, const QEvent *event) const
+{
+    if (!isDragOrDrop(event) || !this->watched.contains(watched))
+        return false;
+    const auto *drop = static_cast<const QDropEvent *>(event);
+    return (drop->possibleActions() & Qt::CopyAction) && !droppedFiles(drop->mimeData()).isEmpty();
+}
+
+// The files are opened once the drop has returned to the source, so that an
+// error box does not hold the file manager up.
 bool TFileDrop::eventFilter(QObject *watched, QEvent *event)
 {
-    if (!isDragOrDrop(event) || !landsOnTarget(watched))
+    if (!takes(watched, event))
         return false;
     auto *drop = static_cast<QDropEvent *>(event);
-    const QStringList files = droppedFiles(drop->mimeData());
-    if (files.isEmpty() || !(drop->possibleActions() & Qt::CopyAction))
-        return false;
     drop->setDropAction(Qt::CopyAction);
     drop->accept();
+    // Queued; an open that comes while a task runs waits (longtaskguard.h).
     if (event->type() == QEvent::Drop)
-        QMetaObject::invokeMethod(this, [this, files] { open(files); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this, files = droppedFiles(drop->mimeData())] { open(files); },
+                                  Qt::QueuedConnection);
     return true;
 }

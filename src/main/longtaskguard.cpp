@@ -77,6 +77,11 @@ void LongTaskGuard::follow(TfrmViewForm *view)
     connect(view, &TfrmViewForm::operationFinished, this, &LongTaskGuard::finished);
 }
 
+void LongTaskGuard::admit(std::function<bool(const QObject *watched, const QEvent *event)> admits)
+{
+    admitted = std::move(admits);
+}
+
 bool LongTaskGuard::deferWhileRunning(std::function<void()> action)
 {
     if (!running())
@@ -125,6 +130,7 @@ void LongTaskGuard::finished()
     progress->finish();
     depth = 0;
     cancelling = nullptr;
+    // Queued, in the order they came, as the header tells.
     for (std::function<void()> &action : std::exchange(deferred, {}))
         QMetaObject::invokeMethod(this, std::move(action), Qt::QueuedConnection);
 }
@@ -139,7 +145,7 @@ void LongTaskGuard::cancel()
 // where it is dropped.
 bool LongTaskGuard::mayReach(QObject *watched, QEvent *event) const
 {
-    if (!isUserInput(event) || watched->isWindowType())
+    if (!isUserInput(event) || watched->isWindowType() || (admitted && admitted(watched, event)))
         return true;
     return cancelling && watched == progress->cancelButton() && event->type() != QEvent::Close;
 }

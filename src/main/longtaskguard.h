@@ -19,17 +19,33 @@ struct TaskCancelled
 using TaskReport = std::function<void(int percent)>;
 
 // One long task at a time: a view window's load or save, or a search in its
-// text, which lets the program's events run while it works so that the
-// windows stay painted. While one runs, nothing may start another, close its
-// window or take away what it writes into:
-// - the user's input is dropped, but for the Cancel button of a load or a
-//   search and Escape, which cancel it; keys typed meanwhile are not kept
-//   for later;
-// - commands that still arrive are refused (running() tells the main window);
-// - opens and close queries are put off until it has ended (deferWhileRunning).
+// text. It is the program's only filter on all of the application's events.
 //
-// File drops are left to the application's event filters installed after
-// this one, which see them first; any drag they leave is refused.
+// How the program stays re-entrant while a task runs; every place that lets
+// events run or puts work off for the event loop points here.
+// - Who lets events run: a task that has run for a while lets them run at
+//   intervals (TaskProgressBar::letEventsRun), so that the windows stay
+//   painted. No dialog runs its own loop inside a task: a task's failure is
+//   shown once it has ended.
+// - What runs meanwhile: painting, layout, timers, the window system's own
+//   events (exposure, activation, focus), and calls queued for the event loop
+//   (QMetaObject::invokeMethod, QTimer::singleShot), each as if no task ran;
+//   those that could start another task, close its window or ask the user
+//   something check first, and wait.
+// - What is refused: the user's input to any widget (keys, the mouse, the
+//   wheel, context menus, drags, touch, input methods, and closing a window),
+//   dropped at once and not kept for later; and every command that still
+//   arrives, by a shortcut of its own or triggered as a screen reader does
+//   (running() tells the main window, which refuses it).
+// - What still reaches its widget: the Cancel button of a load or a search,
+//   and Escape, which cancel it; and the drags that admit() is told of, as
+//   the files that a file manager drops onto the main window.
+// - What waits: opening files (dropped, or named on the command line), the
+//   session's close query, and the look at a file changed on disk, which
+//   deferWhileRunning keeps and runs from the event loop once the task has
+//   ended, in the order they came.
+// A task started inside another (which refusing the commands prevents) would
+// end within it.
 class LongTaskGuard : public QObject
 {
     Q_OBJECT
@@ -45,6 +61,10 @@ public:
     // which throws TaskCancelled once the user cancelled it. Tells whether
     // the task ran to its end; what else it throws goes on to the caller.
     bool runCancellable(TfrmViewForm *view, const std::function<void(const TaskReport &report)> &work);
+
+    // Lets the input for which `admits` tells true reach its widget while a
+    // task runs.
+    void admit(std::function<bool(const QObject *watched, const QEvent *event)> admits);
 
     bool running() const { return depth > 0; }
     // While a task runs, keeps `action` to run once it has ended, from the
@@ -62,10 +82,9 @@ private:
     bool mayReach(QObject *watched, QEvent *event) const;
 
     TaskProgressBar *progress;
-    // A task started inside another, which refusing the commands prevents,
-    // would end within it.
     int depth = 0;
     std::function<void()> cancelling;
+    std::function<bool(const QObject *watched, const QEvent *event)> admitted;
     bool cancelRequested = false;
     QList<std::function<void()>> deferred;
 };

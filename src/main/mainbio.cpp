@@ -6,6 +6,7 @@
 #include "filedrop.h"
 #include "fileopening.h"
 #include "findbar.h"
+#include "firstexposure.h"
 #include "fontdialog.h"
 #include "gotodialog.h"
 #include "longtaskguard.h"
@@ -27,10 +28,10 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSessionManager>
-#include <QWindow>
 
 #include <algorithm>
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -54,8 +55,7 @@ TfrmMain::TfrmMain(QWidget *parent, const OpeningOptions &options)
 {
     ui->setupUi(this);
     // The progress stands left of the status texts' permanent parts, which
-    // thus keep their places while it shows. The guard is made before the
-    // drop target, whose filter thus sees drops first.
+    // thus keep their places while it shows.
     tasks = new LongTaskGuard(new TaskProgressBar(ui->StatusBar1, options.progress), this);
     statusTexts = new StatusBarTexts(ui->StatusBar1);
     findBar = new FindBar(ui->StatusBar1, tasks, [this] { return activeView(); }, this);
@@ -72,14 +72,16 @@ TfrmMain::TfrmMain(QWidget *parent, const OpeningOptions &options)
     connectCommands();
     new MdiKeys(this, ui->mdiArea,
                 {[this] { Previous1Click(); }, [this] { Next1Click(); }, [this] { runCommand(&TfrmMain::mnuCloseClick); }});
-    new TFileDrop(this, [this](const QStringList &files) { OpenFiles(files); });
+    fileDrop = new TFileDrop([this](const QStringList &files) { OpenFiles(files); }, this);
+    for (QWidget *target : {static_cast<QWidget *>(this), ui->mdiArea->viewport()})
+        fileDrop->takeFrom(target);
+    tasks->admit([drop = fileDrop](const QObject *watched, const QEvent *event) { return drop->takes(watched, event); });
     new WindowListMenu(ui->mnuWindows, ui->mdiArea);
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager &manager) {
         if (!tasks->running())
             manager.allowsInteraction();
         FormCloseQuery();
     });
-    qApp->installEventFilter(this);
     centreOnScreen();
 }
 
@@ -88,7 +90,6 @@ TfrmMain::TfrmMain(QWidget *parent, const OpeningOptions &options)
 // each view window of its deletion, closed ones that wait for it too.
 TfrmMain::~TfrmMain()
 {
-    qApp->removeEventFilter(this);
     ui->mdiArea->disconnect(this);
     for (QMdiSubWindow *window : ui->mdiArea->findChildren<QMdiSubWindow *>())
         window->disconnect(this);
@@ -191,6 +192,7 @@ TfrmViewForm *TfrmMain::addViewWindow()
     placeNewWindow(ui->mdiArea, window);
     showFileInTitle(window);
     tasks->follow(view);
+    fileDrop->takeFrom(view);
     connect(window, &QMdiSubWindow::windowStateChanged, this, &TfrmMain::followViews);
     connect(window, &QObject::destroyed, this, &TfrmMain::followViews);
     window->show();
@@ -215,6 +217,7 @@ void TfrmMain::followFileOnDiskSoon()
     if (followingFileOnDisk)
         return;
     followingFileOnDisk = true;
+    // Queued, and put off while a task runs, as longtaskguard.h tells.
     QMetaObject::invokeMethod(this, &TfrmMain::followFileOnDisk, Qt::QueuedConnection);
 }
 
@@ -406,35 +409,33 @@ bool TfrmMain::FormCloseQuery()
 }
 
 // The commands are set before the window is first seen, not only once it is
-// activated, which the window manager may do later or not at all.
+// activated, which the window manager may do later or not at all. The editor
+// tells of its changes when it paints: a key that comes before that, and that
+// none of the window's widgets takes, finds Undo and Redo as they stand
+// before the shortcut map looks at them.
 bool TfrmMain::event(QEvent *event)
 {
     if (event->type() == QEvent::Show || event->type() == QEvent::WindowActivate)
         UpdateChildren();
     if (event->type() == QEvent::WindowActivate)
         followFileOnDiskSoon();
+    if (event->type() == QEvent::ShortcutOverride)
+        undoRedo->refresh();
     return QMainWindow::event(event);
 }
 
-bool TfrmMain::isFirstExposure(QObject *watched, QEvent *event) const
+// Files named at start open before the window is on the screen, in the
+// client area it had then; the window manager may give it another size as it
+// maps it, and their windows are placed again in the area it has then.
+void TfrmMain::showEvent(QShowEvent *event)
 {
-    return !exposed && event->type() == QEvent::Expose && watched == windowHandle() && windowHandle()->isExposed();
-}
-
-bool TfrmMain::eventFilter(QObject *watched, QEvent *event)
-{
-    // Files named at start open before the window is on the screen, in the
-    // client area it had then; the window manager may have given it another
-    // size since, and their windows are placed again in the area it has now.
-    if (isFirstExposure(watched, event)) {
-        exposed = true;
-        cascadeWindows(ui->mdiArea);
-    }
-    // The editor tells of its changes when it paints: a key that comes
-    // before that finds Undo and Redo as they stand.
-    if (event->type() == QEvent::ShortcutOverride)
-        undoRedo->refresh();
-    return QMainWindow::eventFilter(watched, event);
+    QMainWindow::showEvent(event);
+    if (std::exchange(shown, true))
+        return;
+    OnFirstExposure(windowHandle(), [area = QPointer(ui->mdiArea)] {
+        if (area)
+            cascadeWindows(area);
+    });
 }
 
 void TfrmMain::closeEvent(QCloseEvent *event)

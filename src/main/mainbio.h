@@ -14,6 +14,7 @@
 
 class FindBar;
 class LongTaskGuard;
+class TFileDrop;
 class TFontDialog;
 class QMdiSubWindow;
 class StatusBarTexts;
@@ -53,7 +54,7 @@ public:
 
 protected:
     bool event(QEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
@@ -92,7 +93,6 @@ private:
     TfrmViewForm *activeView() const;
     void onActiveView(void (TfrmViewForm::*operation)());
     QList<QMdiSubWindow *> mostRecentlyActiveFirst() const;
-    bool isFirstExposure(QObject *watched, QEvent *event) const;
     void followFileOnDiskSoon();
     void followFileOnDisk();
 
@@ -104,6 +104,7 @@ private:
     LongTaskGuard *tasks;
     FindBar *findBar;
     UndoRedoState *undoRedo;
-    bool exposed = false;
+    TFileDrop *fileDrop;
+    bool shown = false;
     bool followingFileOnDisk = false;
 };

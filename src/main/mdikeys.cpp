@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "mdikeys.h"
 
-#include <QApplication>
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -14,22 +13,21 @@ const QKeyCombination closeActiveKey(Qt::CTRL, Qt::Key_F4);
 } // namespace
 
 MdiKeys::MdiKeys(QMainWindow *frame, QMdiArea *area, Commands commands)
-    : QObject(frame), frame(frame), area(area), commands(std::move(commands))
+    : QObject(frame), area(area), commands(std::move(commands))
 {
     for (const QKeyCombination next : {Qt::CTRL | Qt::Key_F6, Qt::CTRL | Qt::Key_Tab})
         connect(new QShortcut(QKeySequence(next), frame), &QShortcut::activated, this, [this] { this->commands.next(); });
     for (const QKeyCombination previous : {Qt::CTRL | Qt::SHIFT | Qt::Key_F6, Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab})
         connect(new QShortcut(QKeySequence(previous), frame), &QShortcut::activated, this,
                 [this] { this->commands.previous(); });
-    qApp->installEventFilter(this);
+    frame->installEventFilter(this);
 }
 
 bool MdiKeys::isCloseActiveKey(QEvent *event) const
 {
     if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress)
         return false;
-    return static_cast<QKeyEvent *>(event)->keyCombination() == closeActiveKey && frame->isActiveWindow() &&
-           area->activeSubWindow();
+    return static_cast<QKeyEvent *>(event)->keyCombination() == closeActiveKey && area->activeSubWindow();
 }
 
 bool MdiKeys::eventFilter(QObject *, QEvent *event)

@@ -12,8 +12,13 @@ class QMdiArea;
 // the next view window, Ctrl+Shift+F6 and Ctrl+Shift+Tab for the previous
 // one, in the order of the Windows menu (rather than the toolkit's way
 // through the windows last used), and Ctrl+F4 to close the active view
-// window. Ctrl+F4 is taken before any shortcut of the frame's menu, which
-// has it only while no view window is active.
+// window.
+//
+// The first four are shortcuts of the frame window. Ctrl+F4 is also the key
+// of the frame's Exit, which has it only while no view window is active:
+// meanwhile the frame claims the key (a shortcut override) before the
+// shortcut map looks for it, and the key press then comes up to the frame
+// from whichever of its widgets has the focus, which none of them takes.
 class MdiKeys : public QObject
 {
 public:
@@ -32,7 +37,6 @@ protected:
 private:
     bool isCloseActiveKey(QEvent *event) const;
 
-    QMainWindow *frame;
     QMdiArea *area;
     Commands commands;
 };

@@ -60,6 +60,7 @@ void TaskProgressBar::show()
     letEventsRun();
 }
 
+// What may run here, what is refused and what waits: longtaskguard.h.
 void TaskProgressBar::letEventsRun()
 {
     QApplication::processEvents();
