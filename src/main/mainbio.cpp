@@ -432,7 +432,7 @@ void TfrmMain::showEvent(QShowEvent *event)
     QMainWindow::showEvent(event);
     if (std::exchange(shown, true))
         return;
-    OnFirstExposure(windowHandle(), [area = QPointer(ui->mdiArea)] {
+    onFirstExposure(windowHandle(), [area = QPointer(ui->mdiArea)] {
         if (area)
             cascadeWindows(area);
     });
