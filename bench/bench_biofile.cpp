@@ -90,7 +90,7 @@ void CopyFloor(benchmark::State &state)
 void Decode(benchmark::State &state)
 {
     QByteArray text;
-    text.reserve(TextDecoder::MaxTextOf(piece));
+    text.reserve(TextDecoder::maxTextOf(piece));
     for (auto _ : state) {
         TextDecoder decoder(TextFormat::Records);
         forEachPiece(files().file, [&](QByteArrayView bytes) {
@@ -114,7 +114,7 @@ void Measure(benchmark::State &state)
 void Encode(benchmark::State &state)
 {
     QByteArray bytes;
-    bytes.reserve(RecordEncoder::MaxBytesOf(piece));
+    bytes.reserve(RecordEncoder::maxBytesOf(piece));
     for (auto _ : state) {
         RecordEncoder encoder;
         forEachPiece(files().text, [&](QByteArrayView text) {

@@ -224,8 +224,8 @@ void Find(benchmark::State &state, HeldFile file, const QString &typed, SearchOp
         memo->SendScintilla(Sci::SCI_GOTOPOS, 0UL);
         QElapsedTimer timer;
         timer.start();
-        const TextSearch search(typed, options, held.format, EncodingOf(memo));
-        const FindOutcome outcome = FindInEditor(memo, search, FindDirection::Forward);
+        const TextSearch search(typed, options, held.format, encodingOf(memo));
+        const FindOutcome outcome = findInEditor(memo, search, FindDirection::Forward);
         times.push_back(timer.nsecsElapsed() / 1e9);
         state.SetIterationTime(times.back());
         if ((outcome == FindOutcome::NotFound) != (floorText == "Ysolde of Valdrenx"))
@@ -316,9 +316,9 @@ void ReplaceAll(benchmark::State &state, HeldFile file, const QString &typed, co
     for (auto _ : state) {
         memo->SendScintilla(Sci::SCI_GOTOPOS, 0UL);
         const Measured replace = measure(memo, [&] {
-            const TextSearch search(typed, options, format, EncodingOf(memo));
-            const Replacement replacement(with, false, format, EncodingOf(memo));
-            replaced = ReplaceAllInEditor(memo, search, replacement).count;
+            const TextSearch search(typed, options, format, encodingOf(memo));
+            const Replacement replacement(with, false, format, encodingOf(memo));
+            replaced = replaceAllInEditor(memo, search, replacement).count;
         });
         state.SetIterationTime(replace.seconds);
         const Measured undo = measure(memo, [memo] { memo->undo(); });
@@ -391,9 +391,9 @@ std::pair<double, qsizetype> timedReplaceAll(MemoEditor *memo, const QString &ty
     memo->SendScintilla(Sci::SCI_GOTOPOS, 0UL);
     QElapsedTimer timer;
     timer.start();
-    const TextSearch search(typed, options, TextFormat::PlainText, EncodingOf(memo));
-    const Replacement replacement(with, regularExpression, TextFormat::PlainText, EncodingOf(memo));
-    const qsizetype replaced = ReplaceAllInEditor(memo, search, replacement).count;
+    const TextSearch search(typed, options, TextFormat::PlainText, encodingOf(memo));
+    const Replacement replacement(with, regularExpression, TextFormat::PlainText, encodingOf(memo));
+    const qsizetype replaced = replaceAllInEditor(memo, search, replacement).count;
     memo->viewport()->repaint();
     const double seconds = timer.nsecsElapsed() / 1e9;
     QApplication::processEvents();

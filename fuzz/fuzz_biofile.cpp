@@ -83,12 +83,12 @@ void checkEnding(const QByteArray &file, const QByteArray &text)
 
 void checkFile(const QByteArray &file)
 {
-    const QByteArrayList lines = BioLinesFromBytes(file);
+    const QByteArrayList lines = bioLinesFromBytes(file);
     for (const QByteArray &line : lines)
         check(isDisplayForm(line));
-    const QByteArray written = BioBytesFromLines(lines);
+    const QByteArray written = bioBytesFromLines(lines);
     check(written == rewrittenRecordFile(file));
-    check(BioLinesFromBytes(written) == lines);
+    check(bioLinesFromBytes(written) == lines);
     checkPieces(file, lines, written);
     checkEnding(file, lines.isEmpty() ? QByteArray() : lines.join("\r\n") + "\r\n");
 }
@@ -134,9 +134,9 @@ void checkTyped(const QByteArray &typed)
 {
     if (typed.isEmpty() || typed.contains('<') || typed.contains('\0') || typed.contains('\r') || typed.contains('\n'))
         return;
-    const QByteArray text = RecordTextOfInput(typed).value_or(typed);
-    check(BioLinesFromBytes(typed + '\0') == QByteArrayList{text});
-    check(BioBytesFromLines({text}) == typed + QByteArray(2, '\0'));
+    const QByteArray text = recordTextOfInput(typed).value_or(typed);
+    check(bioLinesFromBytes(typed + '\0') == QByteArrayList{text});
+    check(bioBytesFromLines({text}) == typed + QByteArray(2, '\0'));
 }
 
 QByteArrayList linesOf(const QByteArray &text)
@@ -151,10 +151,10 @@ QByteArrayList linesOf(const QByteArray &text)
 
 void checkLines(const QByteArrayList &typed)
 {
-    const QByteArray written = BioBytesFromLines(typed);
-    const QByteArrayList read = BioLinesFromBytes(written);
+    const QByteArray written = bioBytesFromLines(typed);
+    const QByteArrayList read = bioLinesFromBytes(written);
     check(read.size() == typed.size());
-    check(BioBytesFromLines(read) == written);
+    check(bioBytesFromLines(read) == written);
     checkFile(written);
 }
 

@@ -58,7 +58,7 @@ inline QString crashCopyFoundAsOrdinaryUser(const QString &path)
     const ActingAsOrdinaryUser ordinary;
     if (!ordinary.acting())
         return QStringLiteral("<not the ordinary user>");
-    const std::optional<CrashCopy> found = FindCrashCopy(path);
+    const std::optional<CrashCopy> found = findCrashCopy(path);
     return found ? found->path : QStringLiteral("<none>");
 }
 

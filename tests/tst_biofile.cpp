@@ -216,14 +216,14 @@ void TestBioFile::reading()
 {
     QFETCH(QByteArray, file);
     QFETCH(QByteArrayList, lines);
-    QCOMPARE(BioLinesFromBytes(file), lines);
+    QCOMPARE(bioLinesFromBytes(file), lines);
 }
 
 // The lines of a file share the memory they are read into, and are values
 // all the same: each changes alone and outlives the others.
 void TestBioFile::linesAreValues()
 {
-    QByteArrayList lines = BioLinesFromBytes("one\0two\0\0<\x0a\0\0"_ba);
+    QByteArrayList lines = bioLinesFromBytes("one\0two\0\0<\x0a\0\0"_ba);
     QCOMPARE(lines, (QByteArrayList{"one", "two", "", "<<10>"}));
     for (const QByteArray &line : lines)
         QCOMPARE(line.constData()[line.size()], '\0');
@@ -266,7 +266,7 @@ void TestBioFile::writing()
 {
     QFETCH(QByteArrayList, lines);
     QFETCH(QByteArray, file);
-    QCOMPARE(BioBytesFromLines(lines), file);
+    QCOMPARE(bioBytesFromLines(lines), file);
 }
 
 void TestBioFile::roundTripOfGeneratedFiles()
@@ -274,12 +274,12 @@ void TestBioFile::roundTripOfGeneratedFiles()
     QRandomGenerator random(20261218);
     for (int i = 0; i < 500; ++i) {
         const QByteArray file = randomRecordFile(random);
-        const QByteArrayList lines = BioLinesFromBytes(file);
+        const QByteArrayList lines = bioLinesFromBytes(file);
         QVERIFY2(lines == reference::linesOfFile(file), file.toHex(' ').constData());
-        const QByteArray written = BioBytesFromLines(lines);
+        const QByteArray written = bioBytesFromLines(lines);
         QVERIFY2(written == reference::fileOfLines(lines), file.toHex(' ').constData());
         QVERIFY2(written == rewrittenRecordFile(file), file.toHex(' ').constData());
-        QVERIFY2(BioLinesFromBytes(written) == lines, file.toHex(' ').constData());
+        QVERIFY2(bioLinesFromBytes(written) == lines, file.toHex(' ').constData());
     }
 }
 
@@ -294,10 +294,10 @@ void TestBioFile::roundTripOfTypedLines()
         for (QByteArray &line : lines)
             for (int n = random.bounded(10); n > 0; --n)
                 line.append(pieces[random.bounded(int(sizeof pieces) - 1)]);
-        const QByteArray written = BioBytesFromLines(lines);
-        const QByteArrayList read = BioLinesFromBytes(written);
+        const QByteArray written = bioBytesFromLines(lines);
+        const QByteArrayList read = bioLinesFromBytes(written);
         QCOMPARE(read.size(), lines.size());
-        QCOMPARE(BioBytesFromLines(read), written);
+        QCOMPARE(bioBytesFromLines(read), written);
     }
 }
 
@@ -604,12 +604,12 @@ void TestBioFile::recordTextOfInput()
 {
     QFETCH(QByteArray, typed);
     QFETCH(QByteArray, text);
-    const std::optional<QByteArray> shown = RecordTextOfInput(typed);
+    const std::optional<QByteArray> shown = ::recordTextOfInput(typed);
     QCOMPARE(shown.value_or(typed), text);
     QCOMPARE(shown.has_value(), text != typed);
     if (!typed.contains('<') && !typed.contains('\0') && !typed.contains('\r') && !typed.contains('\n')) {
-        QCOMPARE(BioLinesFromBytes(typed + '\0'), QByteArrayList{text});
-        QCOMPARE(BioBytesFromLines({text}), typed + QByteArray(2, '\0'));
+        QCOMPARE(bioLinesFromBytes(typed + '\0'), QByteArrayList{text});
+        QCOMPARE(bioBytesFromLines({text}), typed + QByteArray(2, '\0'));
     }
 }
 
@@ -641,7 +641,7 @@ void TestBioFile::escapeHolding()
     QFETCH(qsizetype, position);
     QFETCH(qsizetype, start);
     QFETCH(qsizetype, length);
-    const std::optional<TextEscape> escape = EscapeHolding(text, position);
+    const std::optional<TextEscape> escape = ::escapeHolding(text, position);
     QCOMPARE(escape ? escape->start : -1, start);
     QCOMPARE(escape ? escape->length : -1, length);
 }

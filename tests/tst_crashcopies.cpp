@@ -104,7 +104,7 @@ QString TestCrashCopies::copyOfKilledSave(const QString &path)
 {
     const QStringList before = saveCase.crashCopiesInCache();
     const QString outcome = outcomeAsOrdinaryUser([&] {
-        ReplaceFileContent(path, newContent.size(), [&](const ByteSink &sink) {
+        replaceFileContent(path, newContent.size(), [&](const ByteSink &sink) {
             sink(QByteArrayView(newContent).first(Megabyte));
             raise(SIGKILL);
         });
@@ -264,7 +264,7 @@ void TestCrashCopies::stoppedOnceAllIsWritten()
     const QString outcome = outcomeAsOrdinaryUser([&] {
         if (!endAtFtruncate())
             throw std::runtime_error("no system call filter");
-        ReplaceFileContent(path, newContent);
+        replaceFileContent(path, newContent);
     });
 
     QCOMPARE(outcome, QStringLiteral("<signal %1>").arg(SIGSYS));

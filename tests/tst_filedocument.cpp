@@ -147,7 +147,7 @@ QString TestFileDocument::file(const QString &name, const QByteArray &content)
     if (!QDir().mkpath(folder))
         return {};
     const QString path = folder + QLatin1Char('/') + name;
-    writeExactly(*BytesOfPath(path), content);
+    writeExactly(*bytesOfPath(path), content);
     return path;
 }
 
@@ -184,7 +184,7 @@ void TestFileDocument::opensEachKind_data()
     QTest::newRow("plain, 8-bit") << u"latin.txt"_s << "caf\xe9\0\n"_ba << "caf\xe9\0\n"_ba << plain << u"Windows-1252"_s
                                   << LineBreak::Lf << RecordEnding::ClosingZero;
     // A name that is not UTF-8 is held as its bytes (pathbytes.h).
-    QTest::newRow("plain, name not UTF-8") << PathFromBytes("n\xe4me.txt") << "x"_ba << "x"_ba << plain
+    QTest::newRow("plain, name not UTF-8") << pathFromBytes("n\xe4me.txt") << "x"_ba << "x"_ba << plain
                                            << u"UTF-8"_s << LineBreak::Lf << RecordEnding::ClosingZero;
 }
 
@@ -208,7 +208,7 @@ void TestFileDocument::opensEachKind()
     QCOMPARE(result.state, State::Loaded);
     QVERIFY(told > 0);
     QCOMPARE(document.path(), path);
-    QCOMPARE(BytesOfPath(document.path()), BytesOfPath(path));
+    QCOMPARE(bytesOfPath(document.path()), bytesOfPath(path));
     QVERIFY(document.isLoaded());
     QCOMPARE(document.notLoadedReason(), QString());
     QCOMPARE(document.format(), format);
@@ -217,7 +217,7 @@ void TestFileDocument::opensEachKind()
     QCOMPARE(document.kind().lineBreak, lineBreak);
     if (format == TextFormat::Records)
         QCOMPARE(document.kind().ending, ending);
-    QCOMPARE(document.diskStamp(), StampOf(path));
+    QCOMPARE(document.diskStamp(), stampOf(path));
     QVERIFY(!document.isReadOnly());
     QVERIFY(!document.isModified());
     QCOMPARE(sink.text, text);
@@ -280,12 +280,12 @@ void TestFileDocument::missingFileIsNew()
     QCOMPARE(errorOf([&] { std::rethrow_exception(result.failure); }), u"Cannot open file "_s + path);
     QVERIFY(document.isLoaded());
     QVERIFY(!document.diskStamp().exists());
-    QCOMPARE(document.kind(), NewTextKind(TextFormat::Records));
+    QCOMPARE(document.kind(), newTextKind(TextFormat::Records));
 
     const FileDocument::SaveResult saved = document.save(MemorySource("A\r\nB\r\n"_ba, 2), {});
     QCOMPARE(saved.outcome, SaveOutcome::Saved);
     QCOMPARE(contentOf(path), "A\0B\0\0"_ba);
-    QCOMPARE(document.diskStamp(), StampOf(path));
+    QCOMPARE(document.diskStamp(), stampOf(path));
 }
 
 void TestFileDocument::notLoadedReasons_data()
@@ -397,11 +397,11 @@ void TestFileDocument::savesAsItWasRead()
         document.setUnsavedChanges(true);
         QList<int> percents;
         const FileDocument::SaveResult result =
-            document.save(MemorySource(text, gap), StampOf(path), [&](int percent) { percents.append(percent); });
+            document.save(MemorySource(text, gap), stampOf(path), [&](int percent) { percents.append(percent); });
         QCOMPARE(result.outcome, SaveOutcome::Saved);
         QVERIFY(!result.failure);
         QCOMPARE(contentOf(path), saved);
-        QCOMPARE(result.stamp, StampOf(path));
+        QCOMPARE(result.stamp, stampOf(path));
         QCOMPARE(document.diskStamp(), result.stamp);
         QVERIFY(!document.hasUnsavedChanges());
         QVERIFY(document.isModified());
@@ -419,10 +419,10 @@ void TestFileDocument::saveIsRefusedWhenChangedOnDisk()
     MemorySink sink;
     QVERIFY(!document.open(path, sink).failure);
     const FileStamp read = document.diskStamp();
-    QVERIFY(document.isOwnVersion(StampOf(path)));
+    QVERIFY(document.isOwnVersion(stampOf(path)));
     writeContent(path, "theirs\n"_ba);
     touchLater(path);
-    const FileStamp theirs = StampOf(path);
+    const FileStamp theirs = stampOf(path);
     QVERIFY(!document.isOwnVersion(theirs));
 
     document.setUnsavedChanges(true);
@@ -438,7 +438,7 @@ void TestFileDocument::saveIsRefusedWhenChangedOnDisk()
     const FileDocument::SaveResult saved = document.save(MemorySource("mine\n"_ba, 0), refused.stamp);
     QCOMPARE(saved.outcome, SaveOutcome::Saved);
     QCOMPARE(contentOf(path), "mine\n"_ba);
-    QVERIFY(document.isOwnVersion(StampOf(path)));
+    QVERIFY(document.isOwnVersion(stampOf(path)));
 }
 
 void TestFileDocument::failedSaveTellsWhy()
@@ -492,7 +492,7 @@ void TestFileDocument::reloadReadsTheNewVersion()
     QCOMPARE(again.text, "caf\xe9\r\n"_ba);
     QCOMPARE(document.kind().encoding.name(), u"Windows-1252"_s);
     QCOMPARE(document.kind().lineBreak, LineBreak::CrLf);
-    QCOMPARE(document.diskStamp(), StampOf(path));
+    QCOMPARE(document.diskStamp(), stampOf(path));
     QCOMPARE(document.loadState(), State::Loaded);
 
     // A reload that fails leaves the document as it was, and tells why.
@@ -570,7 +570,7 @@ void TestFileDocument::crashCopyRemovedOnceSaved()
     touchLater(path);
     QCOMPARE(document.save(MemorySource("x\n"_ba, 0), document.diskStamp()).outcome, SaveOutcome::ChangedOnDisk);
     QVERIFY(QFile::exists(copyPath));
-    QCOMPARE(document.save(MemorySource("x\n"_ba, 0), StampOf(path)).outcome, SaveOutcome::Saved);
+    QCOMPARE(document.save(MemorySource("x\n"_ba, 0), stampOf(path)).outcome, SaveOutcome::Saved);
     QVERIFY(!QFile::exists(copyPath));
     QVERIFY(!document.crashCopyToRemove());
 
@@ -596,7 +596,7 @@ void TestFileDocument::restoreShowsTheCopy()
     QCOMPARE(result.state, State::Loaded);
     QCOMPARE(sink.text, "old\nlines"_ba);
     QCOMPARE(document.path(), path);
-    QCOMPARE(document.diskStamp(), StampOf(path));
+    QCOMPARE(document.diskStamp(), stampOf(path));
     QCOMPARE(document.crashCopyToRemove()->path, copyPath);
 
     document.setUnsavedChanges(true);

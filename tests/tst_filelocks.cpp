@@ -50,7 +50,7 @@ enum class Hold { PastTheWait, LetGo, Fail };
 void save(const QString &path, const QByteArray &content, const Signal *begun = nullptr, const Signal *go = nullptr,
           const std::optional<FileStamp> &replaced = std::nullopt)
 {
-    ReplaceFileContent(path, content.size(), [&](const ByteSink &sink) {
+    replaceFileContent(path, content.size(), [&](const ByteSink &sink) {
         sink(QByteArrayView(content).first(Megabyte));
         if (begun) {
             begun->send('b');
@@ -163,7 +163,7 @@ void TestFileLocks::secondWaitsForFirst()
     if (Hold(hold) == Hold::PastTheWait) {
         secondResult = secondProcess.outcome();
     } else {
-        QTest::qWait(LockWaitMilliseconds / 4);
+        QTest::qWait(lockWaitMilliseconds / 4);
     }
     go.send(Hold(hold) == Hold::Fail ? 'f' : 'g');
     const QString firstResult = firstProcess.outcome();
@@ -211,13 +211,13 @@ void TestFileLocks::changedWhileWaiting()
     QVERIFY(handToOrdinaryUser(path));
     if (inPlace)
         QCOMPARE(link(path8(path).constData(), path8(folder + QStringLiteral("/other.dat")).constData()), 0);
-    const FileStamp seen = StampOf(path);
+    const FileStamp seen = stampOf(path);
     const Signal begun, go;
 
     ChildAsOrdinaryUser firstProcess([&] { save(path, firstContent, &begun, &go, seen); });
     QCOMPARE(begun.wait(), 'b');
     ChildAsOrdinaryUser secondProcess([&] { save(path, secondContent, nullptr, nullptr, seen); });
-    QTest::qWait(LockWaitMilliseconds / 4);
+    QTest::qWait(lockWaitMilliseconds / 4);
     go.send(firstFails ? 'f' : 'g');
 
     QCOMPARE(firstProcess.outcome(), firstFails ? QStringLiteral("Given up") : QStringLiteral("<no error>"));
@@ -259,7 +259,7 @@ void TestFileLocks::staleFileRemoved()
     QString stale;
     if (leftBy == QLatin1String("killed save")) {
         const QString outcome = outcomeAsOrdinaryUser([&] {
-            ReplaceFileContent(path, secondContent.size(), [&](const ByteSink &sink) {
+            replaceFileContent(path, secondContent.size(), [&](const ByteSink &sink) {
                 sink(QByteArrayView(secondContent).first(Megabyte));
                 raise(SIGKILL);
             });
@@ -290,7 +290,7 @@ void TestFileLocks::staleFileRemoved()
 
     const QString outcome = outcomeAsOrdinaryUser([&] {
         if (removedBy == QLatin1String("load"))
-            ReadWholeFile(path);
+            readWholeFile(path);
         else
             save(path, secondContent);
     });

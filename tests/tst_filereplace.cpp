@@ -293,7 +293,7 @@ void TestFileReplace::measuresOnlyToWriteInPlace()
     int measured = 0;
 
     const QString outcome = errorOf([&] {
-        ReplaceFileContent(path, ContentSize::measuredIfNeeded([&] {
+        replaceFileContent(path, ContentSize::measuredIfNeeded([&] {
                                ++measured;
                                return qint64(content.size());
                            }),
@@ -322,11 +322,11 @@ void TestFileReplace::createsAMissingFile()
     // default ACL).
     QVERIFY(QFile(reference).open(QIODevice::WriteOnly));
 
-    const FileStamp stamp = ReplaceFileContent(path, "new content"_ba);
+    const FileStamp stamp = replaceFileContent(path, "new content"_ba);
 
     QCOMPARE(contentOf(path), "new content"_ba);
     QCOMPARE(QFile::permissions(path), QFile::permissions(reference));
-    QCOMPARE(stamp, StampOf(path));
+    QCOMPARE(stamp, stampOf(path));
     QCOMPARE(stamp.size, qint64(11));
     QCOMPARE(filesIn(folder), (QStringList{QStringLiteral("new.txt"), QStringLiteral("reference.txt")}));
 }
@@ -413,17 +413,17 @@ void TestFileReplace::writesHardLinksInPlace()
     const QString other = folder + QStringLiteral("/other name.dat");
     writeContent(path, QByteArray(oldSize, 'o'));
     QCOMPARE(link(path8(path).constData(), path8(other).constData()), 0);
-    const FileStamp before = StampOf(path);
+    const FileStamp before = stampOf(path);
     const QByteArray content = randomBytes(newSize);
 
-    const FileStamp stamp = ReplaceFileContent(path, content.size(), [&](const ByteSink &sink) {
+    const FileStamp stamp = replaceFileContent(path, content.size(), [&](const ByteSink &sink) {
         for (qsizetype at = 0; at < content.size(); at += Megabyte)
             sink(QByteArrayView(content).sliced(at, std::min(Megabyte, content.size() - at)));
     });
 
     QCOMPARE(contentOf(path), content);
     QCOMPARE(contentOf(other), content);
-    QCOMPARE(stamp, StampOf(other));
+    QCOMPARE(stamp, stampOf(other));
     QCOMPARE(stamp.inode, before.inode);
     QCOMPARE(stamp.size, qint64(newSize));
     QCOMPARE(filesIn(folder), (QStringList{QStringLiteral("bio.dat"), QStringLiteral("other name.dat")}));
@@ -473,7 +473,7 @@ void TestFileReplace::notesTheWayOfEachSave()
         QLoggingCategory::setFilterRules(QString());
     });
 
-    ReplaceFileContent(path, "new");
+    replaceFileContent(path, "new");
 
     for (QString &note : notes)
         note = note.arg(QFileInfo(folder).canonicalFilePath());
@@ -518,7 +518,7 @@ void TestFileReplace::keepsTheOldFileWhenWritingFails()
     const QByteArray piece(Megabyte, 'n');
 
     const QString result = outcomeOf([&] {
-        ReplaceFileContent(path, 2 * Megabyte, [&](const ByteSink &sink) {
+        replaceFileContent(path, 2 * Megabyte, [&](const ByteSink &sink) {
             sink(piece);
             if (failure == QLatin1String("FileError"))
                 throw FileError(QStringLiteral("Cannot open file elsewhere"));
@@ -569,7 +569,7 @@ void TestFileReplace::crashCopyNeedsRoom()
     const QByteArray content(old.size(), 'n');
     const KeptFile kept(path);
 
-    const QString outcome = errorOf([&] { ReplaceFileContent(path, content); });
+    const QString outcome = errorOf([&] { replaceFileContent(path, content); });
 
     QCOMPARE(outcome, cacheOnTheFullDisk ? QStringLiteral("Stream write error") : QStringLiteral("<no error>"));
     if (cacheOnTheFullDisk)
@@ -607,7 +607,7 @@ void TestFileReplace::crashCopyOutlivesAKilledSave()
     const QByteArray piece(Megabyte, 'n');
 
     const QString outcome = outcomeAsOrdinaryUser([&] {
-        ReplaceFileContent(path, 2 * piece.size(), [&](const ByteSink &sink) {
+        replaceFileContent(path, 2 * piece.size(), [&](const ByteSink &sink) {
             sink(piece);
             raise(SIGKILL);
         });
@@ -767,7 +767,7 @@ void TestFileReplace::refusesWhatItMustNotReplace()
 
     // Writing to a FIFO that no one reads would wait for ever.
     const std::optional<QString> outcome = outcomeWithinHangBound([asOrdinaryUser, path] {
-        return outcomeOfSave(asOrdinaryUser, [path] { ReplaceFileContent(path, "new"_ba); });
+        return outcomeOfSave(asOrdinaryUser, [path] { replaceFileContent(path, "new"_ba); });
     });
 
     QVERIFY2(outcome, "the save did not end");

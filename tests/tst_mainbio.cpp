@@ -154,7 +154,7 @@ void TestMainWindow::applicationTitle()
 {
     QFETCH(QString, program);
     QFETCH(QString, title);
-    QCOMPARE(TitleOfProgram(program), title);
+    QCOMPARE(titleOfProgram(program), title);
 }
 
 void TestMainWindow::storedSettings()
@@ -356,7 +356,7 @@ void TestMainWindow::failedLoad()
     QVERIFY(view);
 
     QVERIFY(error.shown);
-    QCOMPARE(error.title, ApplicationTitle());
+    QCOMPARE(error.title, ::applicationTitle());
     QCOMPARE(error.icon, QMessageBox::Critical);
     QCOMPARE(error.text, QStringLiteral("Cannot open file %1.").arg(path));
     QVERIFY(view);
@@ -659,7 +659,7 @@ void TestMainWindow::about()
     answerNextMessageBox(&seen, [](QMessageBox *box) { pressKey(box, Qt::Key_Return); });
     action("mnuAbout")->trigger();
     QVERIFY(seen.shown);
-    QCOMPARE(seen.title, ApplicationTitle());
+    QCOMPARE(seen.title, ::applicationTitle());
     QCOMPARE(seen.icon, QMessageBox::NoIcon);
     QCOMPARE(seen.buttons, QStringList{QStringLiteral("OK")});
     const QStringList lines = seen.text.split(QStringLiteral("\r\n"));

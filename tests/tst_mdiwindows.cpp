@@ -191,7 +191,7 @@ void TestMdiWindows::elidePathAtStart()
     QFETCH(int, width);
     QFETCH(QString, shown);
     const QString path = QStringLiteral("/home/ana/valdrenn/bio.dat");
-    QCOMPARE(ElidePathAtStart(path, QFontMetrics(QApplication::font()), width), shown);
+    QCOMPARE(::elidePathAtStart(path, QFontMetrics(QApplication::font()), width), shown);
 }
 
 // A path too long for a title bar loses folders at its start, in every

@@ -76,7 +76,7 @@ bool escapesMarkedIn(QsciScintilla *editor, long start, long end)
     const QByteArray text = textRange(editor, from, std::min(long(editor->length()), end + longestEscape));
     QList<bool> escape(text.size(), false);
     for (qsizetype at = 0; at < text.size(); ++at) {
-        if (const std::optional<TextEscape> found = EscapeAt(text, at))
+        if (const std::optional<TextEscape> found = escapeAt(text, at))
             std::fill_n(escape.begin() + at, found->length, true);
     }
     for (long position = start; position < end; ++position) {
@@ -428,7 +428,7 @@ void TestMemo::loadingAcrossPieces()
     QFETCH(QByteArray, file);
     QFETCH(bool, utf8);
     QFETCH(int, eolMode);
-    const TextFormat format = IsRecordFile(name) ? TextFormat::Records : TextFormat::PlainText;
+    const TextFormat format = isRecordFile(name) ? TextFormat::Records : TextFormat::PlainText;
     const QByteArray expected = format == TextFormat::Records ? reference::textOfFile(file) : file;
     TextMeasurer measurer(format);
     measurer.add(file);
@@ -462,7 +462,7 @@ void TestMemo::savingAcrossTheGap()
     TfrmViewForm *view = openView(name, file);
     const QByteArray shown = editorText(view);
     const QByteArray expected =
-        IsRecordFile(name) ? reference::fileOfLines(view->Lines()) : shown;
+        isRecordFile(name) ? reference::fileOfLines(view->Lines()) : shown;
     for (long gap = 0; gap <= long(shown.size()); ++gap) {
         putGapAt(view->Memo1(), gap);
         QCOMPARE(view->Memo1()->SendScintilla(Sci::SCI_GETGAPPOSITION), gap);

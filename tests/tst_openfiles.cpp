@@ -178,7 +178,7 @@ void TestOpenFiles::filesFromCommandLine()
     QCOMPARE(commandLine.answerAlone({"1.0", "Copyright", "bugs@example.org"}), std::nullopt);
     QByteArrayList exact;
     for (const QString &file : opened)
-        exact.append(BytesOfPath(file).value_or("<not held>"));
+        exact.append(bytesOfPath(file).value_or("<not held>"));
     for (QByteArray &file : files)
         file = file.startsWith('/') ? file : base + '/' + file;
     QCOMPARE(exact, files);
@@ -422,8 +422,8 @@ void TestOpenFiles::dropHoldsNamesExactly()
     QTRY_COMPARE(area()->subWindowList().size(), 1);
 
     auto *view = qobject_cast<TfrmViewForm *>(area()->subWindowList().constFirst()->widget());
-    QCOMPARE(BytesOfPath(view->FileName()), std::optional(folder + '/' + opened));
-    QCOMPARE(view->windowTitle(), DisplayPath(view->FileName()));
+    QCOMPARE(bytesOfPath(view->FileName()), std::optional(folder + '/' + opened));
+    QCOMPARE(view->windowTitle(), displayPath(view->FileName()));
     QCOMPARE(editorText(view), "named"_ba);
     typeAtEnd(view, QStringLiteral("!"));
     QVERIFY(view->SaveFile());

@@ -383,7 +383,7 @@ void TestOutsideChanges::nameNotUtf8()
     const QByteArray bytes = QFile::encodeName(dir.path()) + "/caf\xe9.txt";
     writeExactly(bytes, "first");
     const QString other = file(QStringLiteral("other.txt"), "other");
-    const QString path = PathFromBytes(bytes);
+    const QString path = pathFromBytes(bytes);
     window->OpenFiles({other, path});
     TfrmViewForm *view = viewInFront(*window);
     QVERIFY(view && focusEditor(view));
@@ -396,7 +396,7 @@ void TestOutsideChanges::nameNotUtf8()
     QVERIFY(typeKey(Qt::Key_Tab, Qt::ControlModifier));
     QTRY_VERIFY_WITH_TIMEOUT(question.seen.shown, windowStepTimeout);
     QCOMPARE(question.seen.text,
-             u"'%1' has been changed by another program.\r\nDo you wish to reload it?"_s.arg(DisplayPath(path)));
+             u"'%1' has been changed by another program.\r\nDo you wish to reload it?"_s.arg(displayPath(path)));
     QVERIFY(question.seen.text.contains(u"caf\ufffd.txt"_s));
     QTRY_COMPARE(editorText(view), "second"_ba);
     QCOMPARE(view->FileName(), path);

@@ -81,8 +81,8 @@ void TestPaths::bytesRoundTrip_data()
 void TestPaths::bytesRoundTrip()
 {
     QFETCH(QByteArray, bytes);
-    const QString path = PathFromBytes(bytes);
-    QCOMPARE(BytesOfPath(path), std::optional(bytes));
+    const QString path = pathFromBytes(bytes);
+    QCOMPARE(bytesOfPath(path), std::optional(bytes));
     if (QString::fromUtf8(bytes).toUtf8() == bytes)
         QCOMPARE(path, QString::fromUtf8(bytes));
 }
@@ -99,13 +99,13 @@ void TestPaths::textWithoutBytes_data()
 void TestPaths::textWithoutBytes()
 {
     QFETCH(QString, text);
-    QCOMPARE(BytesOfPath(text), std::nullopt);
+    QCOMPARE(bytesOfPath(text), std::nullopt);
 }
 
 void TestPaths::displayedReadably()
 {
-    QCOMPARE(DisplayPath(PathFromBytes("/tmp/\xfe\xff.txt")), QStringLiteral("/tmp/\uFFFD\uFFFD.txt"));
-    QCOMPARE(DisplayPath(PathFromBytes("/tmp/caf\xc3\xa9")), QStringLiteral("/tmp/café"));
+    QCOMPARE(displayPath(pathFromBytes("/tmp/\xfe\xff.txt")), QStringLiteral("/tmp/\uFFFD\uFFFD.txt"));
+    QCOMPARE(displayPath(pathFromBytes("/tmp/caf\xc3\xa9")), QStringLiteral("/tmp/café"));
 }
 
 void TestPaths::withoutDots_data()
@@ -131,7 +131,7 @@ void TestPaths::withoutDots()
     QFETCH(QByteArray, resolved);
     const QByteArray expected = path.startsWith("/..") ? resolved : base + resolved;
     const QByteArray absolute = path.startsWith("/..") ? path : base + path;
-    QCOMPARE(WithoutDots(absolute), expected);
+    QCOMPARE(::withoutDots(absolute), expected);
 }
 
 void TestPaths::listedNames_data()
@@ -168,11 +168,11 @@ void TestPaths::listedNames()
         QVERIFY(made >= 0);
         close(made);
     }
-    const QString path = PathFromBytes(folder) + QLatin1Char('/') + listed;
-    const std::optional<QString> found = ExactPathOfListed(path);
+    const QString path = pathFromBytes(folder) + QLatin1Char('/') + listed;
+    const std::optional<QString> found = exactPathOfListed(path);
     QCOMPARE(found.has_value(), exact);
     if (exact)
-        QCOMPARE(BytesOfPath(*found), std::optional(folder + '/' + listed.toUtf8()));
+        QCOMPARE(bytesOfPath(*found), std::optional(folder + '/' + listed.toUtf8()));
 }
 
 // The shell's name of the working folder, links and all, where it names the
@@ -183,12 +183,12 @@ void TestPaths::workingFolderAsTheShellNamesIt()
     const QByteArray shells = qgetenv("PWD");
     QVERIFY(QDir::setCurrent(QFile::decodeName(base + "/here/link")));
     qputenv("PWD", base + "/here/link");
-    QCOMPARE(AbsolutePath("x"), base + "/here/link/x");
+    QCOMPARE(absolutePath("x"), base + "/here/link/x");
     qputenv("PWD", base + "/here");
-    QCOMPARE(AbsolutePath("x"), base + "/elsewhere/target/x");
+    QCOMPARE(absolutePath("x"), base + "/elsewhere/target/x");
     qputenv("PWD", base + "/here/sub/../link");
-    QCOMPARE(AbsolutePath("x"), base + "/elsewhere/target/x");
-    QCOMPARE(AbsolutePath("/abs"), "/abs"_ba);
+    QCOMPARE(absolutePath("x"), base + "/elsewhere/target/x");
+    QCOMPARE(absolutePath("/abs"), "/abs"_ba);
     qputenv("PWD", shells);
     QDir::setCurrent(before);
 }

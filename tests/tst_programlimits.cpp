@@ -199,7 +199,7 @@ void TestProgramLimits::outOfMemoryInEdits()
     QVERIFY(hasKeyboard(QStringLiteral("Valdrenn Bio Editor")));
     QVERIFY(type(QStringLiteral("z")) && keys({QStringLiteral("ctrl+s")}));
 
-    QTRY_COMPARE_WITH_TIMEOUT(StampOf(large).size, qint64(text.size() + 1), windowStepTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(stampOf(large).size, qint64(text.size() + 1), windowStepTimeout);
     QVERIFY(contentOf(large) == text + 'z');
     QCOMPARE(program.state(), QProcess::Running);
     QFile::remove(large);

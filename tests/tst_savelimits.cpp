@@ -111,7 +111,7 @@ void TestSaveLimits::fileSizeLimit()
         const rlimit limit{rlim_t(2 * Megabyte), rlim_t(2 * Megabyte)};
         if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
             throw std::runtime_error("no limit set");
-        ReplaceFileContent(path, content.size(), [&](const ByteSink &sink) { sinkInPieces(sink, content); });
+        replaceFileContent(path, content.size(), [&](const ByteSink &sink) { sinkInPieces(sink, content); });
     });
 
     QCOMPARE(outcome, QStringLiteral("Stream write error"));
@@ -144,7 +144,7 @@ void TestSaveLimits::addressSpaceLimitInSave()
         const AddressSpaceLimit limit(8 * Megabyte);
         if (!limit.lowered())
             throw std::runtime_error("no limit set");
-        ReplaceFileContent(path, 2 * piece.size(), [&](const ByteSink &sink) {
+        replaceFileContent(path, 2 * piece.size(), [&](const ByteSink &sink) {
             sink(piece);
             const QByteArray more(512 * Megabyte, 'n');
             sink(QByteArrayView(more).first(piece.size()));
@@ -202,12 +202,12 @@ void TestSaveLimits::longNames()
     QFETCH(bool, inPlace);
     const QString folder = saveCase.folderFor(false);
     const QString path = fileWithNames(folder, name, "old\0\0"_ba, inPlace);
-    const FileStamp before = StampOf(path);
+    const FileStamp before = stampOf(path);
 
     QCOMPARE(errorOf([&] { WriteBioLines(path, {"new"}); }), QStringLiteral("<no error>"));
 
     QCOMPARE(contentOf(path), "new\0\0"_ba);
-    QCOMPARE(StampOf(path).inode == before.inode, inPlace);
+    QCOMPARE(stampOf(path).inode == before.inode, inPlace);
     QCOMPARE(filesIn(folder), names);
     QCOMPARE(saveCase.crashCopiesInCache(), QStringList());
 }
@@ -304,7 +304,7 @@ void TestSaveLimits::crashCopyOfALongName()
     const QByteArray piece(Megabyte, 'n');
 
     const QString outcome = outcomeAsOrdinaryUser([&] {
-        ReplaceFileContent(path, 2 * piece.size(), [&](const ByteSink &sink) {
+        replaceFileContent(path, 2 * piece.size(), [&](const ByteSink &sink) {
             sink(piece);
             raise(SIGKILL);
         });

@@ -73,8 +73,8 @@ void TestTextEncoding::namesAndDetection()
     QCOMPARE(kindOf("plain"_ba), QStringLiteral("UTF-8"));
     QCOMPARE(kindOf("5 \x80"_ba), QStringLiteral("Windows-1252"));
     QCOMPARE(kindOf("\xc3"_ba), QStringLiteral("Windows-1252"));
-    QCOMPARE(NewTextKind(TextFormat::Records).encoding.name(), QStringLiteral("Windows-1252"));
-    QCOMPARE(NewTextKind(TextFormat::PlainText).encoding.name(), QStringLiteral("UTF-8"));
+    QCOMPARE(newTextKind(TextFormat::Records).encoding.name(), QStringLiteral("Windows-1252"));
+    QCOMPARE(newTextKind(TextFormat::PlainText).encoding.name(), QStringLiteral("UTF-8"));
 }
 
 void TestTextEncoding::texts_data()

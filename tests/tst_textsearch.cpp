@@ -435,7 +435,7 @@ void TestTextSearch::shownPattern()
 {
     QFETCH(QString, typed);
     QFETCH(QString, shown);
-    QCOMPARE(ShownPattern(typed), shown);
+    QCOMPARE(::shownPattern(typed), shown);
 }
 
 void TestTextSearch::requiredLiteral_data()
@@ -460,7 +460,7 @@ void TestTextSearch::requiredLiteral()
 {
     QFETCH(QString, pattern);
     QFETCH(QString, literal);
-    QCOMPARE(RequiredLiteral(pattern), literal);
+    QCOMPARE(::requiredLiteral(pattern), literal);
 }
 
 // A text of many lines, split near its middle, searched for what lies

@@ -169,7 +169,7 @@ void TestViewWindow::recordFileByName()
 {
     QFETCH(QString, path);
     QFETCH(bool, record);
-    QCOMPARE(IsRecordFile(path), record);
+    QCOMPARE(isRecordFile(path), record);
 
     // The content does not decide: a record file under another name is text.
     const QString folder = dir.filePath(QStringLiteral("byname"));
@@ -792,7 +792,7 @@ void TestViewWindow::saveTellsProgressOfFixedText()
     QVERIFY(!closed);
     QVERIFY(view->isVisible());
     QVERIFY(!view->Memo1()->isReadOnly());
-    const QByteArray closing = IsRecordFile(path) ? QByteArray(1, '\0') : QByteArray();
+    const QByteArray closing = isRecordFile(path) ? QByteArray(1, '\0') : QByteArray();
     const QByteArray saved = savedLine.repeated(lines) + closing;
     QCOMPARE(contentOf(path), saved);
     QVERIFY(!view->HasUnsavedChanges());

@@ -224,7 +224,7 @@ void TestViewFiles::nameNotUtf8()
     writeExactly(exact, "exact");
     writeContent(lookAlike, "look-alike");
 
-    TfrmViewForm *view = openView(PathFromBytes(exact));
+    TfrmViewForm *view = openView(pathFromBytes(exact));
     QCOMPARE(editorText(view), "exact"_ba);
     QCOMPARE(view->windowTitle(), lookAlike);
     typeAtEnd(view, QStringLiteral("!"));

@@ -12,6 +12,7 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QMdiArea>
@@ -50,7 +51,7 @@ void putCaretOnEscape(QMdiArea *area)
 int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
-    InstallTranslations(application);
+    installTranslations(application);
     const QString output = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshot.png");
     const QDir folder(QDir::home().filePath(QStringLiteral("valdrenn")));
     folder.mkpath(QStringLiteral("."));
@@ -68,7 +69,7 @@ int main(int argc, char *argv[])
             return;
         shown.stop();
         putCaretOnEscape(area);
-        window.TileHorizontally1Click();
+        window.findChild<QAction *>(QStringLiteral("TileHorizontally1"))->trigger();
         // The editor tells where its caret is as it paints: a first rendering
         // brings the status bar's texts up to date, and the picture is taken
         // once the status bar has been laid out for them.

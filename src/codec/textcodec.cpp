@@ -49,7 +49,7 @@ template <typename Scan>
 void writeText(QByteArray &text, qsizetype pieceSize, Scan scan)
 {
     const qsizetype start = text.size();
-    text.resize(start + TextDecoder::MaxTextOf(pieceSize) + writerSlack);
+    text.resize(start + TextDecoder::maxTextOf(pieceSize) + writerSlack);
     TextWriter writer{text.data() + start};
     scan(writer);
     text.resize(writer.out - text.constData());
@@ -59,7 +59,7 @@ template <typename Scan>
 void writeBytes(QByteArray &bytes, qsizetype pieceSize, Scan scan)
 {
     const qsizetype start = bytes.size();
-    bytes.resize(start + RecordEncoder::MaxBytesOf(pieceSize) + writerSlack);
+    bytes.resize(start + RecordEncoder::maxBytesOf(pieceSize) + writerSlack);
     ByteWriter writer{bytes.data() + start};
     scan(writer);
     bytes.resize(writer.out - bytes.constData());
@@ -88,7 +88,7 @@ RecordEnding endingOf(const std::array<char, 2> &lastBytes, qint64 size)
 
 } // namespace
 
-TextKind NewTextKind(TextFormat format)
+TextKind newTextKind(TextFormat format)
 {
     if (format == TextFormat::Records)
         return {format, TextEncoding::ofRecords(), recordLineBreak, RecordEnding::ClosingZero};
@@ -134,7 +134,7 @@ TextMeasure TextMeasurer::finish()
     TextCounter counter{measure, lineLength, lineBreaks};
     if (format == TextFormat::Records) {
         scanRecordFile(state, {}, true, counter);
-        measure.kind = NewTextKind(format);
+        measure.kind = newTextKind(format);
         measure.kind.ending = endingOf(lastBytes, size);
     } else {
         scanPlainFile(state, {}, true, counter);

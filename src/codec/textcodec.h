@@ -47,7 +47,7 @@ struct TextKind
 // The kind of a file that the program starts: plain text is UTF-8 with LF
 // line breaks; record text is Windows-1252 with CR LF, and the file ends with the
 // closing 0 byte, as files written from lines do.
-TextKind NewTextKind(TextFormat format);
+TextKind newTextKind(TextFormat format);
 
 // Where a scan of text handed over piece after piece stands. Pieces may be
 // split anywhere: what the scan needs to see beyond a piece's end (the start
@@ -83,7 +83,7 @@ public:
 
     // The most text that a piece of the given size adds, with what was
     // carried over to it and the line breaks that finishing may add.
-    static constexpr qsizetype MaxTextOf(qsizetype bytes)
+    static constexpr qsizetype maxTextOf(qsizetype bytes)
     {
         return 5 * (bytes + qsizetype(sizeof(PieceScan::carried))) + 4;
     }
@@ -141,13 +141,13 @@ private:
 // a 0 byte after it, and the file ended as `ending` says. Where the lines
 // could not be read back from that ending (a last line that is empty), the
 // closing 0 byte ends the file; text typed into an empty file ends with it
-// too. A piece adds at most MaxBytesOf(its size) bytes.
+// too. A piece adds at most maxBytesOf(its size) bytes.
 class RecordEncoder
 {
 public:
     explicit RecordEncoder(RecordEnding ending = RecordEnding::ClosingZero) : ending(ending) {}
 
-    static constexpr qsizetype MaxBytesOf(qsizetype characters)
+    static constexpr qsizetype maxBytesOf(qsizetype characters)
     {
         // What was carried over, a last line's 0 byte and the closing 0.
         return characters + qsizetype(sizeof(PieceScan::carried)) + 2;

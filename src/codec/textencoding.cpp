@@ -71,7 +71,7 @@ public:
 
     EncodedCharacter characterAt(const unsigned char *p, const unsigned char *end) const override
     {
-        return Utf8CharAt(p, end);
+        return utf8CharAt(p, end);
     }
 
     char32_t characterOfByte(unsigned char byte) const override { return byte < 0x80 ? byte : noCharacter; }

@@ -10,7 +10,7 @@
 
 using Utf8Char = EncodedCharacter;
 
-inline Utf8Char Utf8CharAt(const unsigned char *p, const unsigned char *end)
+inline Utf8Char utf8CharAt(const unsigned char *p, const unsigned char *end)
 {
     const unsigned char lead = *p;
     if (lead < 0x80)
@@ -37,7 +37,7 @@ inline Utf8Char Utf8CharAt(const unsigned char *p, const unsigned char *end)
 }
 
 // How many UTF-16 units the character takes.
-inline int Utf16Length(char32_t code)
+inline int utf16Length(char32_t code)
 {
     return code >= 0x10000 ? 2 : 1;
 }

@@ -106,7 +106,7 @@ struct Reading
     const QString &path;
 
     QByteArrayView next() { return reader.read(buffer, pieceSize); }
-    [[noreturn]] void changedWhileRead() const { throw OpenError(path, FileMessages::changedWhileRead()); }
+    [[noreturn]] void changedWhileRead() const { throw openError(path, FileMessages::changedWhileRead()); }
 };
 
 TextMeasure measureText(const TextSink &sink, Reading &reading, TextFormat format)
@@ -131,7 +131,7 @@ TextKind decodeMeasured(TextSink &sink, Reading &reading, TextFormat format)
     reading.reader.rewind();
     TextDecoder decoder(format);
     QByteArray text;
-    text.reserve(TextDecoder::MaxTextOf(reading.pieceSize));
+    text.reserve(TextDecoder::maxTextOf(reading.pieceSize));
     qint64 read = 0;
     for (QByteArrayView piece; !(piece = reading.next()).isEmpty();) {
         decoder.decode(piece, text);
@@ -210,6 +210,6 @@ LoadedFile loadText(TextSink &sink, const QString &path, TextFormat format, cons
         return fill(sink, path, format, progress, options);
     } catch (const std::bad_alloc &) {
         sink.clear();
-        throw NoMemoryToOpen(path);
+        throw noMemoryToOpen(path);
     }
 }

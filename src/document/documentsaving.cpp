@@ -45,7 +45,7 @@ private:
 
 FileStamp savePlainText(const QString &path, const TextSource &source, const FileStamp &replaced, SaveReport report)
 {
-    return ReplaceFileContent(path, source.length(), [&](const ByteSink &sink) {
+    return replaceFileContent(path, source.length(), [&](const ByteSink &sink) {
         forEachPiece(source, [&](QByteArrayView piece, qint64 done) {
             sink(piece);
             report.written(done);
@@ -65,10 +65,10 @@ FileStamp saveRecords(const QString &path, const TextSource &source, RecordEndin
         });
         return measurer.finish();
     };
-    return ReplaceFileContent(path, ContentSize::measuredIfNeeded(measure), [&](const ByteSink &sink) {
+    return replaceFileContent(path, ContentSize::measuredIfNeeded(measure), [&](const ByteSink &sink) {
         RecordEncoder encoder(ending);
         QByteArray bytes;
-        bytes.reserve(RecordEncoder::MaxBytesOf(savedPiece));
+        bytes.reserve(RecordEncoder::maxBytesOf(savedPiece));
         forEachPiece(source, [&](QByteArrayView piece, qint64 done) {
             encoder.encode(piece, bytes);
             sink(bytes);

@@ -17,7 +17,7 @@ using SaveProgress = std::function<void(int percent)>;
 // progress is told after each. A record file's text is read once where a new
 // file takes the old one's place; where it is written in place, it is
 // measured first, which is the first tenth of the work. Only the version of
-// the file that `replaced` stamps is replaced, as ReplaceFileContent says.
-// Fails as ReplaceFileContent does and gives the stamp of the file as written.
+// the file that `replaced` stamps is replaced, as replaceFileContent says.
+// Fails as replaceFileContent does and gives the stamp of the file as written.
 FileStamp saveText(const TextSource &source, const QString &path, const TextKind &kind, const FileStamp &replaced,
                    const SaveProgress &progress);

@@ -10,7 +10,7 @@ FileDocument::FileDocument(std::function<void()> stateChanged) : stateChanged(st
 
 TextFormat FileDocument::format() const
 {
-    return IsRecordFile(path_) ? TextFormat::Records : TextFormat::PlainText;
+    return isRecordFile(path_) ? TextFormat::Records : TextFormat::PlainText;
 }
 
 void FileDocument::tell() const
@@ -30,7 +30,7 @@ FileDocument::OpenResult FileDocument::open(const QString &path, TextSink &sink,
 FileDocument::OpenResult FileDocument::restore(const QString &path, const CrashCopy &copy, TextSink &sink,
                                                const LoadProgress &progress, const LoadOptions &options)
 {
-    const FileStamp onDisk = StampOf(path);
+    const FileStamp onDisk = stampOf(path);
     const OpenResult result = load(path, copy.path, sink, progress, options);
     if (loadState_ == LoadState::Loaded) {
         diskStamp_ = onDisk;
@@ -45,7 +45,7 @@ FileDocument::OpenResult FileDocument::load(const QString &path, const QString &
 {
     path_ = path;
     diskStamp_ = {};
-    kind_ = NewTextKind(format());
+    kind_ = newTextKind(format());
     editedBeforeSave = false;
     crashCopy.reset();
     loadState_ = LoadState::Loading;
@@ -82,7 +82,7 @@ void FileDocument::took(const LoadedFile &loaded)
 // creates it. One that could not be looked at may be there.
 void FileDocument::setNotLoaded(const QString &reason, const QString &source)
 {
-    if (source == path_ && IsAbsent(path_)) {
+    if (source == path_ && isAbsent(path_)) {
         loadState_ = LoadState::NewFile;
         return;
     }
@@ -92,7 +92,7 @@ void FileDocument::setNotLoaded(const QString &reason, const QString &source)
 
 void FileDocument::checkWhetherReadOnly()
 {
-    readOnly = isLoaded() && !MayWrite(path_);
+    readOnly = isLoaded() && !mayWrite(path_);
     tell();
 }
 
@@ -117,7 +117,7 @@ FileDocument::SaveResult FileDocument::save(const TextSource &source, const File
         unsaved = false;
         if (crashCopy) {
             // One left behind is offered again at the next open, as any other.
-            if (!RemoveCrashCopy(*crashCopy))
+            if (!removeCrashCopy(*crashCopy))
                 qCInfo(documentLog) << "cannot remove the crash copy" << crashCopy->path;
             crashCopy.reset();
         }

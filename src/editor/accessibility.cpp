@@ -58,7 +58,7 @@ private:
     // editor then goes once through its text.
     bool counted() const
     {
-        if (EncodingOf(editor).hasByteCharacters())
+        if (encodingOf(editor).hasByteCharacters())
             return false;
         if (!(send(editor, Sci::SCI_GETLINECHARACTERINDEX) & Sci::SC_LINECHARACTERINDEX_UTF16))
             send(editor, Sci::SCI_ALLOCATELINECHARACTERINDEX, Sci::SC_LINECHARACTERINDEX_UTF16);

@@ -141,7 +141,7 @@ bool holdsRedrawn(const EditorText &text, long from, long to, const Redrawn &red
 void paintByteCharacters(QsciScintilla *editor, const QRect &area)
 {
     constexpr long readWhole = 4096;
-    const TextEncoding encoding = EncodingOf(editor);
+    const TextEncoding encoding = encodingOf(editor);
     if (!encoding.hasByteCharacters())
         return;
     const Redrawn redrawn = redrawnOf(encoding);

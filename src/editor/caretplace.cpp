@@ -16,21 +16,21 @@ long rowStart(const QsciScintilla *editor, long row)
 
 } // namespace
 
-long ColumnsOf(const QsciScintilla *editor, long row)
+long columnsOf(const QsciScintilla *editor, long row)
 {
     const long start = rowStart(editor, row);
     const long end = editor->SendScintilla(Sci::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(row - 1));
-    if (EncodingOf(editor).hasByteCharacters())
+    if (encodingOf(editor).hasByteCharacters())
         return end - start + 1;
     const long characters = editor->SendScintilla(Sci::SCI_COUNTCHARACTERS, static_cast<unsigned long>(start), end);
     return characters + 1;
 }
 
-void PlaceCaretAt(QsciScintilla *editor, long row, long column, bool records)
+void placeCaretAt(QsciScintilla *editor, long row, long column, bool records)
 {
     const long start = rowStart(editor, row);
     long position = start + column - 1;
-    if (!EncodingOf(editor).hasByteCharacters())
+    if (!encodingOf(editor).hasByteCharacters())
         position = editor->SendScintilla(Sci::SCI_POSITIONRELATIVE, static_cast<unsigned long>(start), column - 1);
     if (const std::optional<TextEscape> escape = records ? escapeHolding(editor, position) : std::nullopt)
         position = long(escape->start);

@@ -9,9 +9,9 @@
 class QsciScintilla;
 
 // How many columns the row has.
-long ColumnsOf(const QsciScintilla *editor, long row);
+long columnsOf(const QsciScintilla *editor, long row);
 
 // Puts the caret at that column of that row, both of which are there, and
 // scrolls it into view. In a record file a column inside an escape is the
 // escape's start: an escape is one unit.
-void PlaceCaretAt(QsciScintilla *editor, long row, long column, bool records);
+void placeCaretAt(QsciScintilla *editor, long row, long column, bool records);

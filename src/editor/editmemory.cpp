@@ -105,7 +105,7 @@ void EditMemory::refuse(Change change)
                                 ? QCoreApplication::translate("EditMemory", "Not enough memory to change the text")
                                 : QCoreApplication::translate("EditMemory", "Not enough memory to copy the text");
     // Queued, as longtaskguard.h tells; an edit is refused while a task runs.
-    QTimer::singleShot(0, editor, [window, message] { ShowErrorBox(window, message); });
+    QTimer::singleShot(0, editor, [window, message] { showErrorBox(window, message); });
 }
 
 void EditMemory::run(Change change, const std::function<Insertion()> &measure, const std::function<void()> &edit)

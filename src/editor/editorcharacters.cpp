@@ -19,14 +19,14 @@ bool controlHoldsUtf8(const QsciScintillaBase *editor)
 // The control's code page is the one setting of the document's encoding:
 // UTF-8 for a UTF-8 document, none (a byte a character) for Windows-1252,
 // the only other encoding.
-TextEncoding EncodingOf(const QsciScintillaBase *editor)
+TextEncoding encodingOf(const QsciScintillaBase *editor)
 {
     return controlHoldsUtf8(editor) ? TextEncoding::utf8() : TextEncoding::windows1252();
 }
 
 long charactersBetween(const QsciScintillaBase *editor, long start, long end)
 {
-    const TextEncoding encoding = EncodingOf(editor);
+    const TextEncoding encoding = encodingOf(editor);
     if (encoding.hasByteCharacters())
         return end - start;
     const EditorText text = editorText(editor);
@@ -41,17 +41,17 @@ long charactersBetween(const QsciScintillaBase *editor, long start, long end)
 
 QString textOfBytes(const QsciScintillaBase *editor, QByteArrayView bytes)
 {
-    return EncodingOf(editor).decode(bytes);
+    return encodingOf(editor).decode(bytes);
 }
 
 std::optional<QByteArray> bytesOfText(const QsciScintillaBase *editor, const QString &text)
 {
-    return EncodingOf(editor).encode(text);
+    return encodingOf(editor).encode(text);
 }
 
 QString firstCharacterWithoutByte(const QsciScintillaBase *editor, const QString &text)
 {
-    return EncodingOf(editor).firstCharacterWithoutByte(text);
+    return encodingOf(editor).firstCharacterWithoutByte(text);
 }
 
 QString controlTextOf(const QsciScintillaBase *editor, QByteArrayView bytes)

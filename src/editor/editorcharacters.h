@@ -21,7 +21,7 @@
 class QsciScintillaBase;
 
 // The document's encoding, set with its kind (setTextKind).
-TextEncoding EncodingOf(const QsciScintillaBase *editor);
+TextEncoding encodingOf(const QsciScintillaBase *editor);
 
 // How many characters the editor's text holds from start to end, counted
 // where the text lies.

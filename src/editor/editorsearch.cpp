@@ -106,7 +106,7 @@ std::optional<TextMatch> findBackward(const EditorText &text, const TextSearch &
 
 } // namespace
 
-FindOutcome FindInEditor(QsciScintilla *editor, const TextSearch &search, FindDirection direction,
+FindOutcome findInEditor(QsciScintilla *editor, const TextSearch &search, FindDirection direction,
                          const SearchPercent &progress)
 {
     const EditorText text = editorText(editor);
@@ -120,7 +120,7 @@ FindOutcome FindInEditor(QsciScintilla *editor, const TextSearch &search, FindDi
     return wrapped ? FindOutcome::FoundAfterWrapping : FindOutcome::Found;
 }
 
-bool ReplaceSelectedMatch(QsciScintilla *editor, const TextSearch &search, const Replacement &replacement)
+bool replaceSelectedMatch(QsciScintilla *editor, const TextSearch &search, const Replacement &replacement)
 {
     if (editor->isReadOnly())
         return false;
@@ -138,7 +138,7 @@ bool ReplaceSelectedMatch(QsciScintilla *editor, const TextSearch &search, const
     return true;
 }
 
-ReplacedMatches ReplaceAllInEditor(MemoEditor *editor, const TextSearch &search, const Replacement &replacement,
+ReplacedMatches replaceAllInEditor(MemoEditor *editor, const TextSearch &search, const Replacement &replacement,
                                    const SearchPercent &progress)
 {
     if (editor->isReadOnly())

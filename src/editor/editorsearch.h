@@ -23,12 +23,12 @@ using SearchPercent = std::function<void(int percent)>;
 
 // Finds the next match after the selection, or the one before it, going
 // round the end of the text if need be; selects it and scrolls it into view.
-FindOutcome FindInEditor(QsciScintilla *editor, const TextSearch &search, FindDirection direction,
+FindOutcome findInEditor(QsciScintilla *editor, const TextSearch &search, FindDirection direction,
                          const SearchPercent &progress = {});
 
 // Replaces the selection if it is a match, as one undo step, leaving the
 // caret after the replacement.
-bool ReplaceSelectedMatch(QsciScintilla *editor, const TextSearch &search, const Replacement &replacement);
+bool replaceSelectedMatch(QsciScintilla *editor, const TextSearch &search, const Replacement &replacement);
 
 struct ReplacedMatches
 {
@@ -40,5 +40,5 @@ struct ReplacedMatches
 // Replaces every match in the selection, or in the whole text when nothing
 // is selected but a match, as one undo step; tells how many, and where.
 // Nothing is replaced until every match has been found.
-ReplacedMatches ReplaceAllInEditor(MemoEditor *editor, const TextSearch &search, const Replacement &replacement,
+ReplacedMatches replaceAllInEditor(MemoEditor *editor, const TextSearch &search, const Replacement &replacement,
                                    const SearchPercent &progress = {});

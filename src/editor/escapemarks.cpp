@@ -19,7 +19,7 @@ constexpr int outlineAlpha = 110;
 // A line longer than this is marked only where it is in view, give or take
 // an escape's length.
 constexpr long wholeLineLimit = 4096;
-constexpr long longestEscape = LongestEscape;
+constexpr long escapeReach = longestEscape;
 
 long send(QsciScintilla *editor, unsigned int message, unsigned long wParam = 0, long lParam = 0)
 {
@@ -152,9 +152,9 @@ void EscapeMarks::markLine(long line)
         const long row = line - send(editor, Sci::SCI_GETFIRSTVISIBLELINE);
         const int y = int(row * send(editor, Sci::SCI_TEXTHEIGHT, line));
         const int width = editor->viewport()->width();
-        start = std::max(start, send(editor, Sci::SCI_POSITIONFROMPOINT, 0, y) - longestEscape);
+        start = std::max(start, send(editor, Sci::SCI_POSITIONFROMPOINT, 0, y) - escapeReach);
         end = std::min(end, send(editor, Sci::SCI_POSITIONFROMPOINT, static_cast<unsigned long>(width), y) +
-                                longestEscape);
+                                escapeReach);
     }
     if (end <= start)
         return;
@@ -162,7 +162,7 @@ void EscapeMarks::markLine(long line)
     send(editor, Sci::SCI_INDICATORCLEARRANGE, static_cast<unsigned long>(start), end - start);
     const QByteArray text = textRange(editor, start, end);
     for (qsizetype at = text.indexOf('<'); at >= 0; at = text.indexOf('<', at + 1)) {
-        if (const std::optional<TextEscape> escape = EscapeAt(text, at))
+        if (const std::optional<TextEscape> escape = escapeAt(text, at))
             send(editor, Sci::SCI_INDICATORFILLRANGE, static_cast<unsigned long>(start + at), escape->length);
     }
 }

@@ -27,11 +27,11 @@ std::optional<TextEscape> escapeHolding(const QsciScintillaBase *editor, long po
     if (position < 0)
         return std::nullopt;
     const long line = send(editor, Sci::SCI_LINEFROMPOSITION, position);
-    const long start = std::max(position - long(LongestEscape) + 1, send(editor, Sci::SCI_POSITIONFROMLINE, line));
-    const long end = std::min(position + long(LongestEscape), send(editor, Sci::SCI_GETLINEENDPOSITION, line));
+    const long start = std::max(position - long(longestEscape) + 1, send(editor, Sci::SCI_POSITIONFROMLINE, line));
+    const long end = std::min(position + long(longestEscape), send(editor, Sci::SCI_GETLINEENDPOSITION, line));
     if (position >= end)
         return std::nullopt;
-    std::optional<TextEscape> escape = EscapeHolding(textRange(editor, start, end), position - start);
+    std::optional<TextEscape> escape = escapeHolding(textRange(editor, start, end), position - start);
     if (escape)
         escape->start += start;
     return escape;

@@ -6,6 +6,7 @@
 #include "bulkedit.h"
 #include "bytecharacters.h"
 #include "editorcharacters.h"
+#include "editorlog.h"
 #include "editormessages.h"
 #include "errorbox.h"
 #include "fileerror.h"
@@ -129,7 +130,7 @@ protected:
 const EditorBytes *ownBytesFor(const QsciScintillaBase *editor, const QMimeData *source)
 {
     const auto *own = dynamic_cast<const EditorBytes *>(source);
-    return own && own->encoding == EncodingOf(editor) ? own : nullptr;
+    return own && own->encoding == encodingOf(editor) ? own : nullptr;
 }
 
 // An Alt key that reaches the editor is one that no menu or command took: it
@@ -161,10 +162,10 @@ QMimeData *MemoEditor::toMimeData(const QByteArray &text, bool rectangular) cons
     // that the control makes of it as Latin-1.
     if (rectangular) {
         QMimeData *data = QsciScintilla::toMimeData(text, rectangular);
-        data->setText(EncodingOf(this).decode(text));
+        data->setText(encodingOf(this).decode(text));
         return data;
     }
-    return new EditorBytes(text, EncodingOf(this));
+    return new EditorBytes(text, encodingOf(this));
 }
 
 // The control would make other text into its bytes as Latin-1.
@@ -177,7 +178,7 @@ QByteArray MemoEditor::fromMimeData(const QMimeData *source, bool &rectangular) 
         bytes = bytesOfText(this, source->text()).value_or(bytes);
     if (!recordText)
         return bytes;
-    return RecordTextOfInput(bytes).value_or(bytes);
+    return recordTextOfInput(bytes).value_or(bytes);
 }
 
 bool MemoEditor::canInsertFromMimeData(const QMimeData *source) const
@@ -196,7 +197,7 @@ std::optional<QByteArray> MemoEditor::bytesToInsert(const QString &text, const Q
     }
     if (!recordText)
         return bytes;
-    return RecordTextOfInput(*bytes).value_or(*bytes);
+    return recordTextOfInput(*bytes).value_or(*bytes);
 }
 
 // A key types the text that the document takes for its text.
@@ -277,7 +278,7 @@ FileError memoCapacityError(const QString &reason)
 
 MemoEditor::MemoEditor(QWidget *parent) : QsciScintilla(parent), bulk(new BulkEdits(this))
 {
-    setTextKind(this, NewTextKind(TextFormat::PlainText));
+    setTextKind(this, newTextKind(TextFormat::PlainText));
     setWrapMode(QsciScintilla::WrapNone);
     setMargins(0);
     // The text keeps a little room from the window's left edge.
@@ -301,7 +302,11 @@ MemoEditor::MemoEditor(QWidget *parent) : QsciScintilla(parent), bulk(new BulkEd
     // QScintilla finds the caret's column for its cursorPositionChanged()
     // signal, counting from the start of the line at every caret move,
     // which in an enormous line takes long. Nothing here needs the signal.
-    disconnect(this, SIGNAL(SCN_UPDATEUI(int)), this, SLOT(handleUpdateUI(int)));
+    // The slot is QScintilla's own, not its interface: without it the
+    // editor counts as QScintilla does.
+    if (!disconnect(this, SIGNAL(SCN_UPDATEUI(int)), this, SLOT(handleUpdateUI(int))))
+        qCWarning(editorLog, "QScintilla no longer connects SCN_UPDATEUI(int) to its slot handleUpdateUI(int): "
+                             "it counts the caret's column at every caret move again, slowly in long lines");
 }
 
 // Also the editor's own menu runs these, straight from Qt.
@@ -365,12 +370,12 @@ void MemoEditor::paste()
 // reported here, since undo comes from Qt's key and menu handling.
 void MemoEditor::undo()
 {
-    RunReportingErrors(window(), [this] { memory.run(EditMemory::Change::Replaces, {}, [this] { bulk->undo(); }); });
+    runReportingErrors(window(), [this] { memory.run(EditMemory::Change::Replaces, {}, [this] { bulk->undo(); }); });
 }
 
 void MemoEditor::redo()
 {
-    RunReportingErrors(window(), [this] { memory.run(EditMemory::Change::Replaces, {}, [this] { bulk->redo(); }); });
+    runReportingErrors(window(), [this] { memory.run(EditMemory::Change::Replaces, {}, [this] { bulk->redo(); }); });
 }
 
 void MemoEditor::clear()

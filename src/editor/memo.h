@@ -41,7 +41,7 @@ FileError memoCapacityError(const QString &reason);
 // every character that code page lacks) is neither typed nor pasted: the
 // editor refuses it and says why with inputRefused(). In a record file's
 // text, what is typed or pasted shows at once as the text that reading the
-// saved file shows (see RecordTextOfInput): a tab as "<9>", é as "<233>",
+// saved file shows (see recordTextOfInput): a tab as "<9>", é as "<233>",
 // € as "<128>".
 class MemoEditor : public QsciScintilla
 {

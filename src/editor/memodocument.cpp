@@ -53,7 +53,7 @@ bool replaceDocument(QsciScintilla *editor, qint64 bytes, bool styled) noexcept
     editor->SendScintilla(Sci::SCI_RELEASEDOCUMENT, 0, document);
     if (auto *memo = qobject_cast<MemoEditor *>(editor))
         memo->bulkEdits()->forget();
-    setTextKind(editor, NewTextKind(TextFormat::PlainText));
+    setTextKind(editor, newTextKind(TextFormat::PlainText));
     followDocument(editor);
     if (auto *memo = qobject_cast<MemoEditor *>(editor))
         memo->documentMade(bytes);

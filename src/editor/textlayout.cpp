@@ -39,7 +39,7 @@ bool keepsStyles(QsciScintilla *editor)
 class PieceStyles
 {
 public:
-    PieceStyles(QsciScintilla *editor, long start) : pieces(!EncodingOf(editor).hasByteCharacters())
+    PieceStyles(QsciScintilla *editor, long start) : pieces(!encodingOf(editor).hasByteCharacters())
     {
         if (start > 0)
             style = int(editor->SendScintilla(Sci::SCI_GETSTYLEAT, start - 1));

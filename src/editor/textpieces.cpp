@@ -57,7 +57,7 @@ qsizetype TextPieces::pieceAt(QByteArrayView text, qsizetype at) const
 {
     const char c = text[at];
     if (c == '<') {
-        if (const std::optional<TextEscape> escape = EscapeAt(text, at))
+        if (const std::optional<TextEscape> escape = escapeAt(text, at))
             return runAt(text, at, escape->length);
     }
     const qsizetype unit = characterAt(text, at);

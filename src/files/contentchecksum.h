@@ -18,12 +18,12 @@ public:
     quint64 value() const;
 
 private:
-    static constexpr qsizetype StripeSize = 32;
+    static constexpr qsizetype stripeSize = 32;
 
     quint64 lanes[4] = {0x9E3779B185EBCA87ULL + 0xC2B2AE3D27D4EB4FULL, 0xC2B2AE3D27D4EB4FULL, 0,
                         0 - 0x9E3779B185EBCA87ULL};
     quint64 length = 0;
     // The start of a stripe that a piece ended in.
-    unsigned char pending[StripeSize];
+    unsigned char pending[stripeSize];
     qsizetype pendingSize = 0;
 };

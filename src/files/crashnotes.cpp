@@ -11,7 +11,7 @@
 #include <new>
 #include <vector>
 
-FileIdentity IdentityOf(const struct stat &status, int at, const char *path, int flags)
+FileIdentity identityOf(const struct stat &status, int at, const char *path, int flags)
 {
     FileIdentity identity{quint64(status.st_dev), quint64(status.st_ino), {}};
     struct statx made;
@@ -20,7 +20,7 @@ FileIdentity IdentityOf(const struct stat &status, int at, const char *path, int
     return identity;
 }
 
-QByteArray TextOf(const CrashNote &note)
+QByteArray textOf(const CrashNote &note)
 {
     QByteArray text = "file " + QByteArray::number(note.file.device) + ' ' + QByteArray::number(note.file.inode) + ' ' +
                       (note.file.born.isEmpty() ? QByteArray("-") : note.file.born) + "\nsize " +
@@ -30,7 +30,7 @@ QByteArray TextOf(const CrashNote &note)
     return text;
 }
 
-std::optional<CrashNote> CrashNoteFrom(const QByteArray &text)
+std::optional<CrashNote> crashNoteFrom(const QByteArray &text)
 {
     CrashNote note;
     bool named = false;
@@ -52,25 +52,25 @@ std::optional<CrashNote> CrashNoteFrom(const QByteArray &text)
     return named ? std::optional<CrashNote>(note) : std::nullopt;
 }
 
-bool HoldsNewContent(const QByteArray &target, const FileIdentity &identity, const CrashNote &note)
+bool holdsNewContent(const QByteArray &target, const FileIdentity &identity, const CrashNote &note)
 {
     if (!note.checksum)
         return false;
     const Descriptor file(open(target.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     struct stat status;
-    if (!file.valid() || fstat(file.get(), &status) != 0 || !IdentityOf(status, file.get()).isOf(identity) ||
+    if (!file.valid() || fstat(file.get(), &status) != 0 || !identityOf(status, file.get()).isOf(identity) ||
         status.st_size != note.newSize)
         return false;
     // Where there is no memory to tell, the copy is offered as still needed.
     std::vector<char> buffer;
     try {
-        buffer.resize(CopyPieceSize);
+        buffer.resize(copyPieceSize);
     } catch (const std::bad_alloc &) {
         return false;
     }
     ContentChecksum checksum;
     for (qint64 at = 0; at < note.newSize;) {
-        const qsizetype count = readAt(file.get(), buffer.data(), qsizetype(std::min<qint64>(CopyPieceSize, note.newSize - at)), at);
+        const qsizetype count = readAt(file.get(), buffer.data(), qsizetype(std::min<qint64>(copyPieceSize, note.newSize - at)), at);
         if (count <= 0)
             return false;
         checksum.add(QByteArrayView(buffer.data(), count));

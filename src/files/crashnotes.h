@@ -27,7 +27,7 @@ struct FileIdentity
 
 // The identity of the file with this status that statx finds as `at`,
 // `path` and `flags` say: an open file by default.
-FileIdentity IdentityOf(const struct stat &status, int at, const char *path = "", int flags = AT_EMPTY_PATH);
+FileIdentity identityOf(const struct stat &status, int at, const char *path = "", int flags = AT_EMPTY_PATH);
 
 // A note holds lines of a word and its value:
 //   file DEVICE INODE BORN   (BORN "-" where it is not known)
@@ -40,10 +40,10 @@ struct CrashNote
     std::optional<quint64> checksum;
 };
 
-QByteArray TextOf(const CrashNote &note);
+QByteArray textOf(const CrashNote &note);
 // None when the text is not a note's.
-std::optional<CrashNote> CrashNoteFrom(const QByteArray &text);
+std::optional<CrashNote> crashNoteFrom(const QByteArray &text);
 
 // Whether the file at target, which ends in no link, is still the one of
 // that identity and holds the new content that the note tells of.
-bool HoldsNewContent(const QByteArray &target, const FileIdentity &identity, const CrashNote &note);
+bool holdsNewContent(const QByteArray &target, const FileIdentity &identity, const CrashNote &note);

@@ -41,7 +41,7 @@ bool writeAt(int file, QByteArrayView bytes, qint64 offset)
 bool copyContent(int from, int to, qint64 size, char *buffer)
 {
     for (qint64 offset = 0; offset < size;) {
-        const qsizetype count = readAt(from, buffer, std::min<qint64>(CopyPieceSize, size - offset), offset);
+        const qsizetype count = readAt(from, buffer, std::min<qint64>(copyPieceSize, size - offset), offset);
         if (count <= 0 || !writeAt(to, QByteArrayView(buffer, count), offset))
             return false;
         offset += count;

@@ -50,8 +50,8 @@ qsizetype readAt(int file, char *buffer, qsizetype size, qint64 offset);
 bool writeAt(int file, QByteArrayView bytes, qint64 offset);
 
 // The size of the buffer that copyContent takes.
-constexpr qsizetype CopyPieceSize = 1 << 20;
+constexpr qsizetype copyPieceSize = 1 << 20;
 
 // Copies the first `size` bytes of one file over those of another, through
-// a buffer of CopyPieceSize bytes.
+// a buffer of copyPieceSize bytes.
 bool copyContent(int from, int to, qint64 size, char *buffer);

@@ -68,7 +68,7 @@ bool setFileAttributes(int file, const FileAttributes &attributes)
 
 } // namespace
 
-std::optional<FileAttributes> AttributesOf(int file)
+std::optional<FileAttributes> attributesOf(int file)
 {
     const std::optional<QByteArrayList> names = attributeNamesOf(file);
     if (!names)
@@ -87,7 +87,7 @@ std::optional<FileAttributes> AttributesOf(int file)
 // Changing the owner clears the setuid and setgid bits and file
 // capabilities, so it comes first; chmod silently drops the setgid bit for a
 // group that the saver is not in, so the result is checked.
-bool CarryOver(const OriginalFile &original, int file)
+bool carryOver(const OriginalFile &original, int file)
 {
     const struct stat &old = original.status;
     if (!original.attributes || fchown(file, old.st_uid, old.st_gid) != 0 || !setFileAttributes(file, *original.attributes) ||
@@ -100,9 +100,9 @@ bool CarryOver(const OriginalFile &original, int file)
 // Writing clears the setuid and setgid bits unless root writes, and file
 // capabilities whoever writes. The owner or root sets them again; for anyone
 // else the file keeps what the kernel left, and the save goes on.
-void PutBackWhatWritingCleared(int file, const OriginalFile &original)
+void putBackWhatWritingCleared(int file, const OriginalFile &original)
 {
-    if (original.attributes && AttributesOf(file) != original.attributes &&
+    if (original.attributes && attributesOf(file) != original.attributes &&
         !setFileAttributes(file, *original.attributes))
         qCInfo(fileLog) << "cannot set the extended attributes again" << std::strerror(errno);
     struct stat now;

@@ -21,12 +21,12 @@ struct OriginalFile
 };
 
 // The extended attributes of an open file, or none as above.
-std::optional<FileAttributes> AttributesOf(int file);
+std::optional<FileAttributes> attributesOf(int file);
 
 // Gives a new file the original's owner, group, whole mode and extended
 // attributes, and tells whether it has them all now.
-bool CarryOver(const OriginalFile &original, int file);
+bool carryOver(const OriginalFile &original, int file);
 
 // After room was reserved in the original itself or it was written: sets
 // again what that cleared, where the saver may.
-void PutBackWhatWritingCleared(int file, const OriginalFile &original);
+void putBackWhatWritingCleared(int file, const OriginalFile &original);

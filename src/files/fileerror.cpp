@@ -3,22 +3,22 @@
 
 #include "filemessages.h"
 
-FileError OpenError(const QString &path, const QString &reason)
+FileError openError(const QString &path, const QString &reason)
 {
     return FileError(FileMessages::cannotOpenFile(path), reason);
 }
 
-FileError CreateError(const QString &path)
+FileError createError(const QString &path)
 {
     return FileError(FileMessages::cannotCreateFile(path));
 }
 
-FileError NoMemoryToOpen(const QString &path)
+FileError noMemoryToOpen(const QString &path)
 {
     return FileError(FileMessages::notEnoughMemoryToOpen(path), FileMessages::notEnoughMemory());
 }
 
-FileError NoMemoryToSave(const QString &path)
+FileError noMemoryToSave(const QString &path)
 {
     return FileError(FileMessages::notEnoughMemoryToSave(path));
 }

@@ -30,7 +30,7 @@ private:
 // "Cannot open file <path>" with the reason why, where it is known;
 // "Cannot create file <path>"; "Not enough memory to open file <path>" and
 // "... to save file <path>". Each with the path as the user reads it.
-FileError OpenError(const QString &path, const QString &reason = {});
-FileError CreateError(const QString &path);
-FileError NoMemoryToOpen(const QString &path);
-FileError NoMemoryToSave(const QString &path);
+FileError openError(const QString &path, const QString &reason = {});
+FileError createError(const QString &path);
+FileError noMemoryToOpen(const QString &path);
+FileError noMemoryToSave(const QString &path);

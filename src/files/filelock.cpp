@@ -8,19 +8,19 @@
 #include <sys/stat.h>
 #include <thread>
 
-LockResult TryLock(int file)
+LockResult tryLock(int file)
 {
     if (retryOnInterrupt([file] { return flock(file, LOCK_EX | LOCK_NB); }) == 0)
         return LockResult::Taken;
     return errno == EWOULDBLOCK ? LockResult::Busy : LockResult::Unsupported;
 }
 
-bool LockWaiting(int file)
+bool lockWaiting(int file)
 {
     using Clock = std::chrono::steady_clock;
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(LockWaitMilliseconds);
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(lockWaitMilliseconds);
     for (;;) {
-        const LockResult result = TryLock(file);
+        const LockResult result = tryLock(file);
         if (result != LockResult::Busy)
             return true;
         if (Clock::now() >= deadline)
@@ -29,7 +29,7 @@ bool LockWaiting(int file)
     }
 }
 
-bool StillNamedBy(int file, const QByteArray &path, bool followLinks)
+bool stillNamedBy(int file, const QByteArray &path, bool followLinks)
 {
     struct stat open, named;
     if (fstat(file, &open) != 0)

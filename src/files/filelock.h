@@ -9,18 +9,18 @@
 #include <QByteArray>
 
 // How long a load or a save waits for another one to let go of the file.
-constexpr int LockWaitMilliseconds = 2000;
+constexpr int lockWaitMilliseconds = 2000;
 
 enum class LockResult { Taken, Busy, Unsupported };
 
 // Takes the lock at once, or tells that another holds it.
-LockResult TryLock(int file);
+LockResult tryLock(int file);
 
-// Takes the lock, waiting up to LockWaitMilliseconds for another holder;
+// Takes the lock, waiting up to lockWaitMilliseconds for another holder;
 // false when it was held all that time.
-bool LockWaiting(int file);
+bool lockWaiting(int file);
 
 // Whether the path (links followed, or not) still names the open file: a
 // save that put a new file in the old one's place while this one waited for
 // the old one's lock leaves the old file locked, and no longer at the path.
-bool StillNamedBy(int file, const QByteArray &path, bool followLinks);
+bool stillNamedBy(int file, const QByteArray &path, bool followLinks);

@@ -9,22 +9,22 @@ namespace FileMessages {
 
 QString cannotOpenFile(const QString &path)
 {
-    return QCoreApplication::translate("FileError", "Cannot open file %1").arg(DisplayPath(path));
+    return QCoreApplication::translate("FileError", "Cannot open file %1").arg(displayPath(path));
 }
 
 QString cannotCreateFile(const QString &path)
 {
-    return QCoreApplication::translate("FileError", "Cannot create file %1").arg(DisplayPath(path));
+    return QCoreApplication::translate("FileError", "Cannot create file %1").arg(displayPath(path));
 }
 
 QString notEnoughMemoryToOpen(const QString &path)
 {
-    return QCoreApplication::translate("FileError", "Not enough memory to open file %1").arg(DisplayPath(path));
+    return QCoreApplication::translate("FileError", "Not enough memory to open file %1").arg(displayPath(path));
 }
 
 QString notEnoughMemoryToSave(const QString &path)
 {
-    return QCoreApplication::translate("FileError", "Not enough memory to save file %1").arg(DisplayPath(path));
+    return QCoreApplication::translate("FileError", "Not enough memory to save file %1").arg(displayPath(path));
 }
 
 QString streamWriteError()
@@ -35,7 +35,7 @@ QString streamWriteError()
 QString changedOnDiskSinceOpened(const QString &path)
 {
     return QCoreApplication::translate("FileError", "Cannot save file %1: it was changed on disk since it was opened")
-        .arg(DisplayPath(path));
+        .arg(displayPath(path));
 }
 
 QString notRegularFile()

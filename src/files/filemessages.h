@@ -4,7 +4,7 @@
 #include <QString>
 
 // The file layer's texts that the user reads, translated in the "FileError"
-// context. Each path is as the user reads it (DisplayPath).
+// context. Each path is as the user reads it (displayPath).
 namespace FileMessages {
 
 QString cannotOpenFile(const QString &path);

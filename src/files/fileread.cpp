@@ -58,9 +58,9 @@ Descriptor openLocked(const QByteArray &name, struct stat &status, QString &reas
             return failing(reasonOf(errno));
         if (!S_ISREG(status.st_mode))
             return failing(FileMessages::notRegularFile());
-        if (!LockWaiting(file.get()))
+        if (!lockWaiting(file.get()))
             return failing(FileMessages::heldByAnotherTask());
-        if (StillNamedBy(file.get(), name, true) && fstat(file.get(), &status) == 0)
+        if (stillNamedBy(file.get(), name, true) && fstat(file.get(), &status) == 0)
             return file;
     }
     return failing(FileMessages::changedWhileRead());
@@ -70,19 +70,19 @@ Descriptor openLocked(const QByteArray &name, struct stat &status, QString &reas
 
 RegularFileReader::RegularFileReader(const QString &path) : path(path)
 {
-    const std::optional<QByteArray> name = BytesOfPath(path);
+    const std::optional<QByteArray> name = bytesOfPath(path);
     struct stat status;
     QString reason = FileMessages::nameHoldsNoBytes();
     if (!name || !(descriptor = openLocked(*name, status, reason)).valid())
         fail(reason);
-    stamp_ = StampOf(status);
-    if (const std::optional<Target> target = FollowLinks(*name))
-        RemoveStaleFiles(target->path);
+    stamp_ = stampOf(status);
+    if (const std::optional<Target> target = followLinks(*name))
+        removeStaleFiles(target->path);
 }
 
 void RegularFileReader::fail(const QString &reason) const
 {
-    throw OpenError(path, reason);
+    throw openError(path, reason);
 }
 
 void RegularFileReader::failWithErrno() const
@@ -118,14 +118,14 @@ void RegularFileReader::rewind()
     position = 0;
 }
 
-QByteArray ReadWholeFile(const QString &path)
+QByteArray readWholeFile(const QString &path)
 {
     RegularFileReader reader(path);
     QByteArray content;
     try {
         content.resize(reader.size());
     } catch (const std::bad_alloc &) {
-        throw NoMemoryToOpen(path);
+        throw noMemoryToOpen(path);
     }
     reader.read(content.data(), content.size());
     reader.read(nullptr, 0);

@@ -17,7 +17,7 @@
 // (missing, a folder, a FIFO, a device) fails at once, without blocking,
 // with "Cannot open file <path>", as does a read that fails, a file that
 // grows or shrinks while it is read, or one that another load or save holds
-// longer than LockWaitMilliseconds. Opening removes the new files and
+// longer than lockWaitMilliseconds. Opening removes the new files and
 // unfinished crash copies that interrupted saves of the file left
 // (sidefiles.h).
 class RegularFileReader
@@ -46,4 +46,4 @@ private:
 
 // The whole content of a regular file; fails as RegularFileReader does, or
 // with "Not enough memory to open file <path>".
-QByteArray ReadWholeFile(const QString &path);
+QByteArray readWholeFile(const QString &path);

@@ -91,7 +91,7 @@ void writeAndRename(TemporaryFile &file, const QByteArray &target, const Origina
     if (size.isKnown() && !reserve(file.descriptor(), 0, size.value()))
         writeError();
     writeContent(file.descriptor(), size, produce);
-    if ((original && !CarryOver(*original, file.descriptor())) || !file.replace(NameOf(target)))
+    if ((original && !carryOver(*original, file.descriptor())) || !file.replace(nameOf(target)))
         writeError();
     qCInfo(fileLog) << (original ? "saved by renaming a new file over" : "saved as a new file") << target;
 }
@@ -106,7 +106,7 @@ bool putBackOldFile(int file, const OriginalFile &original, const CrashCopyFiles
     const struct stat &old = original.status;
     const bool copiedBack = (!copy || copyContent(copy->descriptor(), file, old.st_size, buffer)) &&
                             ftruncate(file, old.st_size) == 0;
-    PutBackWhatWritingCleared(file, original);
+    putBackWhatWritingCleared(file, original);
     const struct timespec times[] = {old.st_atim, old.st_mtim};
     if (copiedBack)
         futimens(file, times);
@@ -133,8 +133,8 @@ QString inWords(int error)
         "Cannot save file %1: no place for a crash copy of its old content: its folder takes no new file (%2), "
         "nor does the cache folder %3 (%4)");
     throw FileError(message
-                        .arg(DisplayPath(path), inWords(failure.besideError),
-                             DisplayPath(PathFromBytes(failure.cacheFolder)), inWords(failure.cacheError)));
+                        .arg(displayPath(path), inWords(failure.besideError),
+                             displayPath(pathFromBytes(failure.cacheFolder)), inWords(failure.cacheError)));
 }
 
 // Writes over the file itself, which keeps its inode and with it its other
@@ -151,12 +151,12 @@ void writeInPlace(int file, const QString &path, const QByteArray &target, const
     const qint64 oldSize = original.status.st_size;
     // Allocated before the first byte changes, so that putting the old
     // content back cannot run out of memory.
-    std::vector<char> buffer(CopyPieceSize);
+    std::vector<char> buffer(copyPieceSize);
     std::optional<CrashCopyFiles> copy;
     NoCrashCopy failure;
     const bool reserved = reserve(file, oldSize, size.value());
     if (reserved)
-        copy = MakeCrashCopy(file, original.status, size.value(), target, buffer.data(), failure);
+        copy = makeCrashCopy(file, original.status, size.value(), target, buffer.data(), failure);
     if (!copy) {
         putBackOldFile(file, original, nullptr, buffer.data());
         if (!reserved)
@@ -164,7 +164,7 @@ void writeInPlace(int file, const QString &path, const QByteArray &target, const
         if ((fcntl(file, F_GETFL) & O_ACCMODE) == O_WRONLY)
             throw FileError(QCoreApplication::translate("FileAccess",
                                                         "Cannot save file %1: its old content cannot be read for a crash copy")
-                                .arg(DisplayPath(path)));
+                                .arg(displayPath(path)));
         noCrashCopyError(path, failure);
     }
     try {
@@ -178,7 +178,7 @@ void writeInPlace(int file, const QString &path, const QByteArray &target, const
         copy->noteNewContent(checksum.value());
         if (ftruncate(file, off_t(size.value())) != 0)
             writeError();
-        PutBackWhatWritingCleared(file, original);
+        putBackWhatWritingCleared(file, original);
         if (fsync(file) != 0)
             writeError();
         qCInfo(fileLog) << "saved in place" << target;
@@ -201,8 +201,8 @@ std::optional<TemporaryFile> replacementFor(const QByteArray &target, const Orig
 {
     if (original.status.st_nlink != 1)
         return std::nullopt;
-    std::optional<TemporaryFile> file = NewFileBeside(target, 0600);
-    if (file && !CarryOver(original, file->descriptor()))
+    std::optional<TemporaryFile> file = newFileBeside(target, 0600);
+    if (file && !carryOver(original, file->descriptor()))
         return std::nullopt;
     return file;
 }
@@ -232,7 +232,7 @@ Descriptor openForWriting(const Target &target)
 FileStamp stampOfOpen(int file)
 {
     struct stat status;
-    return fstat(file, &status) == 0 ? StampOf(status) : FileStamp();
+    return fstat(file, &status) == 0 ? stampOf(status) : FileStamp();
 }
 
 // The file is locked for the whole save, and its status is taken once the
@@ -243,8 +243,8 @@ FileStamp replaceExisting(const Descriptor &file, const QString &path, const Tar
     struct stat status;
     if (fstat(file.get(), &status) != 0)
         writeError();
-    const OriginalFile original{status, AttributesOf(file.get())};
-    RemoveStaleFiles(target.path);
+    const OriginalFile original{status, attributesOf(file.get())};
+    removeStaleFiles(target.path);
     if (std::optional<TemporaryFile> replacement = replacementFor(target.path, original)) {
         writeAndRename(*replacement, target.path, &original, size, produce);
         return stampOfOpen(replacement->descriptor());
@@ -256,10 +256,10 @@ FileStamp replaceExisting(const Descriptor &file, const QString &path, const Tar
 FileStamp createNew(const QString &path, const QByteArray &target, const ContentSize &size,
                     const std::function<void(const ByteSink &)> &produce)
 {
-    RemoveStaleFiles(target);
-    std::optional<TemporaryFile> file = NewFileBeside(target, 0666);
+    removeStaleFiles(target);
+    std::optional<TemporaryFile> file = newFileBeside(target, 0666);
     if (!file)
-        throw CreateError(path);
+        throw createError(path);
     writeAndRename(*file, target, nullptr, size, produce);
     return stampOfOpen(file->descriptor());
 }
@@ -273,41 +273,41 @@ FileStamp replaceHoldingTheFile(const QString &path, const QByteArray &bytes, co
                                 const std::optional<FileStamp> &replaced)
 {
     for (int attempt = 0; attempt < 10; ++attempt) {
-        const std::optional<Target> target = FollowLinks(bytes);
+        const std::optional<Target> target = followLinks(bytes);
         if (!target || (target->status && !S_ISREG(target->status->st_mode)))
             break;
         if (!target->status)
             return createNew(path, target->path, size, produce);
         const Descriptor file = openForWriting(*target);
-        if (!file.valid() || !LockWaiting(file.get()))
+        if (!file.valid() || !lockWaiting(file.get()))
             break;
-        if (!StillNamedBy(file.get(), target->path, false))
+        if (!stillNamedBy(file.get(), target->path, false))
             continue;
         if (const FileStamp found = stampOfOpen(file.get()); replaced && found != *replaced)
             throw FileChangedError(path, found);
         return replaceExisting(file, path, *target, size, produce);
     }
-    throw CreateError(path);
+    throw createError(path);
 }
 
 } // namespace
 
-FileStamp ReplaceFileContent(const QString &path, const ContentSize &size,
+FileStamp replaceFileContent(const QString &path, const ContentSize &size,
                              const std::function<void(const ByteSink &)> &produce,
                              const std::optional<FileStamp> &replaced)
 {
     ignoreFileSizeSignal();
-    const std::optional<QByteArray> bytes = BytesOfPath(path);
+    const std::optional<QByteArray> bytes = bytesOfPath(path);
     if (!bytes)
-        throw CreateError(path);
+        throw createError(path);
     try {
         return replaceHoldingTheFile(path, *bytes, size, produce, replaced);
     } catch (const std::bad_alloc &) {
-        throw NoMemoryToSave(path);
+        throw noMemoryToSave(path);
     }
 }
 
-FileStamp ReplaceFileContent(const QString &path, QByteArrayView content)
+FileStamp replaceFileContent(const QString &path, QByteArrayView content)
 {
-    return ReplaceFileContent(path, qint64(content.size()), [content](const ByteSink &sink) { sink(content); });
+    return replaceFileContent(path, qint64(content.size()), [content](const ByteSink &sink) { sink(content); });
 }

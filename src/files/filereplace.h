@@ -51,7 +51,7 @@ private:
 // is on disk (sidefiles.h). A link is followed and stays a link. Only
 // regular files are replaced. Fails with "Cannot create file <path>" (also
 // when another load or save of the file holds it longer than
-// LockWaitMilliseconds), "Stream write error" (a full disk, the process's
+// lockWaitMilliseconds), "Stream write error" (a full disk, the process's
 // file size limit: SIGXFSZ is ignored from the first save on, or a content
 // of a known size that produce hands over more or fewer bytes of), "Cannot
 // save file <path>: no place for a crash copy ..." (neither the file's
@@ -63,7 +63,7 @@ private:
 // file (an empty stamp: no file), looked at once the save holds the file:
 // an existing file with another stamp fails with FileChangedError before
 // anything is written. A file that is gone by then is made again.
-FileStamp ReplaceFileContent(const QString &path, const ContentSize &size,
+FileStamp replaceFileContent(const QString &path, const ContentSize &size,
                              const std::function<void(const ByteSink &)> &produce,
                              const std::optional<FileStamp> &replaced = std::nullopt);
-FileStamp ReplaceFileContent(const QString &path, QByteArrayView content);
+FileStamp replaceFileContent(const QString &path, QByteArrayView content);

@@ -30,9 +30,9 @@ struct FileStamp
 
 // The stamp of the file that path names, links followed; an empty stamp when
 // there is none.
-FileStamp StampOf(const QString &path);
+FileStamp stampOf(const QString &path);
 // The stamp of a file whose status was taken.
-FileStamp StampOf(const struct stat &status);
+FileStamp stampOf(const struct stat &status);
 
 // A save that was to replace one version of a file and found another once
 // it held the file: another save or program changed it meanwhile. What()
@@ -53,8 +53,8 @@ private:
 // Whether no file has this name, so that one may be started under it: the
 // name is missing from a folder that exists and can be searched. A file that
 // cannot be looked at (its folder cannot be searched) is not missing.
-bool IsAbsent(const QString &path);
+bool isAbsent(const QString &path);
 
 // Whether the user may write the file (links followed), or make it, where
 // there is none, in its folder.
-bool MayWrite(const QString &path);
+bool mayWrite(const QString &path);

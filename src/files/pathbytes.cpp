@@ -17,7 +17,7 @@ constexpr char16_t escapedBytes = 0xDC00;
 qsizetype utf8SequenceAt(QByteArrayView bytes)
 {
     const auto *start = reinterpret_cast<const unsigned char *>(bytes.data());
-    const EncodedCharacter character = Utf8CharAt(start, start + bytes.size());
+    const EncodedCharacter character = utf8CharAt(start, start + bytes.size());
     return character.valid ? character.length : 0;
 }
 
@@ -54,7 +54,7 @@ bool namesExactly(const QByteArray &folder, const QString &shown)
 
 } // namespace
 
-QString PathFromBytes(QByteArrayView bytes)
+QString pathFromBytes(QByteArrayView bytes)
 {
     QString path;
     path.reserve(bytes.size());
@@ -71,7 +71,7 @@ QString PathFromBytes(QByteArrayView bytes)
     return path;
 }
 
-std::optional<QByteArray> BytesOfPath(QStringView path)
+std::optional<QByteArray> bytesOfPath(QStringView path)
 {
     QByteArray bytes;
     bytes.reserve(path.size());
@@ -94,7 +94,7 @@ std::optional<QByteArray> BytesOfPath(QStringView path)
     return bytes;
 }
 
-QString DisplayPath(const QString &path)
+QString displayPath(const QString &path)
 {
     QString shown = path;
     for (QChar &character : shown)
@@ -105,9 +105,9 @@ QString DisplayPath(const QString &path)
 
 // Each name is checked in the folder before it, as the listing saw it;
 // names without U+FFFD are as they were on disk.
-std::optional<QString> ExactPathOfListed(const QString &listed)
+std::optional<QString> exactPathOfListed(const QString &listed)
 {
-    const std::optional<QByteArray> bytes = BytesOfPath(listed);
+    const std::optional<QByteArray> bytes = bytesOfPath(listed);
     if (!bytes)
         return std::nullopt;
     QByteArray folder = listed.startsWith(QLatin1Char('/')) ? QByteArray("/") : QByteArray(".");
@@ -116,5 +116,5 @@ std::optional<QString> ExactPathOfListed(const QString &listed)
             return std::nullopt;
         folder += (folder.endsWith('/') ? "" : "/") + name.toUtf8();
     }
-    return PathFromBytes(*bytes);
+    return pathFromBytes(*bytes);
 }

@@ -13,18 +13,18 @@
 
 #include <optional>
 
-QString PathFromBytes(QByteArrayView bytes);
+QString pathFromBytes(QByteArrayView bytes);
 
 // None when the text holds what no path's bytes give: a 0 character, or a
 // lone surrogate other than those above.
-std::optional<QByteArray> BytesOfPath(QStringView path);
+std::optional<QByteArray> bytesOfPath(QStringView path);
 
 // The path as a user reads it, each byte that is not UTF-8 shown as U+FFFD.
-QString DisplayPath(const QString &path);
+QString displayPath(const QString &path);
 
 // A path that a listing of folders gave, whose names it decoded as UTF-8
 // and each byte that is not UTF-8 as U+FFFD, as toolkits' file dialogs do:
 // the path that it names exactly, or none where a name with U+FFFD may stand
 // for another than the one it spells (a folder holds a name that is not
 // UTF-8 and reads the same, or cannot be listed to tell).
-std::optional<QString> ExactPathOfListed(const QString &listed);
+std::optional<QString> exactPathOfListed(const QString &listed);

@@ -79,18 +79,18 @@ std::optional<QByteArray> linkText(const QByteArray &path)
 
 } // namespace
 
-QByteArray FolderOf(const QByteArray &path)
+QByteArray folderOf(const QByteArray &path)
 {
     const qsizetype slash = path.lastIndexOf('/');
     return slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.left(slash);
 }
 
-QByteArray NameOf(const QByteArray &path)
+QByteArray nameOf(const QByteArray &path)
 {
     return path.mid(path.lastIndexOf('/') + 1);
 }
 
-QByteArray AbsolutePath(const QByteArray &path)
+QByteArray absolutePath(const QByteArray &path)
 {
     if (path.startsWith('/'))
         return path;
@@ -102,7 +102,7 @@ QByteArray AbsolutePath(const QByteArray &path)
 // "A/B/.." is "A" only where B is a folder itself: after a link, the path so
 // far is resolved first. An empty part at the end (a path that ends in "/")
 // is a "." too.
-QByteArray WithoutDots(const QByteArray &absolutePath)
+QByteArray withoutDots(const QByteArray &absolutePath)
 {
     const QByteArrayList parts = absolutePath.split('/');
     QByteArrayList kept;
@@ -136,13 +136,13 @@ QByteArray WithoutDots(const QByteArray &absolutePath)
     return pathOf(kept);
 }
 
-QString ResolvedPath(const QString &path)
+QString resolvedPath(const QString &path)
 {
-    const std::optional<QByteArray> bytes = BytesOfPath(path);
-    return bytes ? PathFromBytes(WithoutDots(AbsolutePath(*bytes))) : path;
+    const std::optional<QByteArray> bytes = bytesOfPath(path);
+    return bytes ? pathFromBytes(withoutDots(absolutePath(*bytes))) : path;
 }
 
-std::optional<Target> FollowLinks(QByteArray path)
+std::optional<Target> followLinks(QByteArray path)
 {
     // As many links as the kernel follows in one path before it gives ELOOP.
     const int mostLinks = 40;
@@ -155,15 +155,15 @@ std::optional<Target> FollowLinks(QByteArray path)
         const std::optional<QByteArray> text = linkText(path);
         if (!text)
             return std::nullopt;
-        path = text->startsWith('/') ? *text : FolderOf(path) + '/' + *text;
+        path = text->startsWith('/') ? *text : folderOf(path) + '/' + *text;
     }
     return std::nullopt;
 }
 
-QByteArray CanonicalFolderPath(const QByteArray &path)
+QByteArray canonicalFolderPath(const QByteArray &path)
 {
-    const std::optional<QByteArray> folder = realPathOf(FolderOf(path));
+    const std::optional<QByteArray> folder = realPathOf(folderOf(path));
     if (!folder)
-        return AbsolutePath(path);
-    return *folder + (folder->endsWith('/') ? "" : "/") + NameOf(path);
+        return absolutePath(path);
+    return *folder + (folder->endsWith('/') ? "" : "/") + nameOf(path);
 }

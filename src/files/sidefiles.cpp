@@ -40,7 +40,7 @@ QByteArrayList namesIn(int folder, Marks marks, const Wanted &wanted)
     while (const dirent *entry = readdir(listing)) {
         const QByteArrayView name(entry->d_name);
         const auto isWanted = [&](const char *mark) {
-            const std::optional<SideName> side = SideNameOf(name, mark);
+            const std::optional<SideName> side = sideNameOf(name, mark);
             return side && wanted(side->stem);
         };
         if (std::any_of(marks.begin(), marks.end(), isWanted))
@@ -62,7 +62,7 @@ std::optional<SideFileFound> openUnheld(int folder, const QByteArray &name)
 {
     Descriptor file(openat(folder, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     struct stat opened, named;
-    if (!file.valid() || TryLock(file.get()) != LockResult::Taken || fstat(file.get(), &opened) != 0 ||
+    if (!file.valid() || tryLock(file.get()) != LockResult::Taken || fstat(file.get(), &opened) != 0 ||
         !S_ISREG(opened.st_mode) || fstatat(folder, name.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
         opened.st_dev != named.st_dev || opened.st_ino != named.st_ino)
         return std::nullopt;
@@ -104,7 +104,7 @@ bool isOwn(const struct stat &status)
 std::optional<TemporaryFile> writeNote(const QByteArray &folder, const QByteArray &stem, const QByteArray &name,
                                        const QByteArray &text)
 {
-    std::optional<TemporaryFile> note = TemporaryFile::create(folder, stem + NewFileMark, 0600);
+    std::optional<TemporaryFile> note = TemporaryFile::create(folder, stem + newFileMark, 0600);
     if (note && fchmod(note->descriptor(), 0600) == 0 && writeAt(note->descriptor(), text, 0) && note->takeName(name))
         return note;
     return std::nullopt;
@@ -113,7 +113,7 @@ std::optional<TemporaryFile> writeNote(const QByteArray &folder, const QByteArra
 // The note beside a copy, if it is the saver's own and no save holds it.
 std::optional<CrashNote> readNote(int folder, const QByteArray &copyName)
 {
-    std::optional<SideFileFound> found = openUnheld(folder, NoteNameOf(copyName));
+    std::optional<SideFileFound> found = openUnheld(folder, noteNameOf(copyName));
     if (!found || !isOwn(found->status))
         return std::nullopt;
     QByteArray text(4096, Qt::Uninitialized);
@@ -121,7 +121,7 @@ std::optional<CrashNote> readNote(int folder, const QByteArray &copyName)
     if (count < 0 || count == text.size())
         return std::nullopt;
     text.truncate(count);
-    return CrashNoteFrom(text);
+    return crashNoteFrom(text);
 }
 
 // ---------------------------------------------------------------------------
@@ -130,19 +130,19 @@ std::optional<CrashNote> readNote(int folder, const QByteArray &copyName)
 std::optional<CrashCopyFiles> copyInto(const Place &place, int file, const struct stat &status, qint64 newSize,
                                        char *buffer, int &error)
 {
-    std::optional<TemporaryFile> copy = TemporaryFile::create(place.folder, place.stem + NewFileMark, 0600);
+    std::optional<TemporaryFile> copy = TemporaryFile::create(place.folder, place.stem + newFileMark, 0600);
     if (!copy || fchmod(copy->descriptor(), 0600) != 0 || !copyContent(file, copy->descriptor(), status.st_size, buffer) ||
-        !copy->rename(place.stem + CrashCopyMark)) {
+        !copy->rename(place.stem + crashCopyMark)) {
         error = errno;
         return std::nullopt;
     }
-    const CrashNote note{IdentityOf(status, file), newSize, std::nullopt};
-    std::optional<TemporaryFile> noted = writeNote(place.folder, place.stem, NoteNameOf(copy->name()), TextOf(note));
+    const CrashNote note{identityOf(status, file), newSize, std::nullopt};
+    std::optional<TemporaryFile> noted = writeNote(place.folder, place.stem, noteNameOf(copy->name()), textOf(note));
     if (!noted) {
         error = errno;
         return std::nullopt;
     }
-    return CrashCopyFiles(place.folder, place.stem, TextOf(note), std::move(*noted), std::move(*copy));
+    return CrashCopyFiles(place.folder, place.stem, textOf(note), std::move(*noted), std::move(*copy));
 }
 
 } // namespace
@@ -156,7 +156,7 @@ std::optional<TemporaryFile> TemporaryFile::create(const QByteArray &folderPath,
     if (!folder.valid())
         return std::nullopt;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QByteArray name = prefix + UniqueSuffix();
+        const QByteArray name = prefix + uniqueSuffix();
         Descriptor file(openat(folder.get(), name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode));
         if (!file.valid()) {
             if (errno == EEXIST)
@@ -164,7 +164,7 @@ std::optional<TemporaryFile> TemporaryFile::create(const QByteArray &folderPath,
             return std::nullopt;
         }
         struct stat status;
-        if (TryLock(file.get()) == LockResult::Busy || fstat(file.get(), &status) != 0 || status.st_nlink == 0)
+        if (tryLock(file.get()) == LockResult::Busy || fstat(file.get(), &status) != 0 || status.st_nlink == 0)
             continue;
         return TemporaryFile(std::move(folder), name, std::move(file));
     }
@@ -222,7 +222,7 @@ bool TemporaryFile::rename(const QByteArray &prefix)
     if (fsync(file.get()) != 0)
         return false;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QByteArray newName = prefix + UniqueSuffix();
+        const QByteArray newName = prefix + uniqueSuffix();
         int result = renameat2(folder.get(), name_.constData(), folder.get(), newName.constData(), RENAME_NOREPLACE);
         if (result != 0 && (errno == EINVAL || errno == ENOSYS)) {
             struct stat status;
@@ -240,10 +240,10 @@ bool TemporaryFile::rename(const QByteArray &prefix)
     return false;
 }
 
-std::optional<TemporaryFile> NewFileBeside(const QByteArray &target, mode_t mode)
+std::optional<TemporaryFile> newFileBeside(const QByteArray &target, mode_t mode)
 {
-    const Place place = BesideFile(target);
-    return TemporaryFile::create(place.folder, place.stem + NewFileMark, mode);
+    const Place place = besideFile(target);
+    return TemporaryFile::create(place.folder, place.stem + newFileMark, mode);
 }
 
 void CrashCopyFiles::noteNewContent(quint64 checksum)
@@ -270,16 +270,16 @@ bool NoCrashCopy::noRoom() const
     return false;
 }
 
-std::optional<CrashCopyFiles> MakeCrashCopy(int file, const struct stat &status, qint64 newSize,
+std::optional<CrashCopyFiles> makeCrashCopy(int file, const struct stat &status, qint64 newSize,
                                             const QByteArray &target, char *buffer, NoCrashCopy &failure)
 {
     if (std::optional<CrashCopyFiles> copy =
-            copyInto(BesideFile(target), file, status, newSize, buffer, failure.besideError)) {
+            copyInto(besideFile(target), file, status, newSize, buffer, failure.besideError)) {
         qCInfo(fileLog) << "crash copy beside" << target;
         return copy;
     }
     int makeError = 0;
-    const Place cache = InCacheFolder(target, true, &makeError);
+    const Place cache = inCacheFolder(target, true, &makeError);
     failure.cacheFolder = cache.folder;
     std::optional<CrashCopyFiles> copy = copyInto(cache, file, status, newSize, buffer, failure.cacheError);
     // A folder that could not be made is missing, which says less than why.
@@ -291,14 +291,14 @@ std::optional<CrashCopyFiles> MakeCrashCopy(int file, const struct stat &status,
 
 // A note whose copy is gone is left by a save that ended after removing the
 // copy, or by a user who removed the copy.
-void RemoveStaleFiles(const QByteArray &target)
+void removeStaleFiles(const QByteArray &target)
 {
-    for (const Place &place : {BesideFile(target), InCacheFolder(target, false)}) {
-        forEachUnheld(place, {NewFileMark, NoteMark}, [&](int folder, const SideFileFound &found) {
-            const std::optional<SideName> note = SideNameOf(found.name, NoteMark);
+    for (const Place &place : {besideFile(target), inCacheFolder(target, false)}) {
+        forEachUnheld(place, {newFileMark, noteMark}, [&](int folder, const SideFileFound &found) {
+            const std::optional<SideName> note = sideNameOf(found.name, noteMark);
             struct stat copy;
             const bool stale = !note || (isOwn(found.status) &&
-                                         fstatat(folder, (note->stem + CrashCopyMark + note->suffix).constData(), &copy,
+                                         fstatat(folder, (note->stem + crashCopyMark + note->suffix).constData(), &copy,
                                                  AT_SYMLINK_NOFOLLOW) != 0 &&
                                          errno == ENOENT);
             // One left behind is tried again at the next load or save.
@@ -314,29 +314,29 @@ void RemoveStaleFiles(const QByteArray &target)
 // file's when its name is: beside the file, or in the cache folder under
 // the name of now or under the name of before, while no other file shares
 // that one.
-std::optional<CrashCopy> FindCrashCopy(const QString &path)
+std::optional<CrashCopy> findCrashCopy(const QString &path)
 {
-    const std::optional<QByteArray> bytes = BytesOfPath(path);
-    const std::optional<Target> target = bytes ? FollowLinks(*bytes) : std::nullopt;
+    const std::optional<QByteArray> bytes = bytesOfPath(path);
+    const std::optional<Target> target = bytes ? followLinks(*bytes) : std::nullopt;
     if (!target || !target->status)
         return std::nullopt;
-    const FileIdentity identity = IdentityOf(*target->status, AT_FDCWD, target->path.constData(), AT_SYMLINK_NOFOLLOW);
-    const Place beside = BesideFile(target->path);
-    const Place cache = InCacheFolder(target->path, false);
-    const Place before = InCacheFolderAsBefore(target->path);
+    const FileIdentity identity = identityOf(*target->status, AT_FDCWD, target->path.constData(), AT_SYMLINK_NOFOLLOW);
+    const Place beside = besideFile(target->path);
+    const Place cache = inCacheFolder(target->path, false);
+    const Place before = inCacheFolderAsBefore(target->path);
     std::optional<bool> alone;
     const auto namedAsBefore = [&](const QByteArray &stem) {
         if (stem != before.stem)
             return false;
         if (!alone)
-            alone = AloneInNameAsBefore(target->path);
+            alone = aloneInNameAsBefore(target->path);
         return *alone;
     };
     std::optional<CrashCopy> newest;
     const auto lookIn = [&](const QByteArray &folderPath, bool inCache) {
         const auto hidden = [inCache](const QByteArray &stem) { return inCache || stem.startsWith('.'); };
-        forEachUnheld(folderPath, {CrashCopyMark}, hidden, [&](int folder, const SideFileFound &found) {
-            const QByteArray stem = SideNameOf(found.name, CrashCopyMark)->stem;
+        forEachUnheld(folderPath, {crashCopyMark}, hidden, [&](int folder, const SideFileFound &found) {
+            const QByteArray stem = sideNameOf(found.name, crashCopyMark)->stem;
             const std::optional<CrashNote> note = readNote(folder, found.name);
             const bool belongs = note ? note->file.isOf(identity)
                                       : inCache ? stem == cache.stem || namedAsBefore(stem) : stem == beside.stem;
@@ -348,16 +348,16 @@ std::optional<CrashCopy> FindCrashCopy(const QString &path)
                           copyPath.constData(), target->path.constData());
                 return;
             }
-            if (note && HoldsNewContent(target->path, identity, *note)) {
+            if (note && holdsNewContent(target->path, identity, *note)) {
                 unlinkat(folder, found.name.constData(), 0);
-                unlinkat(folder, NoteNameOf(found.name).constData(), 0);
+                unlinkat(folder, noteNameOf(found.name).constData(), 0);
                 qCInfo(fileLog, "Removed crash copy %s: the save of %s that made it completed", copyPath.constData(),
                        target->path.constData());
                 return;
             }
             const qint64 modified = qint64(found.status.st_mtim.tv_sec) * 1000000000 + found.status.st_mtim.tv_nsec;
             if (!newest || modified > newest->modifiedNs)
-                newest = CrashCopy{PathFromBytes(copyPath), modified};
+                newest = CrashCopy{pathFromBytes(copyPath), modified};
         });
     };
     lookIn(beside.folder, false);
@@ -365,12 +365,12 @@ std::optional<CrashCopy> FindCrashCopy(const QString &path)
     return newest;
 }
 
-bool RemoveCrashCopy(const CrashCopy &copy)
+bool removeCrashCopy(const CrashCopy &copy)
 {
-    const std::optional<QByteArray> bytes = BytesOfPath(copy.path);
+    const std::optional<QByteArray> bytes = bytesOfPath(copy.path);
     if (!bytes || unlink(bytes->constData()) != 0)
         return false;
-    if (const QByteArray note = NoteNameOf(NameOf(*bytes)); !note.isEmpty())
-        unlink((FolderOf(*bytes) + '/' + note).constData());
+    if (const QByteArray note = noteNameOf(nameOf(*bytes)); !note.isEmpty())
+        unlink((folderOf(*bytes) + '/' + note).constData());
     return true;
 }

@@ -65,7 +65,7 @@ private:
 };
 
 // A new file beside `target` for its new content, or none.
-std::optional<TemporaryFile> NewFileBeside(const QByteArray &target, mode_t mode);
+std::optional<TemporaryFile> newFileBeside(const QByteArray &target, mode_t mode);
 
 // The crash copy of a save in place and its note, both removed when it goes
 // out of scope (the copy first) unless kept.
@@ -117,14 +117,14 @@ struct NoCrashCopy
 // where it survives a crash: beside `target`, or else (a read-only folder,
 // a full disk) in the user's cache folder, owned by the saver with mode
 // 0600. Its note names the file and the size of its new content. Copied
-// through a buffer of CopyPieceSize bytes. None, and why, when neither place
+// through a buffer of copyPieceSize bytes. None, and why, when neither place
 // takes it.
-std::optional<CrashCopyFiles> MakeCrashCopy(int file, const struct stat &status, qint64 newSize,
+std::optional<CrashCopyFiles> makeCrashCopy(int file, const struct stat &status, qint64 newSize,
                                             const QByteArray &target, char *buffer, NoCrashCopy &failure);
 
 // Removes the new files, unfinished crash copies and notes without a copy
 // of `target` that no running save holds.
-void RemoveStaleFiles(const QByteArray &target);
+void removeStaleFiles(const QByteArray &target);
 
 // A copy of a file's old content that a save in place left when it was
 // interrupted (see sidefiles.h for where and under which name).
@@ -140,7 +140,7 @@ struct CrashCopy
 // (mode 0600, one name); others are ignored and logged. A copy whose save
 // completed, the file holding the whole new content that the copy's note
 // tells of, is removed, and logged, instead.
-std::optional<CrashCopy> FindCrashCopy(const QString &path);
+std::optional<CrashCopy> findCrashCopy(const QString &path);
 
 // Removes the copy and its note; tells whether the copy is gone.
-bool RemoveCrashCopy(const CrashCopy &copy);
+bool removeCrashCopy(const CrashCopy &copy);

@@ -14,10 +14,10 @@
 
 namespace {
 
-constexpr qsizetype HashLength = 16;
-const char SuffixLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+constexpr qsizetype hashLength = 16;
+const char suffixLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 // What follows a stem in any side file's name, at its longest.
-constexpr qsizetype LongestEnding = qsizetype(sizeof CrashCopyMark - 1) + UniqueSuffixLength;
+constexpr qsizetype longestEnding = qsizetype(sizeof crashCopyMark - 1) + uniqueSuffixLength;
 
 bool isContinuation(char byte)
 {
@@ -26,7 +26,7 @@ bool isContinuation(char byte)
 
 QByteArray hashOf(const QByteArray &text)
 {
-    return QCryptographicHash::hash(text, QCryptographicHash::Sha1).toHex().left(HashLength);
+    return QCryptographicHash::hash(text, QCryptographicHash::Sha1).toHex().left(hashLength);
 }
 
 // At most `room` bytes: the text, or its start, cut between characters, and
@@ -35,7 +35,7 @@ QByteArray keepingStart(const QByteArray &text, qsizetype room)
 {
     if (text.size() <= room)
         return text;
-    qsizetype kept = room - HashLength - 1;
+    qsizetype kept = room - hashLength - 1;
     while (kept > 0 && isContinuation(text[kept]))
         --kept;
     return text.left(kept) + '~' + hashOf(text);
@@ -46,7 +46,7 @@ QByteArray keepingEnd(const QByteArray &text, qsizetype room)
 {
     if (text.size() <= room)
         return text;
-    qsizetype start = text.size() - (room - HashLength - 1);
+    qsizetype start = text.size() - (room - hashLength - 1);
     while (start < text.size() && isContinuation(text[start]))
         ++start;
     return hashOf(text) + '~' + text.mid(start);
@@ -119,38 +119,38 @@ int filesSpelled(const QByteArray &folder, QByteArray name, QByteArrayView rest)
 
 } // namespace
 
-QByteArray UniqueSuffix()
+QByteArray uniqueSuffix()
 {
-    QByteArray suffix(UniqueSuffixLength, Qt::Uninitialized);
+    QByteArray suffix(uniqueSuffixLength, Qt::Uninitialized);
     for (char &letter : suffix)
-        letter = SuffixLetters[QRandomGenerator::global()->bounded(int(sizeof SuffixLetters) - 1)];
+        letter = suffixLetters[QRandomGenerator::global()->bounded(int(sizeof suffixLetters) - 1)];
     return suffix;
 }
 
-bool IsUniqueSuffix(QByteArrayView text)
+bool isUniqueSuffix(QByteArrayView text)
 {
-    if (text.size() != UniqueSuffixLength)
+    if (text.size() != uniqueSuffixLength)
         return false;
     for (char letter : text)
-        if (!QByteArrayView(SuffixLetters).contains(letter))
+        if (!QByteArrayView(suffixLetters).contains(letter))
             return false;
     return true;
 }
 
-Place BesideFile(const QByteArray &target)
+Place besideFile(const QByteArray &target)
 {
-    const QByteArray folder = FolderOf(target);
-    return {folder, '.' + keepingStart(NameOf(target), nameLimitOf(folder) - 1 - LongestEnding)};
+    const QByteArray folder = folderOf(target);
+    return {folder, '.' + keepingStart(nameOf(target), nameLimitOf(folder) - 1 - longestEnding)};
 }
 
 // Named after the file's full path, each "/" made "%", after a hash of the
 // path's own bytes: "%" in a name and "/" read the same, the hash tells them
 // apart. The start of the path gives way where the name would be too long.
-Place InCacheFolder(const QByteArray &target, bool make, int *makeError)
+Place inCacheFolder(const QByteArray &target, bool make, int *makeError)
 {
     const QByteArray folder = cacheFolder(make, makeError);
-    const QByteArray canonical = CanonicalFolderPath(target);
-    const qsizetype room = nameLimitOf(folder) - LongestEnding - HashLength - 1;
+    const QByteArray canonical = canonicalFolderPath(target);
+    const qsizetype room = nameLimitOf(folder) - longestEnding - hashLength - 1;
     QByteArray spelled = spelledWithPercents(canonical);
     qsizetype start = std::max<qsizetype>(0, spelled.size() - room);
     while (start < spelled.size() && isContinuation(spelled[start]))
@@ -160,29 +160,29 @@ Place InCacheFolder(const QByteArray &target, bool make, int *makeError)
 
 // The name that copies in the cache folder had before: the path with each
 // "/" made "%" alone, which a path that has "%" where another has "/" shares.
-Place InCacheFolderAsBefore(const QByteArray &target)
+Place inCacheFolderAsBefore(const QByteArray &target)
 {
     const QByteArray folder = cacheFolder(false);
-    return {folder, keepingEnd(spelledWithPercents(CanonicalFolderPath(target)), nameLimitOf(folder) - LongestEnding)};
+    return {folder, keepingEnd(spelledWithPercents(canonicalFolderPath(target)), nameLimitOf(folder) - longestEnding)};
 }
 
-bool AloneInNameAsBefore(const QByteArray &target)
+bool aloneInNameAsBefore(const QByteArray &target)
 {
-    const QByteArray canonical = CanonicalFolderPath(target);
+    const QByteArray canonical = canonicalFolderPath(target);
     return canonical.startsWith('/') && filesSpelled({}, {}, spelledWithPercents(canonical).sliced(1)) == 1;
 }
 
-std::optional<SideName> SideNameOf(QByteArrayView name, QByteArrayView mark)
+std::optional<SideName> sideNameOf(QByteArrayView name, QByteArrayView mark)
 {
-    const qsizetype stemSize = name.size() - mark.size() - UniqueSuffixLength;
-    if (stemSize <= 0 || name.sliced(stemSize, mark.size()) != mark || !IsUniqueSuffix(name.sliced(stemSize + mark.size())))
+    const qsizetype stemSize = name.size() - mark.size() - uniqueSuffixLength;
+    if (stemSize <= 0 || name.sliced(stemSize, mark.size()) != mark || !isUniqueSuffix(name.sliced(stemSize + mark.size())))
         return std::nullopt;
-    return SideName{name.first(stemSize).toByteArray(), name.last(UniqueSuffixLength).toByteArray()};
+    return SideName{name.first(stemSize).toByteArray(), name.last(uniqueSuffixLength).toByteArray()};
 }
 
-QByteArray NoteNameOf(const QByteArray &copyName)
+QByteArray noteNameOf(const QByteArray &copyName)
 {
-    const std::optional<SideName> side = SideNameOf(copyName, CrashCopyMark);
-    return side ? side->stem + NoteMark + side->suffix : QByteArray();
+    const std::optional<SideName> side = sideNameOf(copyName, crashCopyMark);
+    return side ? side->stem + noteMark + side->suffix : QByteArray();
 }
 

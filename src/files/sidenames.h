@@ -9,16 +9,16 @@
 
 #include <optional>
 
-inline constexpr char NewFileMark[] = ".new-";
-inline constexpr char CrashCopyMark[] = ".crash-copy-";
-// As long as CrashCopyMark, so that a copy's note fits wherever it does.
-inline constexpr char NoteMark[] = ".crash-note-";
-static_assert(sizeof NoteMark == sizeof CrashCopyMark);
-inline constexpr qsizetype UniqueSuffixLength = 6;
+inline constexpr char newFileMark[] = ".new-";
+inline constexpr char crashCopyMark[] = ".crash-copy-";
+// As long as crashCopyMark, so that a copy's note fits wherever it does.
+inline constexpr char noteMark[] = ".crash-note-";
+static_assert(sizeof noteMark == sizeof crashCopyMark);
+inline constexpr qsizetype uniqueSuffixLength = 6;
 
 // A unique suffix, made at random.
-QByteArray UniqueSuffix();
-bool IsUniqueSuffix(QByteArrayView text);
+QByteArray uniqueSuffix();
+bool isUniqueSuffix(QByteArrayView text);
 
 // Where the side files of a file go, and what their names start with.
 struct Place
@@ -28,15 +28,15 @@ struct Place
 };
 
 // Beside the file.
-Place BesideFile(const QByteArray &target);
+Place besideFile(const QByteArray &target);
 // In the user's cache folder, made if missing and asked for; `makeError`
 // tells why it could not be made.
-Place InCacheFolder(const QByteArray &target, bool make, int *makeError = nullptr);
+Place inCacheFolder(const QByteArray &target, bool make, int *makeError = nullptr);
 // In the cache folder under the name that copies had before.
-Place InCacheFolderAsBefore(const QByteArray &target);
+Place inCacheFolderAsBefore(const QByteArray &target);
 // Whether no other file than `target` has its name of before: a copy under
 // that name is then its own.
-bool AloneInNameAsBefore(const QByteArray &target);
+bool aloneInNameAsBefore(const QByteArray &target);
 
 // A side file's name: its stem, its mark and its unique suffix.
 struct SideName
@@ -46,6 +46,6 @@ struct SideName
 };
 
 // The stem and suffix of a name made of them and `mark`, if it is one.
-std::optional<SideName> SideNameOf(QByteArrayView name, QByteArrayView mark);
+std::optional<SideName> sideNameOf(QByteArrayView name, QByteArrayView mark);
 // The name of the note of the crash copy of that name.
-QByteArray NoteNameOf(const QByteArray &copyName);
+QByteArray noteNameOf(const QByteArray &copyName);

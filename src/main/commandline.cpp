@@ -160,6 +160,6 @@ QStringList CommandLine::files() const
 {
     QStringList files;
     for (const QByteArray &name : std::as_const(names))
-        files.append(PathFromBytes(WithoutDots(AbsolutePath(name))));
+        files.append(pathFromBytes(withoutDots(absolutePath(name))));
     return files;
 }

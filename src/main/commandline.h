@@ -40,7 +40,7 @@ public:
     char **toolkitArguments() { return toolkit.data(); }
 
     // The files to open, in order, each as a full path against the working
-    // folder (ResolvedPath).
+    // folder (resolvedPath).
     QStringList files() const;
 
 private:

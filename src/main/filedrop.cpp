@@ -30,7 +30,7 @@ std::optional<QByteArray> localPath(const QUrl &url)
     const QByteArray path = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
     if (!path.startsWith('/') || path.contains('\0'))
         return std::nullopt;
-    return WithoutDots(path);
+    return withoutDots(path);
 }
 
 bool isFolder(const QByteArray &path)
@@ -49,7 +49,7 @@ QStringList droppedFiles(const QMimeData *data)
         if (!path)
             return {};
         if (!isFolder(*path))
-            files.append(PathFromBytes(*path));
+            files.append(pathFromBytes(*path));
     }
     return files;
 }

@@ -36,7 +36,7 @@ QString breakingAtSlashes(const QString &path)
 
 } // namespace
 
-FileOpening::FileOpening(QWidget *parent, const QString &path) : path(path), copy(FindCrashCopy(path))
+FileOpening::FileOpening(QWidget *parent, const QString &path) : path(path), copy(findCrashCopy(path))
 {
     if (!copy)
         return;
@@ -46,7 +46,7 @@ FileOpening::FileOpening(QWidget *parent, const QString &path) : path(path), cop
                     QCoreApplication::translate("FileOpening",
                                                 "A save of '%1' was interrupted. Its old content is in the crash "
                                                 "copy\r\n'%2' of %3.\r\nDo you wish to restore it?")
-                        .arg(breakingAtSlashes(DisplayPath(path)), breakingAtSlashes(DisplayPath(copy->path)), time),
+                        .arg(breakingAtSlashes(displayPath(path)), breakingAtSlashes(displayPath(copy->path)), time),
                     QMessageBox::NoButton, parent);
     box.setInformativeText(QCoreApplication::translate("FileOpening",
         "Restore shows the old content as unsaved text; the file stays as it is until you save it. "
@@ -66,7 +66,7 @@ FileOpening::FileOpening(QWidget *parent, const QString &path) : path(path), cop
                                              : Choice::KeepFile;
 }
 
-void FileOpening::LoadInto(TfrmViewForm *view, const LoadOptions &options) const
+void FileOpening::loadInto(TfrmViewForm *view, const LoadOptions &options) const
 {
     if (choice == Choice::Restore)
         return view->RestoreFile(path, *copy, options);

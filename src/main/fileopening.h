@@ -16,7 +16,7 @@ class TfrmViewForm;
 // is shown; the user restores the old content from it into the window, as
 // unsaved text, or keeps the file as it is, the default, which changes
 // nothing on disk. The copy goes only when the user says so and the file is
-// saved, or when its save is found complete (FindCrashCopy).
+// saved, or when its save is found complete (findCrashCopy).
 class FileOpening
 {
 public:
@@ -24,7 +24,7 @@ public:
     FileOpening(QWidget *parent, const QString &path);
 
     // Loads the file, or the old content of its crash copy, as chosen.
-    void LoadInto(TfrmViewForm *view, const LoadOptions &options) const;
+    void loadInto(TfrmViewForm *view, const LoadOptions &options) const;
 
 private:
     enum class Choice { KeepFile, Restore, RemoveCopy };

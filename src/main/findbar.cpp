@@ -56,7 +56,7 @@ QString counted(const CountText &text, qint64 count)
 {
     const QString translated = FindBar::tr(text.plural, nullptr, int(std::min<qint64>(count, INT_MAX)));
     const bool english = translated == QLatin1String(text.plural);
-    return (count == 1 && english ? QString::fromLatin1(text.singular) : translated).arg(ShownCount(count));
+    return (count == 1 && english ? QString::fromLatin1(text.singular) : translated).arg(shownCount(count));
 }
 
 } // namespace
@@ -78,7 +78,7 @@ FindBar::FindBar(QStatusBar *statusBar, LongTaskGuard *tasks, std::function<Tfrm
     form->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     addWidget(form);
     const auto run = [this](void (FindBar::*command)()) {
-        return [this, command] { RunReportingErrors(window(), [&] { (this->*command)(); }); };
+        return [this, command] { runReportingErrors(window(), [&] { (this->*command)(); }); };
     };
     connect(ui->findText, &QLineEdit::returnPressed, this, run(&FindBar::findNext));
     connect(ui->findNextButton, &QPushButton::clicked, this, run(&FindBar::findNext));
@@ -158,7 +158,7 @@ std::optional<TextSearch> FindBar::searchIn(TfrmViewForm *view)
     options.matchCase = ui->matchCase->isChecked();
     options.wholeWord = ui->wholeWord->isChecked();
     options.regularExpression = ui->regularExpression->isChecked();
-    TextSearch search(ui->findText->text(), options, view->Format(), EncodingOf(view->Memo1()));
+    TextSearch search(ui->findText->text(), options, view->Format(), encodingOf(view->Memo1()));
     if (!search.error().isEmpty()) {
         say(tr("Invalid regular expression: %1").arg(search.error()));
         return std::nullopt;
@@ -176,7 +176,7 @@ void FindBar::find(FindDirection direction)
         return;
     FindOutcome outcome = FindOutcome::NotFound;
     if (runSearch(view, tr("Find cancelled"), [&](const SearchPercent &progress) {
-            outcome = FindInEditor(view->Memo1(), *search, direction, progress);
+            outcome = findInEditor(view->Memo1(), *search, direction, progress);
         }))
         tellFound(outcome);
 }
@@ -208,7 +208,7 @@ void FindBar::replaceIn(const Replacing &replacing)
     if (!search)
         return;
     const Replacement replacement(ui->replaceText->text(), search->isRegularExpression(), view->Format(),
-                                  EncodingOf(view->Memo1()));
+                                  encodingOf(view->Memo1()));
     if (replacement.error().isEmpty())
         replacing(view, *search, replacement);
     else
@@ -222,8 +222,8 @@ void FindBar::replace()
     replaceIn([this](TfrmViewForm *view, const TextSearch &search, const Replacement &replacement) {
         FindOutcome outcome = FindOutcome::NotFound;
         if (runSearch(view, tr("Find cancelled"), [&](const SearchPercent &progress) {
-                ReplaceSelectedMatch(view->Memo1(), search, replacement);
-                outcome = FindInEditor(view->Memo1(), search, FindDirection::Forward, progress);
+                replaceSelectedMatch(view->Memo1(), search, replacement);
+                outcome = findInEditor(view->Memo1(), search, FindDirection::Forward, progress);
             }))
             tellFound(outcome);
     });
@@ -241,12 +241,12 @@ void FindBar::replaceAll()
         if (!runSearch(view, tr("Replace All cancelled"), [&](const SearchPercent &progress) {
                 auto *memo = qobject_cast<MemoEditor *>(view->Memo1());
                 ranToItsEnd = memo->runEdit(
-                    [&] { replaced = ReplaceAllInEditor(memo, search, replacement, progress); });
+                    [&] { replaced = replaceAllInEditor(memo, search, replacement, progress); });
             }))
             return;
         if (!ranToItsEnd) {
             // The editor's own refusal, in its words.
-            ShowErrorBox(window(), QCoreApplication::translate("EditMemory", "Not enough memory to change the text"));
+            showErrorBox(window(), QCoreApplication::translate("EditMemory", "Not enough memory to change the text"));
             return;
         }
         if (replaced.count == 0)

@@ -37,7 +37,7 @@ private:
 
 } // namespace
 
-void OnFirstExposure(QWindow *window, std::function<void()> action)
+void onFirstExposure(QWindow *window, std::function<void()> action)
 {
     if (window->isExposed())
         action();

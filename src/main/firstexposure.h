@@ -9,4 +9,4 @@ class QWindow;
 // show event that brings the window up, which comes before the window manager
 // maps it and gives it its size, it waits for the window's first exposure.
 // Runs it at once when the window is on the screen already.
-void OnFirstExposure(QWindow *window, std::function<void()> action);
+void onFirstExposure(QWindow *window, std::function<void()> action);

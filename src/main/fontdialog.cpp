@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "fontdialog.h"
 
+#include "mainlog.h"
+
 #include <QColorDialog>
 #include <QDialogButtonBox>
 #include <QFontDatabase>
@@ -63,11 +65,21 @@ QString nearestStyle(const QString &family, const QStringList &styles, int weigh
 } // namespace
 
 TFontDialog::TFontDialog(const QFont &font, const QColor &color, QWidget *parent)
-    : QFontDialog(parent), chosenFont(font), chosenColor(color)
+    : QFontDialog(parent), confirmedFont(font), confirmedColor(color)
 {
     setObjectName(QStringLiteral("FontDialog1"));
     setOption(QFontDialog::DontUseNativeDialog);
-    auto *buttons = findChild<QDialogButtonBox *>();
+    // The button box is the toolkit's own part, not its interface: without
+    // it the dialog offers the font alone.
+    if (auto *buttons = findChild<QDialogButtonBox *>())
+        addColorButton(buttons);
+    else
+        qCWarning(mainLog, "QFontDialog has no QDialogButtonBox in this Qt: the dialog offers no colour");
+    connect(this, &QFontDialog::currentFontChanged, this, &TFontDialog::followStyle);
+}
+
+void TFontDialog::addColorButton(QDialogButtonBox *buttons)
+{
     colorButton = buttons->addButton(tr("&Color..."), QDialogButtonBox::ActionRole);
     colorButton->setObjectName(QStringLiteral("colorButton"));
     connect(colorButton, &QPushButton::clicked, this, [this] {
@@ -76,28 +88,28 @@ TFontDialog::TFontDialog(const QFont &font, const QColor &color, QWidget *parent
         if (color.isValid())
             offerColor(color);
     });
-    connect(this, &QFontDialog::currentFontChanged, this, &TFontDialog::followStyle);
 }
 
-bool TFontDialog::Execute()
+bool TFontDialog::execute()
 {
-    picked = {chosenFont.weight(), chosenFont.style() != QFont::StyleNormal};
+    picked = {confirmedFont.weight(), confirmedFont.style() != QFont::StyleNormal};
     shownFamily.clear();
-    shownStyle = QFontDatabase::styleString(chosenFont);
-    setCurrentFont(chosenFont);
+    shownStyle = QFontDatabase::styleString(confirmedFont);
+    setCurrentFont(confirmedFont);
     followStyle(currentFont());
-    offerColor(chosenColor);
+    offerColor(confirmedColor);
     if (exec() != QDialog::Accepted)
         return false;
-    chosenFont = currentFont();
-    chosenColor = pendingColor;
+    confirmedFont = currentFont();
+    confirmedColor = pendingColor;
     return true;
 }
 
 void TFontDialog::offerColor(const QColor &color)
 {
     pendingColor = color;
-    colorButton->setIcon(colorSwatch(color));
+    if (colorButton)
+        colorButton->setIcon(colorSwatch(color));
 }
 
 // The style shown is the one picked, by the user or by the program, except
@@ -110,9 +122,16 @@ void TFontDialog::followStyle(const QFont &shown)
         return;
     const QString family = shown.family();
     const QStringList styles = QFontDatabase::styles(family);
-    QListView *list = styleList(styles);
-    if (!list || styles.isEmpty())
+    if (styles.isEmpty())
         return;
+    QListView *list = styleList(styles);
+    if (!list) {
+        static bool told = false;
+        if (!std::exchange(told, true))
+            qCWarning(mainLog, "QFontDialog shows no list of the styles of %s in this Qt: the toolkit chooses the style",
+                      qUtf8Printable(family));
+        return;
+    }
     const bool fellBack =
         family != shownFamily && list->currentIndex().row() == 0 && !hasStyleNamed(styles, shownStyle);
     shownFamily = family;
@@ -127,7 +146,8 @@ void TFontDialog::followStyle(const QFont &shown)
     shownStyle = list->currentIndex().data().toString();
 }
 
-// The dialog's list that shows the family's styles.
+// The dialog's list that shows the family's styles, told by what it shows:
+// the toolkit gives it no name.
 QListView *TFontDialog::styleList(const QStringList &styles) const
 {
     for (QListView *list : findChildren<QListView *>())

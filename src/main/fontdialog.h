@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QFontDialog>
 
+class QDialogButtonBox;
 class QListView;
 class QPushButton;
 
@@ -23,9 +24,9 @@ public:
 
     // Runs the dialog from the font and colour chosen last; tells whether the
     // user chose them anew.
-    bool Execute();
-    QFont Font() const { return chosenFont; }
-    QColor Color() const { return chosenColor; }
+    bool execute();
+    QFont chosenFont() const { return confirmedFont; }
+    QColor chosenColor() const { return confirmedColor; }
 
 private:
     struct Style
@@ -34,13 +35,14 @@ private:
         bool slanted;
     };
 
+    void addColorButton(QDialogButtonBox *buttons);
     void offerColor(const QColor &color);
     void followStyle(const QFont &shown);
     QListView *styleList(const QStringList &styles) const;
 
-    QPushButton *colorButton;
-    QFont chosenFont;
-    QColor chosenColor;
+    QPushButton *colorButton = nullptr;
+    QFont confirmedFont;
+    QColor confirmedColor;
     QColor pendingColor;
     QString shownFamily;
     QString shownStyle;

@@ -26,7 +26,7 @@ GoToDialog::GoToDialog(TfrmViewForm *view, QWidget *parent)
     rows = std::max(1L, place.rows);
     ui->prompt->setText(records ? tr("Go to record") : tr("Go to line"));
     ui->range->setText(
-        (records ? tr("1 to %1, or record:column") : tr("1 to %1, or line:column")).arg(ShownCount(rows)));
+        (records ? tr("1 to %1, or record:column") : tr("1 to %1, or line:column")).arg(shownCount(rows)));
     ui->place->setText(QString::number(std::min(place.row, rows)));
     ui->place->selectAll();
 }
@@ -45,14 +45,14 @@ void GoToDialog::accept()
     const QString refused = numbers ? refusal(row, column)
                                     : (records ? tr("Type a number from 1 to %1, or record:column.")
                                                : tr("Type a number from 1 to %1, or line:column."))
-                                          .arg(ShownCount(rows));
+                                          .arg(shownCount(rows));
     if (!refused.isEmpty()) {
         ui->message->setText(refused);
         ui->place->setFocus();
         ui->place->selectAll();
         return;
     }
-    PlaceCaretAt(view->Memo1(), row, column, records);
+    placeCaretAt(view->Memo1(), row, column, records);
     view->Memo1()->setFocus();
     QDialog::accept();
 }
@@ -62,11 +62,11 @@ QString GoToDialog::refusal(long row, long column) const
     if (row < 1 || row > rows)
         return (records ? tr("There is no record %1: the records are 1 to %2.")
                         : tr("There is no line %1: the lines are 1 to %2."))
-            .arg(ShownCount(row), ShownCount(rows));
-    const long columns = ColumnsOf(view->Memo1(), row);
+            .arg(shownCount(row), shownCount(rows));
+    const long columns = columnsOf(view->Memo1(), row);
     if (column < 1 || column > columns)
         return (records ? tr("There is no column %1 in record %2: its columns are 1 to %3.")
                         : tr("There is no column %1 in line %2: its columns are 1 to %3."))
-            .arg(ShownCount(column), ShownCount(row), ShownCount(columns));
+            .arg(shownCount(column), shownCount(row), shownCount(columns));
     return {};
 }

@@ -18,7 +18,7 @@ int main(int argc, char *argv[])
     keepPaintingThreads();
     QGuiApplication::setDesktopFileName(QStringLiteral("bioedit"));
     QCoreApplication::setApplicationVersion(QStringLiteral(BIOEDIT_VERSION));
-    InstallTranslations(application);
+    installTranslations(application);
     TfrmMain frmMain;
     frmMain.show();
     frmMain.OpenFiles(commandLine.files());

@@ -58,7 +58,7 @@ TfrmMain::TfrmMain(QWidget *parent, const OpeningOptions &options)
     // thus keep their places while it shows.
     tasks = new LongTaskGuard(new TaskProgressBar(ui->StatusBar1, options.progress), this);
     statusTexts = new StatusBarTexts(ui->StatusBar1);
-    findBar = new FindBar(ui->StatusBar1, tasks, [this] { return ActiveView(); }, this);
+    findBar = new FindBar(ui->StatusBar1, tasks, [this] { return activeView(); }, this);
     addToolBar(Qt::BottomToolBarArea, findBar);
     undoRedo = new UndoRedoState(ui->mnuUndo, ui->mnuRedo, this);
     connect(ui->mdiArea, &QMdiArea::subWindowActivated, this, &TfrmMain::followViews);
@@ -109,7 +109,7 @@ void TfrmMain::nameSeparators()
 void TfrmMain::runCommand(Handler handler)
 {
     if (!tasks->running())
-        RunReportingErrors(this, [&] { (this->*handler)(); });
+        runReportingErrors(this, [&] { (this->*handler)(); });
 }
 
 void TfrmMain::connectCommands()
@@ -162,7 +162,7 @@ QList<QMdiSubWindow *> TfrmMain::mostRecentlyActiveFirst() const
 // told by being hidden: the toolkit hides one for a moment whenever it is
 // maximized, minimized or restored, and a window leaves the list as soon as
 // it agrees to close, before it is hidden and long before it is deleted.
-TfrmViewForm *TfrmMain::ActiveView() const
+TfrmViewForm *TfrmMain::activeView() const
 {
     QMdiSubWindow *window = ui->mdiArea->currentSubWindow();
     return window ? qobject_cast<TfrmViewForm *>(window->widget()) : nullptr;
@@ -171,7 +171,7 @@ TfrmViewForm *TfrmMain::ActiveView() const
 // Commands on the active view window do nothing while there is none.
 void TfrmMain::onActiveView(void (TfrmViewForm::*operation)())
 {
-    if (TfrmViewForm *view = ActiveView())
+    if (TfrmViewForm *view = activeView())
         (view->*operation)();
 }
 
@@ -189,8 +189,8 @@ TfrmViewForm *TfrmMain::addViewWindow()
     connect(view, &TfrmViewForm::inputRefused, ui->StatusBar1,
             [bar = ui->StatusBar1](const QString &message) { bar->showMessage(message, refusalShownMs); });
     QMdiSubWindow *window = ui->mdiArea->addSubWindow(view);
-    PlaceNewWindow(ui->mdiArea, window);
-    ShowFileInTitle(window);
+    placeNewWindow(ui->mdiArea, window);
+    showFileInTitle(window);
     tasks->follow(view);
     fileDrop->takeFrom(view);
     connect(window, &QMdiSubWindow::windowStateChanged, this, &TfrmMain::followViews);
@@ -204,8 +204,8 @@ TfrmViewForm *TfrmMain::addViewWindow()
 void TfrmMain::followViews()
 {
     UpdateChildren();
-    statusTexts->showView(ActiveView());
-    undoRedo->showView(ActiveView());
+    statusTexts->showView(activeView());
+    undoRedo->showView(activeView());
 }
 
 // A view window that becomes active, or is active as the program becomes
@@ -230,8 +230,8 @@ void TfrmMain::followFileOnDisk()
         return;
     if (QApplication::activeModalWidget() || QApplication::activePopupWidget() || !isActiveWindow())
         return;
-    if (TfrmViewForm *view = ActiveView())
-        RunReportingErrors(this, [&] { view->FollowFileOnDisk(loadOptions); });
+    if (TfrmViewForm *view = activeView())
+        runReportingErrors(this, [&] { view->FollowFileOnDisk(loadOptions); });
 }
 
 // Files that come while another loads or saves, dropped or from the command
@@ -242,14 +242,14 @@ void TfrmMain::OpenFiles(const QStringList &paths)
         return;
     for (const QString &path : paths) {
         const FileOpening opening(this, path);
-        RunReportingErrors(this, [&] {
+        runReportingErrors(this, [&] {
             TfrmViewForm *view = nullptr;
             try {
                 view = addViewWindow();
             } catch (const std::bad_alloc &) {
-                throw NoMemoryToOpen(path);
+                throw noMemoryToOpen(path);
             }
-            opening.LoadInto(view, loadOptions);
+            opening.loadInto(view, loadOptions);
         });
     }
     UpdateChildren();
@@ -257,15 +257,15 @@ void TfrmMain::OpenFiles(const QStringList &paths)
 
 void TfrmMain::LoadBio()
 {
-    if (openDialog->Execute())
-        OpenFiles({openDialog->FileName()});
+    if (openDialog->execute())
+        OpenFiles({openDialog->chosenFile()});
     else
         UpdateChildren();
 }
 
 void TfrmMain::mnuSaveClick()
 {
-    if (TfrmViewForm *view = ActiveView())
+    if (TfrmViewForm *view = activeView())
         view->SaveFile();
     UpdateChildren();
 }
@@ -280,7 +280,7 @@ void TfrmMain::mnuSaveAllClick()
 
 void TfrmMain::mnuCloseClick()
 {
-    if (ActiveView())
+    if (activeView())
         ui->mdiArea->currentSubWindow()->close();
     UpdateChildren();
 }
@@ -292,11 +292,11 @@ void TfrmMain::CloseForm()
 
 void TfrmMain::ChangeFont()
 {
-    TfrmViewForm *view = ActiveView();
-    if (!view || !fontDialog->Execute())
+    TfrmViewForm *view = activeView();
+    if (!view || !fontDialog->execute())
         return;
-    view->setFont(fontDialog->Font());
-    view->SetTextColor(fontDialog->Color());
+    view->setFont(fontDialog->chosenFont());
+    view->SetTextColor(fontDialog->chosenColor());
 }
 
 void TfrmMain::mnuSelectAllClick()
@@ -351,13 +351,13 @@ void TfrmMain::mnuReplaceClick()
 
 void TfrmMain::mnuGoToClick()
 {
-    if (TfrmViewForm *view = ActiveView())
+    if (TfrmViewForm *view = activeView())
         GoToDialog(view, this).exec();
 }
 
 void TfrmMain::mnuAboutClick()
 {
-    QMessageBox box(QMessageBox::NoIcon, ApplicationTitle(),
+    QMessageBox box(QMessageBox::NoIcon, applicationTitle(),
                     tr("Valdrenn Biography Editor\r\n\r\n"
                        "written by the Valdrenn Bio Editor authors\r\n"
                        "bioedit@example.org"),
@@ -368,12 +368,12 @@ void TfrmMain::mnuAboutClick()
 
 void TfrmMain::Cascade1Click()
 {
-    CascadeWindows(ui->mdiArea);
+    cascadeWindows(ui->mdiArea);
 }
 
 void TfrmMain::TileHorizontally1Click()
 {
-    TileHorizontally(ui->mdiArea);
+    tileHorizontally(ui->mdiArea);
 }
 
 // The item is named Previous1 but captioned "Next", and does what its
@@ -390,7 +390,7 @@ void TfrmMain::Next1Click()
 
 void TfrmMain::ArrangeIcons1Click()
 {
-    ArrangeIcons(ui->mdiArea);
+    arrangeIcons(ui->mdiArea);
 }
 
 // Asks every view window that is open now to close, the most recently active
@@ -432,9 +432,9 @@ void TfrmMain::showEvent(QShowEvent *event)
     QMainWindow::showEvent(event);
     if (std::exchange(shown, true))
         return;
-    OnFirstExposure(windowHandle(), [area = QPointer(ui->mdiArea)] {
+    onFirstExposure(windowHandle(), [area = QPointer(ui->mdiArea)] {
         if (area)
-            CascadeWindows(area);
+            cascadeWindows(area);
     });
 }
 

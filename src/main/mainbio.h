@@ -44,12 +44,22 @@ public:
     TOpenDialog *OpenDialog1() const { return openDialog; }
     TFontDialog *FontDialog1() const { return fontDialog; }
 
-    void UpdateChildren();
     // Opens each file in a view window of its own, in order, the last one
     // active; a file that cannot be opened shows its error and leaves its
     // window open and empty. Each path is held exactly (pathbytes.h), and a
     // crash copy of the file is asked about first (fileopening.h).
     void OpenFiles(const QStringList &paths);
+    void mnuReplaceClick();
+    bool FormCloseQuery();
+
+protected:
+    bool event(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    // The handlers of the menu's items and of the window's activation.
+    void UpdateChildren();
     void LoadBio();
     void mnuSaveClick();
     void mnuSaveAllClick();
@@ -65,7 +75,6 @@ public:
     void mnuFindClick();
     void mnuFindNextClick();
     void mnuFindPreviousClick();
-    void mnuReplaceClick();
     void mnuGoToClick();
     void mnuAboutClick();
     void Cascade1Click();
@@ -73,14 +82,7 @@ public:
     void Previous1Click();
     void Next1Click();
     void ArrangeIcons1Click();
-    bool FormCloseQuery();
 
-protected:
-    bool event(QEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
-
-private:
     using Handler = void (TfrmMain::*)();
     void runCommand(Handler handler);
     void connectCommands();
@@ -88,7 +90,7 @@ private:
     void centreOnScreen();
     TfrmViewForm *addViewWindow();
     void followViews();
-    TfrmViewForm *ActiveView() const;
+    TfrmViewForm *activeView() const;
     void onActiveView(void (TfrmViewForm::*operation)());
     QList<QMdiSubWindow *> mostRecentlyActiveFirst() const;
     void followFileOnDiskSoon();

@@ -40,14 +40,14 @@ QRect cascadedAfter(const QMdiArea *area, QMdiSubWindow *window, const QMdiSubWi
 
 } // namespace
 
-void PlaceNewWindow(QMdiArea *area, QMdiSubWindow *window)
+void placeNewWindow(QMdiArea *area, QMdiSubWindow *window)
 {
     QList<QMdiSubWindow *> others = area->subWindowList();
     others.removeIf([window](QMdiSubWindow *other) { return other == window || isMinimized(other); });
     window->setGeometry(cascadedAfter(area, window, others.isEmpty() ? nullptr : others.constLast()));
 }
 
-void CascadeWindows(QMdiArea *area)
+void cascadeWindows(QMdiArea *area)
 {
     QList<QMdiSubWindow *> windows = area->subWindowList(QMdiArea::StackingOrder);
     windows.removeIf(isMinimized);
@@ -60,7 +60,7 @@ void CascadeWindows(QMdiArea *area)
     }
 }
 
-int ArrangeIcons(QMdiArea *area)
+int arrangeIcons(QMdiArea *area)
 {
     const QSize client = area->viewport()->size();
     int rowBottom = client.height();
@@ -81,9 +81,9 @@ int ArrangeIcons(QMdiArea *area)
     return rowBottom - rowHeight;
 }
 
-void TileHorizontally(QMdiArea *area)
+void tileHorizontally(QMdiArea *area)
 {
-    const int iconsTop = ArrangeIcons(area);
+    const int iconsTop = arrangeIcons(area);
     QList<QMdiSubWindow *> windows = area->subWindowList();
     windows.removeIf(isMinimized);
     if (windows.isEmpty())

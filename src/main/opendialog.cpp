@@ -3,6 +3,7 @@
 
 #include "errorbox.h"
 #include "fileerror.h"
+#include "mainlog.h"
 #include "pathbytes.h"
 #include "pathresolve.h"
 
@@ -56,6 +57,20 @@ QStringList dosPatterns(const QStringList &patterns)
     return meant;
 }
 
+// A part of the dialog by the name the toolkit gives it: a detail of how this
+// Qt builds its dialog, not of its interface. Where a version builds it
+// otherwise, the dialog does without what the part was wanted for, as the
+// toolkit's own dialog, and says so.
+template <typename Part>
+Part *dialogPart(const QFileDialog *dialog, const char *name, const char *without)
+{
+    Part *part = dialog->findChild<Part *>(QLatin1String(name));
+    if (!part)
+        qCWarning(mainLog, "QFileDialog has no %s named \"%s\" in this Qt: %s", Part::staticMetaObject.className(), name,
+                  without);
+    return part;
+}
+
 } // namespace
 
 TOpenDialog::TOpenDialog(QWidget *parent) : QFileDialog(parent)
@@ -69,22 +84,26 @@ TOpenDialog::TOpenDialog(QWidget *parent) : QFileDialog(parent)
     setDefaultSuffix(QStringLiteral("DAT"));
     setDirectory(startFolder());
 
+    nameEdit = dialogPart<QLineEdit>(this, "fileNameEdit", "a typed name is taken as the toolkit takes it");
+    listView = dialogPart<QListView>(this, "listView", "rows selected while typing a name are kept");
+    model = dialogPart<QFileSystemModel>(this, "qt_filesystem_model", "the filters' patterns are read as the toolkit "
+                                                                       "reads them");
+
     // The completer's list would pop up over the dialog, and once the folder
     // of a typed path has loaded, again after the dialog has closed, taking
     // every key from the window behind it.
-    fileNameEdit()->setCompleter(nullptr);
+    if (nameEdit)
+        nameEdit->setCompleter(nullptr);
 
     showColumnsWhole();
 
     // The dialog lists a folder through this model. It sets each chosen
     // filter's patterns on it as this system reads them; they are set again
     // here as they are meant.
-    model = findChild<QFileSystemModel *>(QStringLiteral("qt_filesystem_model"));
-    Q_ASSERT(model);
     listFilter(selectedNameFilter());
     connect(this, &QFileDialog::filterSelected, this, &TOpenDialog::listFilter);
     connect(this, &QFileDialog::fileSelected, this,
-            [this](const QString &file) { fileName = ResolvedPath(ExactPathOfListed(file).value_or(file)); });
+            [this](const QString &file) { fileName = resolvedPath(exactPathOfListed(file).value_or(file)); });
 }
 
 // Each column of the list is as wide as what it shows, and the dialog as
@@ -92,30 +111,25 @@ TOpenDialog::TOpenDialog(QWidget *parent) : QFileDialog(parent)
 // room for it.
 void TOpenDialog::showColumnsWhole()
 {
-    auto *list = findChild<QTreeView *>(QStringLiteral("treeView"));
-    Q_ASSERT(list);
-    QHeaderView *header = list->header();
-    for (int column = 1; column < header->count(); ++column)
-        header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    if (auto *details = dialogPart<QTreeView>(this, "treeView", "the columns keep the toolkit's widths")) {
+        QHeaderView *header = details->header();
+        for (int column = 1; column < header->count(); ++column)
+            header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
     const int character = fontMetrics().averageCharWidth();
     const QSize wanted(character * 130, fontMetrics().height() * 30);
     const QSize room = screen()->availableGeometry().size() * 9 / 10;
     resize(size().expandedTo(wanted).boundedTo(room));
     // The places beside the list show names of some length too.
-    if (auto *places = findChild<QSplitter *>(QStringLiteral("splitter"))) {
+    if (auto *places = dialogPart<QSplitter>(this, "splitter", "the places keep the toolkit's width")) {
         const int placesWidth = character * 24;
         places->setSizes({placesWidth, std::max(width() - placesWidth, placesWidth)});
     }
 }
 
-QLineEdit *TOpenDialog::fileNameEdit() const
-{
-    return findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-}
-
 // Until a file is chosen each run starts in the start folder, which may have
 // come into being since the last.
-bool TOpenDialog::Execute()
+bool TOpenDialog::execute()
 {
     if (fileName.isEmpty())
         setDirectory(startFolder());
@@ -129,8 +143,13 @@ void TOpenDialog::accept()
 {
     // A typed name decides, not the rows that typing it selected on the way,
     // such as the folder of a typed path.
-    if (!fileNameEdit()->text().isEmpty())
-        findChild<QListView *>(QStringLiteral("listView"))->selectionModel()->clear();
+    if (!nameEdit) {
+        if (isHeldExactly(selectedFiles().value(0)))
+            QFileDialog::accept();
+        return;
+    }
+    if (!nameEdit->text().isEmpty() && listView)
+        listView->selectionModel()->clear();
     const QFileInfo typed(typedWithoutDefaultSuffix());
     if (typed.isDir())
         return openFolder(typed);
@@ -139,7 +158,7 @@ void TOpenDialog::accept()
     const QString extension = defaultSuffix();
     const QString existing = typed.isFile() ? typed.filePath() : withDefaultSuffix(typed);
     if (!existing.isEmpty()) {
-        fileNameEdit()->setText(existing);
+        nameEdit->setText(existing);
         setDefaultSuffix(QString());
     }
     if (isHeldExactly(selectedFiles().value(0)))
@@ -151,7 +170,7 @@ void TOpenDialog::accept()
 void TOpenDialog::openFolder(const QFileInfo &typed)
 {
     setDirectory(typed.absoluteFilePath());
-    fileNameEdit()->clear();
+    nameEdit->clear();
 }
 
 // The file that a name without an extension means: the one that has the
@@ -178,10 +197,10 @@ QString TOpenDialog::withDefaultSuffix(const QFileInfo &typed) const
 // which is never opened, made or written in its place.
 bool TOpenDialog::isHeldExactly(const QString &chosen)
 {
-    if (ExactPathOfListed(chosen))
+    if (exactPathOfListed(chosen))
         return true;
-    const FileError refusal = OpenError(chosen, tr("the dialog cannot tell its name from one that is not UTF-8"));
-    ShowErrorBox(this, tr("%1: %2").arg(refusal.message(), refusal.reason()));
+    const FileError refusal = openError(chosen, tr("the dialog cannot tell its name from one that is not UTF-8"));
+    showErrorBox(this, tr("%1: %2").arg(refusal.message(), refusal.reason()));
     return false;
 }
 
@@ -198,7 +217,8 @@ QString TOpenDialog::typedWithoutDefaultSuffix()
 
 void TOpenDialog::listMatching(const QStringList &patterns)
 {
-    model->setNameFilters(dosPatterns(patterns));
+    if (model)
+        model->setNameFilters(dosPatterns(patterns));
 }
 
 void TOpenDialog::listFilter(const QString &filter)
@@ -214,6 +234,6 @@ void TOpenDialog::listPattern(const QFileInfo &typed)
         return;
     setDirectory(typed.absolutePath());
     listMatching(typed.fileName().split(QLatin1Char(';'), Qt::SkipEmptyParts));
-    fileNameEdit()->setText(typed.fileName());
-    fileNameEdit()->selectAll();
+    nameEdit->setText(typed.fileName());
+    nameEdit->selectAll();
 }

@@ -7,6 +7,7 @@
 class QFileInfo;
 class QFileSystemModel;
 class QLineEdit;
+class QListView;
 
 // The open dialog, typed into as a Windows one: the file name field is a plain
 // edit box, a typed folder opens in it, a typed pattern filters the list, and
@@ -20,17 +21,16 @@ public:
 
     // Runs the dialog, starting from the file chosen last; tells whether the
     // user chose a file.
-    bool Execute();
+    bool execute();
     // The full path of the file chosen last, held exactly and without "."
     // and ".." parts (pathresolve.h).
-    QString FileName() const { return fileName; }
+    QString chosenFile() const { return fileName; }
 
 protected:
     void accept() override;
 
 private:
     void showColumnsWhole();
-    QLineEdit *fileNameEdit() const;
     void listMatching(const QStringList &patterns);
     void listFilter(const QString &filter);
     void listPattern(const QFileInfo &typed);
@@ -39,6 +39,9 @@ private:
     QString withDefaultSuffix(const QFileInfo &typed) const;
     bool isHeldExactly(const QString &chosen);
 
-    QFileSystemModel *model;
+    // The dialog's own parts, each null where this Qt has none of its name.
+    QLineEdit *nameEdit = nullptr;
+    QListView *listView = nullptr;
+    QFileSystemModel *model = nullptr;
     QString fileName;
 };

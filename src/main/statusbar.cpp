@@ -84,14 +84,14 @@ QString placeText(bool records, long row, long rows)
         return StatusBarTexts::tr("Empty file");
     if (row > rows)
         return (records ? StatusBarTexts::tr("After record %1") : StatusBarTexts::tr("After line %1"))
-            .arg(ShownCount(rows));
+            .arg(shownCount(rows));
     return (records ? StatusBarTexts::tr("Record %1 of %2") : StatusBarTexts::tr("Line %1 of %2"))
-        .arg(ShownCount(row), ShownCount(rows));
+        .arg(shownCount(row), shownCount(rows));
 }
 
 QString columnText(long column)
 {
-    return StatusBarTexts::tr("Column %1").arg(ShownCount(column));
+    return StatusBarTexts::tr("Column %1").arg(shownCount(column));
 }
 
 // The text with each digit made the font's widest, as wide as any other

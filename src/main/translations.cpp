@@ -36,7 +36,7 @@ void install(QCoreApplication &application, const std::function<bool(QTranslator
 
 } // namespace
 
-void InstallTranslations(QCoreApplication &application)
+void installTranslations(QCoreApplication &application)
 {
     const QLocale locale;
     install(

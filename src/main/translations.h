@@ -8,4 +8,4 @@ class QCoreApplication;
 // otherwise. The program's catalogues are looked for in "translations"
 // beside the program, then in share/bioedit/translations beside its bin
 // folder, as installed; the toolkit's where the toolkit keeps them.
-void InstallTranslations(QCoreApplication &application);
+void installTranslations(QCoreApplication &application);

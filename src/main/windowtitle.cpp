@@ -36,7 +36,7 @@ QString titleFor(const QMdiSubWindow *window, const QString &path)
     const int width = titleWidth(window);
     if (window->isMinimized())
         return metrics.elidedText(QFileInfo(path).fileName(), Qt::ElideLeft, width);
-    return ElidePathAtStart(path, metrics, width);
+    return elidePathAtStart(path, metrics, width);
 }
 
 // Follows the window's size and state and its view's title, which is the
@@ -80,7 +80,7 @@ private:
 
 } // namespace
 
-QString ElidePathAtStart(const QString &path, const QFontMetrics &metrics, int width)
+QString elidePathAtStart(const QString &path, const QFontMetrics &metrics, int width)
 {
     if (metrics.horizontalAdvance(path) <= width)
         return path;
@@ -93,7 +93,7 @@ QString ElidePathAtStart(const QString &path, const QFontMetrics &metrics, int w
     return metrics.elidedText(QFileInfo(path).fileName(), Qt::ElideLeft, width);
 }
 
-void ShowFileInTitle(QMdiSubWindow *window)
+void showFileInTitle(QMdiSubWindow *window)
 {
     new FileTitle(window);
 }

@@ -108,13 +108,13 @@ private:
 
 } // namespace
 
-bool IsRecordFile(const QString &path)
+bool isRecordFile(const QString &path)
 {
     const QString namePart = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
     return namePart.compare(QLatin1String("bio.dat"), Qt::CaseInsensitive) == 0;
 }
 
-std::optional<TextEscape> EscapeAt(QByteArrayView text, qsizetype position)
+std::optional<TextEscape> escapeAt(QByteArrayView text, qsizetype position)
 {
     if (position < 0 || position >= text.size() || text[position] != '<')
         return std::nullopt;
@@ -124,17 +124,17 @@ std::optional<TextEscape> EscapeAt(QByteArrayView text, qsizetype position)
     return TextEscape{position, escape.length, escape.byte};
 }
 
-std::optional<TextEscape> EscapeHolding(QByteArrayView text, qsizetype position)
+std::optional<TextEscape> escapeHolding(QByteArrayView text, qsizetype position)
 {
-    for (qsizetype from = std::max<qsizetype>(0, position - LongestEscape + 1); from <= position; ++from) {
-        const std::optional<TextEscape> escape = EscapeAt(text, from);
+    for (qsizetype from = std::max<qsizetype>(0, position - longestEscape + 1); from <= position; ++from) {
+        const std::optional<TextEscape> escape = escapeAt(text, from);
         if (escape && from + escape->length > position)
             return escape;
     }
     return std::nullopt;
 }
 
-std::optional<QByteArray> RecordTextOfInput(QByteArrayView bytes)
+std::optional<QByteArray> recordTextOfInput(QByteArrayView bytes)
 {
     const auto staysAsItIs = [](char c) {
         return isPrintable(static_cast<unsigned char>(c)) || c == '\r' || c == '\n';
@@ -155,7 +155,7 @@ std::optional<QByteArray> RecordTextOfInput(QByteArrayView bytes)
     return text;
 }
 
-QByteArrayList BioLinesFromBytes(QByteArrayView bytes)
+QByteArrayList bioLinesFromBytes(QByteArrayView bytes)
 {
     LineBlock block(bytes.size());
     PieceScan state;
@@ -163,7 +163,7 @@ QByteArrayList BioLinesFromBytes(QByteArrayView bytes)
     return std::move(block).lines();
 }
 
-QByteArray BioBytesFromLines(const QByteArrayList &lines)
+QByteArray bioBytesFromLines(const QByteArrayList &lines)
 {
     // An escape is never shorter than its byte, so the characters of the
     // lines bound the records' bytes.
@@ -179,10 +179,10 @@ QByteArray BioBytesFromLines(const QByteArrayList &lines)
 
 QByteArrayList ReadBioLines(const QString &path)
 {
-    return BioLinesFromBytes(ReadWholeFile(path));
+    return bioLinesFromBytes(readWholeFile(path));
 }
 
 void WriteBioLines(const QString &path, const QByteArrayList &lines)
 {
-    ReplaceFileContent(path, BioBytesFromLines(lines));
+    replaceFileContent(path, bioBytesFromLines(lines));
 }

@@ -19,15 +19,15 @@
 // Whether the file at path is a record file: its name, after the last "/",
 // is "bio.dat" in any letter case. Only "/" ends a folder here: "a:bio.dat"
 // and "x\bio.dat" are plain files named so.
-bool IsRecordFile(const QString &path);
+bool isRecordFile(const QString &path);
 
 // Fail with FileError, as the file layer does.
 QByteArrayList ReadBioLines(const QString &path);
 void WriteBioLines(const QString &path, const QByteArrayList &lines);
 
 // The same conversions without a file.
-QByteArrayList BioLinesFromBytes(QByteArrayView bytes);
-QByteArray BioBytesFromLines(const QByteArrayList &lines);
+QByteArrayList bioLinesFromBytes(QByteArrayView bytes);
+QByteArray bioBytesFromLines(const QByteArrayList &lines);
 
 // An escape in the text of a record file, which saving turns into the byte
 // it stands for: "<", 1 to 3 digits without a leading zero of a byte that
@@ -41,15 +41,15 @@ struct TextEscape
 };
 
 // The longest escape, "<255>".
-inline constexpr qsizetype LongestEscape = 5;
+inline constexpr qsizetype longestEscape = 5;
 
 // The escape that starts at `position` of text, if one does; an escape cut
 // off by the end of text is none.
-std::optional<TextEscape> EscapeAt(QByteArrayView text, qsizetype position);
+std::optional<TextEscape> escapeAt(QByteArrayView text, qsizetype position);
 
 // The escape that holds the character at `position` of text, if one does.
 // Escapes never overlap, so there is at most one.
-std::optional<TextEscape> EscapeHolding(QByteArrayView text, qsizetype position);
+std::optional<TextEscape> escapeHolding(QByteArrayView text, qsizetype position);
 
 // What typed or pasted bytes become in a record file's text, so that the
 // text shown is the one that reading the saved file shows: every byte that
@@ -57,4 +57,4 @@ std::optional<TextEscape> EscapeHolding(QByteArrayView text, qsizetype position)
 // é), CR and LF stay the line breaks they are, and a 0 byte, which ends a
 // record, becomes a line break (CR LF). Nothing when every byte stays as it
 // is.
-std::optional<QByteArray> RecordTextOfInput(QByteArrayView bytes);
+std::optional<QByteArray> recordTextOfInput(QByteArrayView bytes);

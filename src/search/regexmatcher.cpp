@@ -120,7 +120,7 @@ void DecodedLines::decodeCharacters(const unsigned char *encoded, qsizetype size
             continue;
         }
         const EncodedCharacter character = encoding.characterAt(encoded + byte, encoded + size);
-        if (Utf16Length(character.code) == 2) {
+        if (utf16Length(character.code) == 2) {
             out[unit++] = QChar::highSurrogate(character.code);
             out[unit++] = QChar::lowSurrogate(character.code);
         } else {
@@ -169,7 +169,7 @@ DecodedLines::Checkpoint DecodedLines::placeOf(qsizetype value, qsizetype Checkp
     }
     while (place.*field < value) {
         const EncodedCharacter character = encoding.characterAt(bytes + place.byte, bytes + (last - first));
-        place.unit += Utf16Length(character.code);
+        place.unit += utf16Length(character.code);
         place.byte += character.length;
     }
     return place;

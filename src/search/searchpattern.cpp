@@ -128,16 +128,16 @@ bool isOneLetterEscape(QChar letter)
 } // namespace
 
 // In a record file, the text is what typing it there gives.
-std::optional<QByteArray> ShownBytesOf(const QString &typed, TextFormat format, TextEncoding encoding)
+std::optional<QByteArray> shownBytesOf(const QString &typed, TextFormat format, TextEncoding encoding)
 {
     const std::optional<QByteArray> bytes =
         (format == TextFormat::Records ? TextEncoding::ofRecords() : encoding).encode(typed);
     if (bytes && format == TextFormat::Records)
-        return RecordTextOfInput(*bytes).value_or(*bytes);
+        return recordTextOfInput(*bytes).value_or(*bytes);
     return bytes;
 }
 
-QString ShownPattern(const QString &pattern)
+QString shownPattern(const QString &pattern)
 {
     QString shown;
     bool quoting = false;
@@ -175,7 +175,7 @@ QString ShownPattern(const QString &pattern)
     return shown;
 }
 
-QString RequiredLiteral(const QString &pattern)
+QString requiredLiteral(const QString &pattern)
 {
     QString best;
     QString run;

@@ -14,14 +14,14 @@
 // character outside 32..126 as its escape ("<9>" for a Tab, "<233>" for é,
 // "<128>" for €), as typing it there gives; elsewhere the text in the
 // file's encoding. None when a character has no byte there.
-std::optional<QByteArray> ShownBytesOf(const QString &typed, TextFormat format, TextEncoding encoding);
+std::optional<QByteArray> shownBytesOf(const QString &typed, TextFormat format, TextEncoding encoding);
 
 // A typed regular expression made to match a record file's text as shown:
 // each character that a record shows as an escape becomes that escape, as
 // a group. Characters in a class ("[...]") stay as they are.
-QString ShownPattern(const QString &pattern);
+QString shownPattern(const QString &pattern);
 
 // A run of characters that every match of the pattern holds, the longest
 // one that is plain to see; empty when there is none, or when the pattern
 // uses anything that could make one wrong (alternatives, options, verbs).
-QString RequiredLiteral(const QString &pattern);
+QString requiredLiteral(const QString &pattern);

@@ -24,11 +24,11 @@ std::optional<TextEscape> escapeHolding(const SplitText &text, qsizetype positio
 {
     if (position < 0 || position >= text.size())
         return std::nullopt;
-    char window[2 * LongestEscape];
-    const qsizetype start = std::max<qsizetype>(0, position - (LongestEscape - 1));
-    const qsizetype end = std::min(text.size(), position + LongestEscape);
+    char window[2 * longestEscape];
+    const qsizetype start = std::max<qsizetype>(0, position - (longestEscape - 1));
+    const qsizetype end = std::min(text.size(), position + longestEscape);
     text.copy(start, end, window);
-    std::optional<TextEscape> escape = EscapeHolding(QByteArrayView(window, end - start), position - start);
+    std::optional<TextEscape> escape = ::escapeHolding(QByteArrayView(window, end - start), position - start);
     if (escape)
         escape->start += start;
     return escape;
@@ -121,14 +121,14 @@ TextSearch::TextSearch(const QString &typed, const SearchOptions &options, TextF
     // by their meaning, which the expression engine knows.
     const bool severalBytes = !this->encoding.hasByteCharacters() && hasNonAscii(typed);
     if (!options.regularExpression && !(severalBytes && !options.matchCase)) {
-        if (const std::optional<QByteArray> bytes = ShownBytesOf(typed, format, this->encoding))
+        if (const std::optional<QByteArray> bytes = shownBytesOf(typed, format, this->encoding))
             literal = std::make_unique<LiteralMatcher>(
                 ByteFinder(*bytes, foldingFor(options.matchCase, this->encoding)));
         return;
     }
     QString pattern = options.regularExpression ? typed : QRegularExpression::escape(typed);
     if (format == TextFormat::Records)
-        pattern = ShownPattern(pattern);
+        pattern = shownPattern(pattern);
     QRegularExpression::PatternOptions patternOptions =
         QRegularExpression::MultilineOption | QRegularExpression::UseUnicodePropertiesOption;
     if (!options.matchCase)
@@ -141,9 +141,9 @@ TextSearch::TextSearch(const QString &typed, const SearchOptions &options, TextF
     }
     expression.optimize();
     std::optional<ByteFinder> prefilter;
-    const QString required = RequiredLiteral(pattern);
+    const QString required = requiredLiteral(pattern);
     if (!required.isEmpty() && (options.matchCase || this->encoding.foldsByBytes(required))) {
-        const std::optional<QByteArray> bytes = ShownBytesOf(required, TextFormat::PlainText, this->encoding);
+        const std::optional<QByteArray> bytes = shownBytesOf(required, TextFormat::PlainText, this->encoding);
         // A run that the text cannot hold leaves nothing to find.
         if (!bytes)
             return;
@@ -254,7 +254,7 @@ Replacement::Replacement(const QString &typed, bool regularExpression, TextForma
         encoding = TextEncoding::ofRecords();
     QString plain;
     const auto endPlain = [&] {
-        const std::optional<QByteArray> bytes = ShownBytesOf(plain, format, encoding);
+        const std::optional<QByteArray> bytes = shownBytesOf(plain, format, encoding);
         if (!bytes)
             problem = QCoreApplication::translate("TextSearch",
                                                   "The replacement has a character that this file cannot hold");

@@ -133,11 +133,10 @@ public:
         }
     }
 
+private:
     // Whether a match found by other means stands here: not inside an
     // escape, not part of a longer word when whole words are asked for.
     bool isAcceptable(const SplitText &text, qsizetype start, qsizetype end) const;
-
-private:
     // The same as findForward(), keeping what an earlier call decoded of
     // the text, which has not changed since.
     std::optional<TextMatch> findForwardInTurn(const SplitText &text, qsizetype from, qsizetype to,

@@ -6,7 +6,7 @@
 
 bool OutsideChange::isNew(const QString &path, const FileStamp &known)
 {
-    const FileStamp onDisk = StampOf(path);
+    const FileStamp onDisk = stampOf(path);
     gone = !onDisk.exists();
     if (gone || onDisk == known || onDisk == asked)
         return false;
@@ -24,11 +24,11 @@ void OutsideChange::forget()
 bool OutsideChange::askToReload(QWidget *parent, const QString &path, bool unsaved)
 {
     if (unsaved)
-        return AskYesNo(parent,
+        return askYesNo(parent,
                         tr("'%1' has been changed by another program.\r\nReload it and lose your changes?")
-                            .arg(DisplayPath(path)),
+                            .arg(displayPath(path)),
                         QMessageBox::No);
-    return AskYesNo(parent,
-                    tr("'%1' has been changed by another program.\r\nDo you wish to reload it?").arg(DisplayPath(path)),
+    return askYesNo(parent,
+                    tr("'%1' has been changed by another program.\r\nDo you wish to reload it?").arg(displayPath(path)),
                     QMessageBox::Yes);
 }

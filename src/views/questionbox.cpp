@@ -5,7 +5,7 @@
 
 #include <QPushButton>
 
-bool AskYesNo(QWidget *parent, const QString &text, QMessageBox::StandardButton defaultButton)
+bool askYesNo(QWidget *parent, const QString &text, QMessageBox::StandardButton defaultButton)
 {
     QMessageBox box(QMessageBox::Question, ViewMessages::confirm(), text, QMessageBox::Yes | QMessageBox::No, parent);
     box.button(QMessageBox::Yes)->setText(ViewMessages::yes());

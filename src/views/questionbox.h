@@ -9,4 +9,4 @@ class QWidget;
 // The confirmation question: a question icon, captioned "Confirm", with "&Yes"
 // and "&No", the given default button for Enter and No for Escape; closing
 // it without choosing counts as No. Tells whether the user chose Yes.
-bool AskYesNo(QWidget *parent, const QString &text, QMessageBox::StandardButton defaultButton);
+bool askYesNo(QWidget *parent, const QString &text, QMessageBox::StandardButton defaultButton);

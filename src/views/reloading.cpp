@@ -38,8 +38,8 @@ void goBackTo(QsciScintilla *editor, const ViewPlace &place, TextFormat format)
 {
     const long lastRow = editor->SendScintilla(Sci::SCI_GETLINECOUNT) - 1;
     const long row = std::min(place.row, lastRow);
-    const long column = std::min(place.column + 1, ColumnsOf(editor, row + 1));
-    PlaceCaretAt(editor, row + 1, column, format == TextFormat::Records);
+    const long column = std::min(place.column + 1, columnsOf(editor, row + 1));
+    placeCaretAt(editor, row + 1, column, format == TextFormat::Records);
     editor->SendScintilla(Sci::SCI_SETFIRSTVISIBLELINE, std::min(place.firstVisibleLine, lastRow));
     editor->SendScintilla(Sci::SCI_SETXOFFSET, place.xOffset);
 }

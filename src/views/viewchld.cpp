@@ -67,7 +67,7 @@ void TfrmViewForm::RemoveWhenSaved(const CrashCopy &copy)
 // who shows it, once the editor follows what the load left.
 void TfrmViewForm::load(const QString &path, const std::function<FileDocument::OpenResult(TextSink &sink)> &open)
 {
-    setWindowTitle(DisplayPath(path));
+    setWindowTitle(displayPath(path));
     outsideChange.forget();
     cancelRequested = false;
     ui->Memo1->setReadOnly(false);
@@ -167,8 +167,8 @@ void TfrmViewForm::ReloadFile(const LoadOptions &options)
 bool TfrmViewForm::SaveFile()
 {
     if (!IsLoaded())
-        throw FileError(tr("Cannot save file %1: it was not loaded").arg(DisplayPath(FileName())));
-    std::optional<FileStamp> replaced = MayOverwrite(StampOf(FileName()));
+        throw FileError(tr("Cannot save file %1: it was not loaded").arg(displayPath(FileName())));
+    std::optional<FileStamp> replaced = MayOverwrite(stampOf(FileName()));
     if (!replaced)
         return false;
     // The text is read where it lies while it is written.
@@ -199,9 +199,9 @@ std::optional<FileStamp> TfrmViewForm::MayOverwrite(const FileStamp &onDisk)
         return onDisk;
     BringToFront();
     const bool overwrite =
-        AskYesNo(window(),
+        askYesNo(window(),
                  tr("'%1' has been changed on disk since it was opened.\r\nDo you wish to overwrite it?")
-                     .arg(DisplayPath(FileName())),
+                     .arg(displayPath(FileName())),
                  QMessageBox::No);
     return overwrite ? std::optional<FileStamp>(onDisk) : std::nullopt;
 }
@@ -282,7 +282,7 @@ void TfrmViewForm::closeEvent(QCloseEvent *event)
         return;
     }
     bool mayClose = false;
-    RunReportingErrors(window(), [&] { mayClose = FormClose(); });
+    runReportingErrors(window(), [&] { mayClose = FormClose(); });
     event->setAccepted(mayClose);
 }
 
@@ -309,7 +309,7 @@ void TfrmViewForm::BringToFront()
 
 bool TfrmViewForm::AskToSave()
 {
-    return AskYesNo(window(), tr("'%1' has been changed.\r\nDo you wish to save it?").arg(DisplayPath(FileName())),
+    return askYesNo(window(), tr("'%1' has been changed.\r\nDo you wish to save it?").arg(displayPath(FileName())),
                     QMessageBox::Yes);
 }
 

@@ -9,7 +9,7 @@
 #include <QScreen>
 #include <QWidget>
 
-QString UnknownErrorMessage()
+QString unknownErrorMessage()
 {
     return QCoreApplication::translate("ErrorBox", "Unknown error");
 }
@@ -30,18 +30,18 @@ const QScreen *screenOf(const QWidget *parent)
 
 } // namespace
 
-QString TitleOfProgram(const QString &programPath)
+QString titleOfProgram(const QString &programPath)
 {
     const QString name = QFileInfo(programPath).completeBaseName();
     return name.left(1) + name.mid(1).toLower();
 }
 
-QString ApplicationTitle()
+QString applicationTitle()
 {
-    return TitleOfProgram(QCoreApplication::applicationFilePath());
+    return titleOfProgram(QCoreApplication::applicationFilePath());
 }
 
-QString FitWordsToWidth(const QString &message, const QFontMetrics &metrics, int width)
+QString fitWordsToWidth(const QString &message, const QFontMetrics &metrics, int width)
 {
     const int budget = width / widestWordPart;
     QStringList words = message.split(QLatin1Char(' '));
@@ -51,11 +51,11 @@ QString FitWordsToWidth(const QString &message, const QFontMetrics &metrics, int
     return words.join(QLatin1Char(' '));
 }
 
-void ShowErrorBox(QWidget *parent, const QString &message)
+void showErrorBox(QWidget *parent, const QString &message)
 {
     QString shown = message + QLatin1Char('.');
     if (const QScreen *screen = screenOf(parent))
-        shown = FitWordsToWidth(shown, QFontMetrics(QApplication::font("QMessageBox")),
+        shown = fitWordsToWidth(shown, QFontMetrics(QApplication::font("QMessageBox")),
                                 screen->availableGeometry().width());
-    QMessageBox::critical(parent, ApplicationTitle(), shown);
+    QMessageBox::critical(parent, applicationTitle(), shown);
 }

@@ -1,0 +1,3 @@
+#include "editorlog.h"
+
+Q_LOGGING_CATEGORY(editorLog, "bioedit.editor", QtWarningMsg)
