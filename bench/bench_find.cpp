@@ -114,7 +114,7 @@ struct Editor
         if (!QTest::qWaitForWindowExposed(&window))
             qFatal("the main window is not shown");
         const PeakMemory memory;
-        window.OpenFiles({path});
+        window.openFiles({path});
         view = static_cast<TfrmViewForm *>(window.findChild<QMdiArea *>()->currentSubWindow()->widget());
         memo = qobject_cast<MemoEditor *>(view->Memo1());
         // The gap where a user left it, some way into the text.
@@ -373,7 +373,7 @@ struct DigitsEditor
         window.show();
         if (!QTest::qWaitForWindowExposed(&window))
             qFatal("the main window is not shown");
-        window.OpenFiles({path});
+        window.openFiles({path});
         memo = qobject_cast<MemoEditor *>(
             static_cast<TfrmViewForm *>(window.findChild<QMdiArea *>()->currentSubWindow()->widget())->Memo1());
         QApplication::processEvents();

@@ -39,7 +39,7 @@ void Keystroke(benchmark::State &state, bool statusBar, bool escapes)
     window.show();
     if (!QTest::qWaitForWindowExposed(&window))
         qFatal("the main window is not shown");
-    window.OpenFiles({files().records});
+    window.openFiles({files().records});
     auto *view = static_cast<TfrmViewForm *>(window.findChild<QMdiArea *>()->currentSubWindow()->widget());
     QsciScintilla *editor = view->Memo1();
     if (!statusBar)

@@ -134,7 +134,7 @@ TfrmViewForm *TestEveryEdit::open(const QString &path, const QByteArray &content
 {
     QDir().mkpath(QFileInfo(path).path());
     writeContent(path, content);
-    window->OpenFiles({path});
+    window->openFiles({path});
     TfrmViewForm *view = newestView(*window);
     return view && focusEditor(view) ? view : nullptr;
 }
@@ -372,7 +372,7 @@ void TestEveryEdit::saveAllWritesReplaceAll()
     QTRY_COMPARE(contentOf(plainPath), "1 two 1\n"_ba);
     QTRY_COMPARE(contentOf(recordPath), recordFile({"1\ttwo", "1"}));
     QTRY_COMPARE(modifiedShown(), QString());
-    QVERIFY(!plain->HasUnsavedChanges() && !records->HasUnsavedChanges());
+    QVERIFY(!plain->hasUnsavedChanges() && !records->hasUnsavedChanges());
 }
 
 void TestEveryEdit::escapesStayMarkedAfterBulkEdits_data()

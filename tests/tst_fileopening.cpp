@@ -200,7 +200,7 @@ void TestFileOpening::crashCopyQuestion()
         else
             clickButton(box, answer);
     });
-    window->OpenFiles({path});
+    window->openFiles({path});
 
     QVERIFY(question.shown);
     QCOMPARE(windowsWhenAsked, 0);
@@ -288,7 +288,7 @@ void TestFileOpening::copiesNotOffered()
     }
 
     const UnexpectedMessageBox question;
-    window->OpenFiles({path});
+    window->openFiles({path});
 
     QVERIFY(!question.shown());
     TfrmViewForm *view = newestView(*window);
@@ -313,7 +313,7 @@ void TestFileOpening::readOnlyInStatusBar()
     {
         const ActingAsOrdinaryUser ordinary;
         QVERIFY(ordinary.acting());
-        window->OpenFiles({theirs, mine});
+        window->openFiles({theirs, mine});
     }
     const auto *readOnly = window->statusBar()->findChild<QLabel *>(QStringLiteral("readOnlyLabel"));
     QVERIFY(readOnly);

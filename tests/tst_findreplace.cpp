@@ -187,7 +187,7 @@ TfrmViewForm *TestFindReplace::open(const QString &name, const QByteArray &conte
     QDir().mkpath(folder);
     const QString path = folder + QLatin1Char('/') + name;
     writeContent(path, content);
-    window->OpenFiles({path});
+    window->openFiles({path});
     TfrmViewForm *view = viewInFront(*window);
     return view && focusEditor(view) ? view : nullptr;
 }

@@ -68,7 +68,7 @@ void TestFontDialog::initTestCase()
 void TestFontDialog::init()
 {
     openMainWindow();
-    window->OpenFiles({file(QStringLiteral("font.txt"), "text")});
+    window->openFiles({file(QStringLiteral("font.txt"), "text")});
 }
 
 void TestFontDialog::cleanup()

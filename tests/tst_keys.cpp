@@ -75,7 +75,7 @@ TfrmViewForm *TestKeys::open(const QString &name, const QByteArray &content)
 {
     const QString path = dir.filePath(name);
     writeContent(path, content);
-    window->OpenFiles({path});
+    window->openFiles({path});
     TfrmViewForm *view = viewInFront(*window);
     return view && focusEditor(view) ? view : nullptr;
 }
@@ -192,7 +192,7 @@ void TestKeys::removedKeysChangeNothing()
 
     QVERIFY(typeKey(key, modifiers));
     QCOMPARE(editorText(view), text);
-    QVERIFY(!view->Modified());
+    QVERIFY(!view->isModified());
     QCOMPARE(statusText("modifiedLabel"), QString());
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("on the clipboard"));
     QCOMPARE(view->Memo1()->selectedText(), QStringLiteral("cond L"));
@@ -288,7 +288,7 @@ void TestKeys::zoomKeys()
     QApplication::sendEvent(memo->viewport(), &wheel);
     QCOMPARE(statusText("zoomLabel"), zoomText(-2));
     QCOMPARE(editorText(view), "zoom"_ba);
-    QVERIFY(!view->Modified());
+    QVERIFY(!view->isModified());
 }
 
 // The editor tells of its changes as it paints, and of its saved state at

@@ -90,8 +90,8 @@ void TestLoading::plainTextOpensAsItsKind()
     QCOMPARE(!(memo->SendScintilla(QsciScintillaBase::SCI_GETDOCUMENTOPTIONS) &
                QsciScintillaBase::SC_DOCUMENTOPTION_STYLES_NONE),
              styled);
-    QCOMPARE(view->Kind().encoding, encoding);
-    QCOMPARE(view->Kind().lineBreak, lineBreak);
+    QCOMPARE(view->kind().encoding, encoding);
+    QCOMPARE(view->kind().lineBreak, lineBreak);
     QCOMPARE(memo->SendScintilla(QsciScintillaBase::SCI_GETCODEPAGE),
              encoding == TextEncoding::utf8() ? long(QsciScintillaBase::SC_CP_UTF8) : 0L);
     const long eolModes[] = {QsciScintillaBase::SC_EOL_LF, QsciScintillaBase::SC_EOL_CRLF, QsciScintillaBase::SC_EOL_CR};

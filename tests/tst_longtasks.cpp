@@ -158,7 +158,7 @@ void TestLongTasks::dropCloseAndExitDuringLoad()
             QTest::mouseClick(window->statusBar()->findChild<QPushButton *>(QStringLiteral("cancelLoad")),
                               Qt::LeftButton);
     });
-    window->OpenFiles({path});
+    window->openFiles({path});
 
     QCOMPARE(dropTaken, QList<bool>({true, true, true}));
     QVERIFY(menuStayed);
@@ -167,11 +167,11 @@ void TestLongTasks::dropCloseAndExitDuringLoad()
     TfrmViewForm *loaded = viewAt(0);
     QVERIFY(loaded);
     QCOMPARE(loaded->FileName(), path);
-    QCOMPARE(loaded->IsLoaded(), !cancelled);
+    QCOMPARE(loaded->isLoaded(), !cancelled);
     if (cancelled)
         QCOMPARE(loaded->Memo1()->length(), 0);
     else
-        QCOMPARE(loaded->Lines().size(), 20000);
+        QCOMPARE(loaded->lines().size(), 20000);
 
     QTRY_COMPARE(captions(area()), (QStringList{path, dropped}));
     TfrmViewForm *droppedView = viewAt(1);
@@ -189,7 +189,7 @@ void TestLongTasks::sessionCloseWaitsForLoad()
 {
     const QString edited = file(QStringLiteral("session/edited.txt"), "edited");
     const QString path = file(QStringLiteral("session/bio.dat"), recordFile(20000));
-    window->OpenFiles({edited});
+    window->openFiles({edited});
     TfrmViewForm *editedView = viewAt(0);
     QVERIFY(editedView);
     typeAtEnd(editedView, QStringLiteral("!"));
@@ -201,12 +201,12 @@ void TestLongTasks::sessionCloseWaitsForLoad()
         closedAtOnce = window->FormCloseQuery();
         askedDuringLoad = question.shown();
     });
-    window->OpenFiles({path});
+    window->openFiles({path});
     QVERIFY(!closedAtOnce);
     QVERIFY(!askedDuringLoad);
     TfrmViewForm *loaded = viewAt(1);
     QVERIFY(loaded);
-    QVERIFY(loaded->IsLoaded());
+    QVERIFY(loaded->isLoaded());
 
     SeenBox question;
     answerNextMessageBox(&question, [](QMessageBox *box) { pressKey(box, Qt::Key_Escape); });
@@ -224,7 +224,7 @@ void TestLongTasks::longSaveShowsProgressAndTakesNoInput()
     const QByteArray records = recordFile(80000);
     QVERIFY(records.size() > 3 << 20);
     const QString path = file(QStringLiteral("save/bio.dat"), records);
-    window->OpenFiles({path});
+    window->openFiles({path});
     TfrmViewForm *view = viewAt(0);
     QVERIFY(view);
     typeAtEnd(view, QStringLiteral("last"));
@@ -268,7 +268,7 @@ void TestLongTasks::longSaveShowsProgressAndTakesNoInput()
     const QByteArray saved = records.chopped(1) + "last" + QByteArray(2, '\0');
     QCOMPARE(contentOf(path), saved);
     QVERIFY(editorText(view).endsWith("\r\nlast"));
-    QVERIFY(!view->HasUnsavedChanges());
+    QVERIFY(!view->hasUnsavedChanges());
     QCOMPARE(window->statusBar()->findChild<QLabel *>(QStringLiteral("modifiedLabel"))->text(), QString());
     QTRY_COMPARE(captions(area()), (QStringList{path, dropped}));
     QCOMPARE(QDir(QFileInfo(path).path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),

@@ -400,7 +400,7 @@ void TestMainWindow::errorBoxFitsTheScreen()
         pressKey(shown, Qt::Key_Return);
     });
     const int before = area()->subWindowList().size();
-    window->OpenFiles({path});
+    window->openFiles({path});
     QCOMPARE(area()->subWindowList().size(), before + 1);
 
     QVERIFY(error.shown);
@@ -606,7 +606,7 @@ void TestMainWindow::changeFont()
     TfrmViewForm *second = open(file(QStringLiteral("font/second.txt"), "2"));
     QVERIFY(second);
     const QFont before = second->font();
-    const QColor colourBefore = second->TextColor();
+    const QColor colourBefore = second->textColor();
     const QPalette scrollBarsBefore = second->Memo1()->verticalScrollBar()->palette();
 
     QFont offered;
@@ -633,13 +633,13 @@ void TestMainWindow::changeFont()
     action("mnuFont")->trigger();
     QCOMPARE(second->font().family(), QStringLiteral("DejaVu Serif"));
     QVERIFY(second->font().bold());
-    QCOMPARE(second->TextColor(), QColor(Qt::darkRed));
+    QCOMPARE(second->textColor(), QColor(Qt::darkRed));
     QCOMPARE(second->Memo1()->color(), QColor(Qt::darkRed));
     // The colour is the text's: the scroll bars keep theirs.
     QCOMPARE(second->Memo1()->verticalScrollBar()->palette(), scrollBarsBefore);
     QCOMPARE(second->Memo1()->horizontalScrollBar()->palette(), scrollBarsBefore);
     QCOMPARE(first->font().family(), QStringLiteral("MS Sans Serif"));
-    QCOMPARE(first->TextColor(), colourBefore);
+    QCOMPARE(first->textColor(), colourBefore);
     QCOMPARE(first->Memo1()->color(), colourBefore);
 
     QVERIFY(activate(first));

@@ -236,11 +236,11 @@ void TestMdiWindows::cascadeStartsAgainWhenFull()
     QMdiSubWindow *last = first[1];
     while (client.contains(QRect(last->pos() + step, last->size()))) {
         QVERIFY(area()->subWindowList().size() < 100);
-        window->OpenFiles({first[0]->windowTitle()});
+        window->openFiles({first[0]->windowTitle()});
         QCOMPARE(area()->subWindowList().constLast()->pos(), last->pos() + step);
         last = area()->subWindowList().constLast();
     }
-    window->OpenFiles({first[0]->windowTitle()});
+    window->openFiles({first[0]->windowTitle()});
     QCOMPARE(area()->subWindowList().constLast()->pos(), QPoint(0, 0));
 }
 

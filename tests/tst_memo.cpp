@@ -216,7 +216,7 @@ void TestMemo::accessibleEditing()
     QCOMPARE(view->Memo1()->SendScintilla(Sci::SCI_GETCURRENTPOS), 5);
     QCOMPARE(text->cursorPosition(), 5);
     QCOMPARE(text->selectionCount(), 0);
-    view->SelectAll();
+    view->selectAll();
     int start = -1, end = -1;
     text->selection(0, &start, &end);
     QCOMPARE(text->selectionCount(), 1);
@@ -269,19 +269,19 @@ void TestMemo::everyChangeIsToldOnce()
         } else if (what == u"paste"_s) {
             QGuiApplication::clipboard()->setText(u"PP"_s);
             memo->SendScintilla(Sci::SCI_DOCUMENTEND);
-            view->Paste();
+            view->paste();
         } else if (what == u"cut"_s) {
             memo->SendScintilla(Sci::SCI_SETSEL, 0, 1);
-            view->Cut();
+            view->cut();
         } else if (what == u"bulk"_s) {
             ReplacementList replacements;
             replacements.add(0, 3, "1");
             replacements.add(8, 11, "1");
             memo->bulkEdits()->apply(std::move(replacements));
         } else if (what == u"undo"_s) {
-            view->Undo();
+            view->undo();
         } else if (what == u"redo"_s) {
-            view->Redo();
+            view->redo();
         }
     };
     for (const QString &first : before.split(QLatin1Char(' '), Qt::SkipEmptyParts))
@@ -292,8 +292,8 @@ void TestMemo::everyChangeIsToldOnce()
     for (const QList<QVariant> &arguments : changing)
         seen.append({arguments[0].toLongLong(), arguments[1].toLongLong(), arguments[2].toLongLong()});
     QCOMPARE(seen, told);
-    QCOMPARE(view->HasUnsavedChanges(), modified);
-    QCOMPARE(view->Modified(), modified);
+    QCOMPARE(view->hasUnsavedChanges(), modified);
+    QCOMPARE(view->isModified(), modified);
     QCOMPARE(memo->isModified(), modified);
 }
 
@@ -437,7 +437,7 @@ void TestMemo::loadingAcrossPieces()
         TfrmViewForm *view = openView(name, file, LoadOptions{pieceSize});
         QCOMPARE(editorText(view), expected);
         QVERIFY(!view->Memo1()->isModified());
-        QVERIFY(view->Kind() == kind);
+        QVERIFY(view->kind() == kind);
         QCOMPARE(view->Memo1()->isUtf8(), utf8);
         QCOMPARE(int(view->Memo1()->eolMode()), eolMode);
         QVERIFY(view->SaveFile());
@@ -462,7 +462,7 @@ void TestMemo::savingAcrossTheGap()
     TfrmViewForm *view = openView(name, file);
     const QByteArray shown = editorText(view);
     const QByteArray expected =
-        isRecordFile(name) ? reference::fileOfLines(view->Lines()) : shown;
+        isRecordFile(name) ? reference::fileOfLines(view->lines()) : shown;
     for (long gap = 0; gap <= long(shown.size()); ++gap) {
         putGapAt(view->Memo1(), gap);
         QCOMPARE(view->Memo1()->SendScintilla(Sci::SCI_GETGAPPOSITION), gap);
@@ -632,8 +632,8 @@ void TestMemo::piecesOfUtf8TextEndOnCharacters()
     for (int i = 0; text.size() < 30000; ++i)
         text += words[i % std::size(words)] + words[(i * 7) % std::size(words)] + QLatin1Char(' ');
     QGuiApplication::clipboard()->setText(text);
-    view->SelectAll();
-    view->Paste();
+    view->selectAll();
+    view->paste();
     paint(memo);
     const QByteArray bytes = editorText(view);
     QCOMPARE(bytes, text.toUtf8());

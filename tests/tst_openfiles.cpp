@@ -223,7 +223,7 @@ void TestOpenFiles::opensEachInOrder()
     const QString last = file(QStringLiteral("order/bio.dat"), "last\0\0"_ba);
     SeenBox error;
     answerNextMessageBox(&error, [](QMessageBox *box) { pressKey(box, Qt::Key_Return); });
-    window->OpenFiles({first, missing, last});
+    window->openFiles({first, missing, last});
 
     QCOMPARE(captions(area()), (QStringList{first, missing, last}));
     QCOMPARE(error.text, QStringLiteral("Cannot open file %1.").arg(missing));
@@ -245,7 +245,7 @@ void TestOpenFiles::placedAgainOnlyAtFirstShowing()
     window = std::make_unique<TfrmMain>();
     const QSize stored = window->size();
     window->show();
-    window->OpenFiles({first, second});
+    window->openFiles({first, second});
     QTRY_VERIFY2(window->size() != stored, "the window manager left the main window at its stored size");
     QVERIFY(QTest::qWaitForWindowExposed(window.get(), windowStepTimeout));
     verifyCascade(area()->subWindowList());
@@ -280,7 +280,7 @@ void TestOpenFiles::placedInFinalClientArea()
     window = std::make_unique<TfrmMain>();
     const QSize stored = window->size();
     window->show();
-    window->OpenFiles({first, second});
+    window->openFiles({first, second});
     QTRY_VERIFY2(window->size() != stored, "the window manager left the main window at its stored size");
 
     answerNextDialogAndClose<QFileDialog>([&](QFileDialog *dialog) {
@@ -304,7 +304,7 @@ void TestOpenFiles::dropOpensFiles()
     const QString open = file(QStringLiteral("drop/open.txt"), "open");
     const QString first = file(QStringLiteral("drop/first.txt"), "first");
     const QString second = file(QStringLiteral("drop/second.txt"), "second");
-    window->OpenFiles({open});
+    window->openFiles({open});
     QCOMPARE(area()->subWindowList().size(), 1);
     auto *openView = qobject_cast<TfrmViewForm *>(area()->subWindowList().constFirst()->widget());
     QWidget *target = onto == QLatin1String("editor")        ? openView->Memo1()->viewport()
@@ -335,7 +335,7 @@ void TestOpenFiles::dropLandsAnywhereOnWindow()
     QFETCH(QString, onto);
     const QString open = file(QStringLiteral("landing/open.txt"), "open");
     const QString dropped = file(QStringLiteral("landing/dropped.txt"), "dropped");
-    window->OpenFiles({open});
+    window->openFiles({open});
     QMdiSubWindow *subWindow = area()->subWindowList().constFirst();
     auto *openView = qobject_cast<TfrmViewForm *>(subWindow->widget());
     window->findChild<QAction *>(QStringLiteral("mnuFind"))->trigger();

@@ -191,7 +191,7 @@ void TestOutsideChanges::changedFileAsks()
     QFETCH(bool, reloaded);
     const QString path = file(QStringLiteral("asks/notes.txt"), "first\n");
     const QString other = file(QStringLiteral("asks/other.txt"), "other");
-    window->OpenFiles({other, path});
+    window->openFiles({other, path});
     TfrmViewForm *view = viewInFront(*window);
     QVERIFY(view && focusEditor(view));
     if (edited)
@@ -214,11 +214,11 @@ void TestOutsideChanges::changedFileAsks()
                                          : u"'%1' has been changed by another program.\r\nDo you wish to reload it?"_s)
                                      .arg(path));
     QCOMPARE(question.defaultButton, edited ? u"&No"_s : u"&Yes"_s);
-    QTRY_VERIFY(viewInFront(*window) == view && !view->IsLoading());
+    QTRY_VERIFY(viewInFront(*window) == view && !view->isLoading());
 
     const QByteArray kept = edited ? "first\nmine"_ba : "first\n"_ba;
     QCOMPARE(editorText(view), reloaded ? "changed by another program\n"_ba : kept);
-    QCOMPARE(view->Modified(), edited && !reloaded);
+    QCOMPARE(view->isModified(), edited && !reloaded);
     QCOMPARE(window->statusBar()->findChild<QLabel *>(QStringLiteral("modifiedLabel"))->text(),
              edited && !reloaded ? u"Modified"_s : QString());
     QCOMPARE(removedText(), QString());
@@ -239,7 +239,7 @@ void TestOutsideChanges::askedOncePerChange()
 {
     const QString path = file(QStringLiteral("once/notes.txt"), "first");
     const QString other = file(QStringLiteral("once/other.txt"), "other");
-    window->OpenFiles({other, path});
+    window->openFiles({other, path});
     TfrmViewForm *view = viewInFront(*window);
     QVERIFY(view && focusEditor(view));
     QVERIFY(activateOtherProgram());
@@ -273,7 +273,7 @@ void TestOutsideChanges::reloadKeepsCaretAndScroll()
 {
     const QString path = file(QStringLiteral("caret/lines.txt"), numberedLines(300, "line "));
     const QString other = file(QStringLiteral("caret/other.txt"), "other");
-    window->OpenFiles({other, path});
+    window->openFiles({other, path});
     TfrmViewForm *view = viewInFront(*window);
     QVERIFY(view && focusEditor(view));
     QsciScintilla *memo = view->Memo1();
@@ -295,12 +295,12 @@ void TestOutsideChanges::reloadKeepsCaretAndScroll()
     };
 
     QVERIFY(reloadedAs(numberedLines(300, "row ")));
-    QCOMPARE(view->Place().row, 200);
-    QCOMPARE(view->Place().column, 5);
+    QCOMPARE(view->place().row, 200);
+    QCOMPARE(view->place().column, 5);
     QCOMPARE(memo->SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE), 190);
 
     QVERIFY(reloadedAs(numberedLines(20, "short ")));
-    QCOMPARE(view->Place().row, 21);
+    QCOMPARE(view->place().row, 21);
 }
 
 // A record file read again shows its new escapes on their boxes, and the
@@ -309,7 +309,7 @@ void TestOutsideChanges::reloadedRecordFileShowsItsEscapes()
 {
     const QString path = file(QStringLiteral("records/bio.dat"), "first\0\0"_ba);
     const QString other = file(QStringLiteral("records/other.txt"), "other");
-    window->OpenFiles({other, path});
+    window->openFiles({other, path});
     TfrmViewForm *view = viewInFront(*window);
     QVERIFY(view && focusEditor(view));
     QVERIFY(typeKey(Qt::Key_Tab, Qt::ControlModifier));
@@ -318,7 +318,7 @@ void TestOutsideChanges::reloadedRecordFileShowsItsEscapes()
     answerWithKey(&question, Qt::Key_Y);
     QVERIFY(typeKey(Qt::Key_Tab, Qt::ControlModifier));
     QTRY_VERIFY_WITH_TIMEOUT(question.seen.shown, windowStepTimeout);
-    QTRY_COMPARE(view->Lines(), (QByteArrayList{"A<9>B", "C<233>"}));
+    QTRY_COMPARE(view->lines(), (QByteArrayList{"A<9>B", "C<233>"}));
     QsciScintilla *memo = view->Memo1();
     QTRY_VERIFY(memo->SendScintilla(QsciScintillaBase::SCI_INDICATORVALUEAT, QsciScintillaBase::INDIC_CONTAINER, 2L));
     QVERIFY(!memo->SendScintilla(QsciScintillaBase::SCI_INDICATORVALUEAT, QsciScintillaBase::INDIC_CONTAINER, 0L));
@@ -327,8 +327,8 @@ void TestOutsideChanges::reloadedRecordFileShowsItsEscapes()
     QVERIFY(typeKey(Qt::Key_Home, Qt::ControlModifier));
     QVERIFY(typeKey(Qt::Key_Right));
     QVERIFY(typeKey(Qt::Key_Right));
-    QCOMPARE(view->Place().column, 5);
-    QVERIFY(!view->Modified());
+    QCOMPARE(view->place().column, 5);
+    QVERIFY(!view->isModified());
 }
 
 void TestOutsideChanges::removedFile_data()
@@ -345,7 +345,7 @@ void TestOutsideChanges::removedFile()
     QFETCH(bool, renamed);
     const QString path = file(QStringLiteral("removed/notes.txt"), "kept");
     const QString other = file(QStringLiteral("removed/other.txt"), "other");
-    window->OpenFiles({other, path});
+    window->openFiles({other, path});
     TfrmViewForm *view = viewInFront(*window);
     QVERIFY(view && focusEditor(view));
     QCOMPARE(removedText(), QString());
@@ -384,7 +384,7 @@ void TestOutsideChanges::nameNotUtf8()
     writeExactly(bytes, "first");
     const QString other = file(QStringLiteral("other.txt"), "other");
     const QString path = pathFromBytes(bytes);
-    window->OpenFiles({other, path});
+    window->openFiles({other, path});
     TfrmViewForm *view = viewInFront(*window);
     QVERIFY(view && focusEditor(view));
     QCOMPARE(editorText(view), "first"_ba);
@@ -411,17 +411,17 @@ void TestOutsideChanges::changeDuringLongLoad()
     whenProgressReaches(window.get(), 30, [&] { writeContent(path, recordFile(20000, 'b')); });
     Question question;
     answerWithKey(&question, Qt::Key_Y);
-    window->OpenFiles({path});
+    window->openFiles({path});
     TfrmViewForm *view = viewInFront(*window);
     QVERIFY(view);
     QTRY_VERIFY_WITH_TIMEOUT(question.seen.shown, windowStepTimeout);
     QCOMPARE(question.seen.text,
              u"'%1' has been changed by another program.\r\nDo you wish to reload it?"_s.arg(path));
-    QTRY_VERIFY(view->IsLoaded() && !view->IsLoading());
-    QCOMPARE(view->Lines().size(), 20000);
-    QCOMPARE(view->Lines().constFirst(), "record 0 of the long file b"_ba);
-    QCOMPARE(view->Lines().at(19999), "record 19999 of the long file b"_ba);
-    QVERIFY(!view->Modified());
+    QTRY_VERIFY(view->isLoaded() && !view->isLoading());
+    QCOMPARE(view->lines().size(), 20000);
+    QCOMPARE(view->lines().constFirst(), "record 0 of the long file b"_ba);
+    QCOMPARE(view->lines().at(19999), "record 19999 of the long file b"_ba);
+    QVERIFY(!view->isModified());
 }
 
 // A reload is a load: it shows its progress, and its Cancel (here Escape)
@@ -431,7 +431,7 @@ void TestOutsideChanges::cancelledReloadKeepsText()
     RUN_STEP(openLongTasksWindow());
     const QString path = file(QStringLiteral("cancel/bio.dat"), recordFile(20000, 'a'));
     const QString other = file(QStringLiteral("cancel/other.txt"), "other");
-    window->OpenFiles({other, path});
+    window->openFiles({other, path});
     TfrmViewForm *view = viewInFront(*window);
     QVERIFY(view && focusEditor(view));
     typeAtEnd(view, QStringLiteral("mine"));
@@ -449,10 +449,10 @@ void TestOutsideChanges::cancelledReloadKeepsText()
     QVERIFY(typeKey(Qt::Key_Tab, Qt::ControlModifier));
     QTRY_VERIFY_WITH_TIMEOUT(question.seen.shown, windowStepTimeout);
     QTRY_VERIFY_WITH_TIMEOUT(progressShown, windowStepTimeout);
-    QTRY_VERIFY(!view->IsLoading());
-    QVERIFY(view->IsLoaded());
+    QTRY_VERIFY(!view->isLoading());
+    QVERIFY(view->isLoaded());
     QCOMPARE(editorText(view), edited);
-    QVERIFY(view->Modified());
+    QVERIFY(view->isModified());
     QCOMPARE(window->statusBar()->findChild<QLabel *>(QStringLiteral("modifiedLabel"))->text(), u"Modified"_s);
     QVERIFY(focusEditor(view));
     QVERIFY(typeKey(Qt::Key_Z, Qt::ControlModifier));
@@ -464,7 +464,7 @@ void TestOutsideChanges::failedReloadKeepsText()
 {
     const QString path = file(QStringLiteral("failed/notes.txt"), "kept");
     const QString other = file(QStringLiteral("failed/other.txt"), "other");
-    window->OpenFiles({other, path});
+    window->openFiles({other, path});
     TfrmViewForm *view = viewInFront(*window);
     QVERIFY(view && focusEditor(view));
     QVERIFY(typeKey(Qt::Key_Tab, Qt::ControlModifier));
@@ -481,10 +481,10 @@ void TestOutsideChanges::failedReloadKeepsText()
     QVERIFY(typeKey(Qt::Key_Tab, Qt::ControlModifier));
     QTRY_VERIFY_WITH_TIMEOUT(error.shown, windowStepTimeout);
     QCOMPARE(error.text, u"Cannot open file %1."_s.arg(path));
-    QTRY_VERIFY(!view->IsLoading());
-    QVERIFY(view->IsLoaded());
+    QTRY_VERIFY(!view->isLoading());
+    QVERIFY(view->isLoaded());
     QCOMPARE(editorText(view), "kept"_ba);
-    QVERIFY(!view->Modified());
+    QVERIFY(!view->isModified());
 }
 
 // Saving in one window of a file changes the file under the other, which
@@ -492,7 +492,7 @@ void TestOutsideChanges::failedReloadKeepsText()
 void TestOutsideChanges::twoWindowsOnOneFile()
 {
     const QString path = file(QStringLiteral("two/notes.txt"), "text");
-    window->OpenFiles({path, path});
+    window->openFiles({path, path});
     const QList<QMdiSubWindow *> windows = area()->subWindowList();
     QCOMPARE(windows.size(), 2);
     TfrmViewForm *first = viewOf(windows[0]);

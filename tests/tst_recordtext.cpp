@@ -119,7 +119,7 @@ TfrmViewForm *TestRecordText::open(const QString &name, const QByteArray &conten
     QDir().mkpath(folder);
     const QString path = folder + QLatin1Char('/') + name;
     writeContent(path, content);
-    window->OpenFiles({path});
+    window->openFiles({path});
     TfrmViewForm *view = viewInFront(*window);
     if (view)
         view->Memo1()->setFocus();
@@ -341,7 +341,7 @@ void TestRecordText::removingEscapes()
     QTest::keyClick(memo, Qt::Key(key));
     QCOMPARE(editorText(view), shown);
     save(view);
-    QCOMPARE(contentOf(view->FileName()), reference::fileOfLines(view->Lines()));
+    QCOMPARE(contentOf(view->FileName()), reference::fileOfLines(view->lines()));
     QTest::keyClick(memo, Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(editorText(view), before);
 }
@@ -358,8 +358,8 @@ void TestRecordText::clickInsideAnEscape()
         memo->SendScintilla(Sci::SCI_POINTYFROMPOSITION, 0, 3) + memo->SendScintilla(Sci::SCI_TEXTHEIGHT, 0) / 2;
     QTest::mouseClick(memo->viewport(), Qt::LeftButton, {}, QPoint(int(x), int(y)));
     QCOMPARE(caretOf(memo), 3L);
-    QVERIFY(view->Place().escape);
-    QCOMPARE(view->Place().escape->byte, 10);
+    QVERIFY(view->place().escape);
+    QCOMPARE(view->place().escape->byte, 10);
     QTest::keyClick(memo, Qt::Key_Right);
     QCOMPARE(caretOf(memo), 5L);
     memo->SendScintilla(Sci::SCI_GOTOPOS, 3);

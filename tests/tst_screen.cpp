@@ -131,7 +131,7 @@ void TestScreen::goToMessagesShowWhole()
     QFETCH(QString, typed);
     QFETCH(QString, message);
     TfrmViewForm *view = nullptr;
-    window->OpenFiles({file(u"goto.txt"_s, "first line\nsecond line\nthird line\n")});
+    window->openFiles({file(u"goto.txt"_s, "first line\nsecond line\nthird line\n")});
     view = viewInFront(*window);
     QVERIFY(view && focusEditor(view));
 
@@ -215,7 +215,7 @@ void TestScreen::crashCopyQuestionBreaksPathsAtSlashes()
         whole = showsWhole(label);
         pressKey(box, Qt::Key_Escape);
     });
-    window->OpenFiles({path});
+    window->openFiles({path});
     QVERIFY(question.shown);
     QVERIFY(whole);
     QVERIFY2(lines.size() > 3, qPrintable(lines.join(u'|')));
@@ -229,7 +229,7 @@ void TestScreen::crashCopyQuestionBreaksPathsAtSlashes()
 // The text does not touch the window's left edge.
 void TestScreen::editorKeepsRoomBeforeText()
 {
-    window->OpenFiles({file(u"room.txt"_s, "Wide text")});
+    window->openFiles({file(u"room.txt"_s, "Wide text")});
     TfrmViewForm *view = viewInFront(*window);
     QVERIFY(view);
     QsciScintilla *memo = view->Memo1();
@@ -273,7 +273,7 @@ void TestScreen::longLoadShowsTextBackground()
         };
         static_cast<void>(QTest::qWaitFor([&] { return (seen = centre()) == paper; }, windowStepTimeout));
     });
-    window->OpenFiles({path});
+    window->openFiles({path});
     QVERIFY(paper.isValid());
     QCOMPARE(seen, paper);
 }
@@ -283,19 +283,19 @@ void TestScreen::longLoadShowsTextBackground()
 void TestScreen::sampleRecordFile()
 {
     const QString sample = QStringLiteral(SAMPLES_DIR "/bio.dat");
-    window->OpenFiles({sample});
+    window->openFiles({sample});
     TfrmViewForm *view = viewInFront(*window);
     QVERIFY(view);
-    QVERIFY(view->IsLoaded());
-    QCOMPARE(view->Kind().format, TextFormat::Records);
-    QCOMPARE(view->Lines(), (QByteArrayList{
+    QVERIFY(view->isLoaded());
+    QCOMPARE(view->kind().format, TextFormat::Records);
+    QCOMPARE(view->lines(), (QByteArrayList{
                                 "Aldric Venn, born in the winter of 1104 at Harrow Fen.<10>",
                                 "Served the Margrave of Valdrenn as<9>scribe<9>and cartographer.",
                                 "A note in the margin reads <60>12> in red ink.",
                                 "His motto, <147>Ink outlasts iron<148>, is carved over the door.",
                                 "Died 1171<13><10>buried at St. Orm<233>'s.",
                             }));
-    QVERIFY(!view->Modified());
+    QVERIFY(!view->isModified());
 }
 
 QTEST_MAIN(TestScreen)

@@ -140,7 +140,7 @@ TfrmViewForm *TestStatusBar::open(const QString &name, const QByteArray &content
     const QString path = dir.filePath(name);
     QDir().mkpath(QFileInfo(path).path());
     writeContent(path, content);
-    window->OpenFiles({path});
+    window->openFiles({path});
     TfrmViewForm *view = viewInFront(*window);
     if (view)
         view->Memo1()->setFocus();
@@ -355,7 +355,7 @@ void TestStatusBar::longLoadShowsProgressAndCancels()
         QTest::keyClicks(other->Memo1(), QStringLiteral("typed"));
         QTest::mouseClick(cancel, Qt::LeftButton);
     });
-    window->OpenFiles({path});
+    window->openFiles({path});
 
     QVERIFY(seenPercent >= 20 && seenPercent < 100);
     QVERIFY(cancelShown);
@@ -365,7 +365,7 @@ void TestStatusBar::longLoadShowsProgressAndCancels()
     QVERIFY(!progress->isVisible() && !cancel->isVisible());
     TfrmViewForm *view = viewInFront(*window);
     QCOMPARE(view->FileName(), path);
-    QVERIFY(!view->IsLoaded());
+    QVERIFY(!view->isLoaded());
     QCOMPARE(view->Memo1()->length(), 0);
     QCOMPARE(editorText(other), "other"_ba);
     QCOMPARE(shownTexts(), (QStringList{QStringLiteral("Not loaded: cancelled"), QString(), QString(),
@@ -419,7 +419,7 @@ void TestStatusBar::notLoadedSaysWhy()
 
     SeenBox error;
     answerNextMessageBox(&error, [](QMessageBox *box) { pressKey(box, Qt::Key_Return); });
-    window->OpenFiles({path});
+    window->openFiles({path});
     QVERIFY(error.shown);
     QCOMPARE(shownTexts()[0], shown);
     QCOMPARE(shownTexts()[1], QString());

@@ -117,7 +117,7 @@ TfrmViewForm *TestTextFiles::open(const QString &name, const QByteArray &content
     QFile::remove(path);
     if (!content.isNull())
         writeContent(path, content);
-    window->OpenFiles({path});
+    window->openFiles({path});
     TfrmViewForm *view = viewInFront(*window);
     if (view)
         view->Memo1()->setFocus();

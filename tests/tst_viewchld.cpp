@@ -204,7 +204,7 @@ void TestViewWindow::recordFileThroughView()
     TfrmViewForm *view = openView(path);
     QCOMPARE(view->FileName(), path);
     QCOMPARE(view->windowTitle(), path);
-    QCOMPARE(view->Lines(), (QByteArrayList{"Gorm", "<60>10><10><255>", ""}));
+    QCOMPARE(view->lines(), (QByteArrayList{"Gorm", "<60>10><10><255>", ""}));
     QVERIFY(!view->Memo1()->isModified());
 
     view->SaveFile();
@@ -216,8 +216,8 @@ void TestViewWindow::recordFileThroughView()
     view->SaveFile();
     QCOMPARE(contentOf(path), "Gorm\0<10>\x0a\xff\0\0\x09x\0"_ba + longLine + QByteArray(2, '\0'));
     // Saved, and still edited since it was loaded.
-    QVERIFY(!view->HasUnsavedChanges());
-    QVERIFY(view->Modified());
+    QVERIFY(!view->hasUnsavedChanges());
+    QVERIFY(view->isModified());
 }
 
 void TestViewWindow::linesRoundTrip_data()
@@ -237,7 +237,7 @@ void TestViewWindow::linesRoundTrip()
     WriteBioLines(path, lines);
     const QByteArray written = contentOf(path);
     TfrmViewForm *view = openView(path);
-    QCOMPARE(view->Lines(), lines);
+    QCOMPARE(view->lines(), lines);
     view->SaveFile();
     QCOMPARE(contentOf(path), written);
 }
@@ -267,7 +267,7 @@ void TestViewWindow::plainText()
     QFETCH(QByteArrayList, lines);
     const QString path = file(QStringLiteral("notes.txt"), content);
     TfrmViewForm *view = openView(path);
-    QCOMPARE(view->Lines(), lines);
+    QCOMPARE(view->lines(), lines);
     view->SaveFile();
     QCOMPARE(contentOf(path), content);
 }
@@ -480,14 +480,14 @@ void TestViewWindow::clipboardCommands()
 {
     TfrmViewForm *source = openView(file(QStringLiteral("source.txt"), "copied\xe9"));
     TfrmViewForm *target = openView(file(QStringLiteral("target.txt"), QByteArray()));
-    source->SelectAll();
-    source->Copy();
-    target->Paste();
-    target->Paste();
+    source->selectAll();
+    source->copy();
+    target->paste();
+    target->paste();
     // From an 8-bit file into an empty one, which is UTF-8.
     QCOMPARE(editorText(target), "copied\xc3\xa9" "copied\xc3\xa9"_ba);
-    target->SelectAll();
-    target->Cut();
+    target->selectAll();
+    target->cut();
     QCOMPARE(editorText(target), QByteArray());
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("copiedécopiedé"));
 }
@@ -525,8 +525,8 @@ void TestViewWindow::notLoadedWindowNeverWrites()
     QPointer<QMdiSubWindow> window = area->addSubWindow(view);
     window->show();
     QCOMPARE(errorOf([&] { view->LoadFile(path); }), error);
-    QVERIFY(!view->IsLoaded());
-    QCOMPARE(view->NotLoadedReason(), reason);
+    QVERIFY(!view->isLoaded());
+    QCOMPARE(view->notLoadedReason(), reason);
 
     typeAtEnd(view, QStringLiteral("typed"));
     QCOMPARE(view->Memo1()->length(), 0);
@@ -543,7 +543,7 @@ void TestViewWindow::missingFileIsCreated()
 {
     const QString path = dir.filePath(QStringLiteral("new.txt"));
     TfrmViewForm *view = openView(path);
-    QVERIFY(view->IsLoaded());
+    QVERIFY(view->isLoaded());
     typeAtEnd(view, QStringLiteral("begun"));
     QVERIFY(view->SaveFile());
     QCOMPARE(contentOf(path), "begun"_ba);
@@ -584,8 +584,8 @@ void TestViewWindow::changedOnDisk()
         QCOMPARE(contentOf(path), "mine\0!\0\0"_ba);
     else
         QVERIFY(theirs.isAsItWas());
-    QVERIFY(view->Modified());
-    QCOMPARE(view->HasUnsavedChanges(), !overwritten);
+    QVERIFY(view->isModified());
+    QCOMPARE(view->hasUnsavedChanges(), !overwritten);
     QCOMPARE(editorText(view), "mine\r\n!"_ba);
 }
 
@@ -640,7 +640,7 @@ void TestViewWindow::changedWhileWaitingForTheFile()
              QStringLiteral("'%1' has been changed on disk since it was opened.\r\nDo you wish to overwrite it?").arg(path));
     QCOMPARE(saved, overwritten);
     QCOMPARE(contentOf(path), overwritten ? "mine!"_ba : theirs);
-    QCOMPARE(view->HasUnsavedChanges(), !overwritten);
+    QCOMPARE(view->hasUnsavedChanges(), !overwritten);
     if (twoNames)
         QCOMPARE(contentOf(otherName), contentOf(path));
 
@@ -732,7 +732,7 @@ void TestViewWindow::cancelledLoad()
         if (byClosing)
             closed = window->close();
         else
-            view->CancelLoad();
+            view->cancelLoad();
     });
     QSignalSpy operations(view, &TfrmViewForm::operationFinished);
     view->LoadFile(path, LoadOptions{4096});
@@ -743,8 +743,8 @@ void TestViewWindow::cancelledLoad()
     QCOMPARE(operations.size(), 1);
     QVERIFY(!closed);
     QVERIFY(window && window->isVisible());
-    QVERIFY(!view->IsLoaded());
-    QCOMPARE(view->NotLoadedReason(), QStringLiteral("cancelled"));
+    QVERIFY(!view->isLoaded());
+    QCOMPARE(view->notLoadedReason(), QStringLiteral("cancelled"));
     QCOMPARE(view->Memo1()->length(), 0);
     QVERIFY(view->Memo1()->isReadOnly());
     QCOMPARE(errorOf([&] { view->SaveFile(); }), QStringLiteral("Cannot save file %1: it was not loaded").arg(path));
@@ -773,7 +773,7 @@ void TestViewWindow::saveTellsProgressOfFixedText()
     TfrmViewForm *view = openView(path);
     const int lines = (3 << 20) / int(line.size());
     view->Memo1()->append(QString::fromLatin1((line + "\r\n").repeated(lines)));
-    QVERIFY(view->HasUnsavedChanges());
+    QVERIFY(view->hasUnsavedChanges());
 
     QList<int> reported;
     bool closed = true;
@@ -795,8 +795,8 @@ void TestViewWindow::saveTellsProgressOfFixedText()
     const QByteArray closing = isRecordFile(path) ? QByteArray(1, '\0') : QByteArray();
     const QByteArray saved = savedLine.repeated(lines) + closing;
     QCOMPARE(contentOf(path), saved);
-    QVERIFY(!view->HasUnsavedChanges());
-    QVERIFY(view->Modified());
+    QVERIFY(!view->hasUnsavedChanges());
+    QVERIFY(view->isModified());
 }
 
 QTEST_MAIN(TestViewWindow)

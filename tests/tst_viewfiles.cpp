@@ -96,7 +96,7 @@ void TestViewFiles::onlyAMissingNameIsNew()
         error = errorOf([&] { view->LoadFile(path); });
     }
     QCOMPARE(error, QStringLiteral("Cannot open file ") + path);
-    QCOMPARE(view->IsLoaded(), isNew);
+    QCOMPARE(view->isLoaded(), isNew);
     QVERIFY(QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
 
     typeAtEnd(view, QStringLiteral("typed"));
@@ -150,7 +150,7 @@ void TestViewFiles::readOnlyFile()
         const ActingAsOrdinaryUser ordinary;
         errorOf([&] { view->LoadFile(path); });
     }
-    QCOMPARE(view->IsReadOnly(), readOnly);
+    QCOMPARE(view->isReadOnly(), readOnly);
     QVERIFY(!told.isEmpty());
     typeAtEnd(view, QStringLiteral("+"));
     QVERIFY(view->Memo1()->isModified());
@@ -158,7 +158,7 @@ void TestViewFiles::readOnlyFile()
     QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     QVERIFY(QFile::setPermissions(folder + QStringLiteral("/theirs.txt"), QFile::ReadOwner | QFile::WriteOwner));
     QVERIFY(view->SaveFile());
-    QVERIFY(!view->IsReadOnly());
+    QVERIFY(!view->isReadOnly());
     view->Memo1()->setModified(false);
 }
 
@@ -172,7 +172,7 @@ void TestViewFiles::restoredFromCrashCopy()
     auto *view = new TfrmViewForm;
     area->addSubWindow(view)->show();
 
-    view->RestoreFile(path, CrashCopy{copyPath, 0});
+    view->restoreFile(path, CrashCopy{copyPath, 0});
 
     QCOMPARE(view->FileName(), path);
     QCOMPARE(view->windowTitle(), path);
@@ -203,7 +203,7 @@ void TestViewFiles::crashCopyRemovedOnlyOnceSaved()
     writeContent(path, "as it is\0\0"_ba);
     const QString copyPath = file(QStringLiteral("kept.crash-copy-Ab12Cd"), "old");
     TfrmViewForm *view = openView(path);
-    view->RemoveWhenSaved(CrashCopy{copyPath, 0});
+    view->removeWhenSaved(CrashCopy{copyPath, 0});
     QVERIFY(QDir(folder).removeRecursively());
 
     QCOMPARE(errorOf([&] { view->SaveFile(); }), QStringLiteral("Cannot create file ") + path);
@@ -266,7 +266,7 @@ void TestViewFiles::outOfMemoryAtOpen()
     }
 
     QCOMPARE(error, QStringLiteral("Not enough memory to open file ") + path);
-    QVERIFY(!view->IsLoaded());
+    QVERIFY(!view->isLoaded());
     QCOMPARE(view->Memo1()->length(), 0);
     QVERIFY(!view->Memo1()->isModified());
     QCOMPARE(editorText(other), "other!"_ba);
@@ -294,13 +294,13 @@ void TestViewFiles::outOfMemoryInEdits()
         answerNextMessageBox(&refusals[1], [](QMessageBox *second) { pressKey(second, Qt::Key_Return); });
         pressKey(first, Qt::Key_Return);
     });
-    view->SelectAll();
+    view->selectAll();
     {
         const AddressSpaceLimit limit(qint64(48) << 20);
         QVERIFY(limit.lowered());
         QTest::sendKeyEvent(QTest::Press, memo, Qt::Key_Y, QStringLiteral("y"), Qt::NoModifier);
         QTest::keyClick(memo, Qt::Key_End, Qt::ControlModifier);
-        view->Paste();
+        view->paste();
     }
 
     QTRY_VERIFY_WITH_TIMEOUT(refusals[0].shown && refusals[1].shown, windowStepTimeout);

@@ -226,7 +226,7 @@ void TestWindowStates::escapesMarkedInEveryState()
     QList<QMdiSubWindow *> others;
     if (windows > 1)
         QVERIFY(openWindows(windows - 1, others));
-    window->OpenFiles({QDir(folder).filePath(QStringLiteral("bio.dat"))});
+    window->openFiles({QDir(folder).filePath(QStringLiteral("bio.dat"))});
     QMdiSubWindow *subWindow = area()->subWindowList().constLast();
     QsciScintilla *memo = viewOf(subWindow)->Memo1();
     QVERIFY(activateView(subWindow));

@@ -58,7 +58,7 @@ inline QString maximizedCaption(const TfrmViewForm *view)
         writeContent(paths.last(), "text");
     }
     const qsizetype before = window.findChild<QMdiArea *>()->subWindowList().size();
-    window.OpenFiles(paths);
+    window.openFiles(paths);
     windows = window.findChild<QMdiArea *>()->subWindowList();
     if (windows.size() != before + names.size())
         return FAIL_STEP(qPrintable(

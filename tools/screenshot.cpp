@@ -59,7 +59,7 @@ int main(int argc, char *argv[])
 
     TfrmMain window;
     window.show();
-    window.OpenFiles({folder.filePath(QStringLiteral("notes.txt")), folder.filePath(QStringLiteral("bio.dat"))});
+    window.openFiles({folder.filePath(QStringLiteral("notes.txt")), folder.filePath(QStringLiteral("bio.dat"))});
     auto *area = window.findChild<QMdiArea *>();
     // Tiled once the window is on the screen, at the size the window manager
     // gave it.

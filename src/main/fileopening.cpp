@@ -69,8 +69,8 @@ FileOpening::FileOpening(QWidget *parent, const QString &path) : path(path), cop
 void FileOpening::loadInto(TfrmViewForm *view, const LoadOptions &options) const
 {
     if (choice == Choice::Restore)
-        return view->RestoreFile(path, *copy, options);
+        return view->restoreFile(path, *copy, options);
     view->LoadFile(path, options);
     if (choice == Choice::RemoveCopy)
-        view->RemoveWhenSaved(*copy);
+        view->removeWhenSaved(*copy);
 }

@@ -158,7 +158,7 @@ std::optional<TextSearch> FindBar::searchIn(TfrmViewForm *view)
     options.matchCase = ui->matchCase->isChecked();
     options.wholeWord = ui->wholeWord->isChecked();
     options.regularExpression = ui->regularExpression->isChecked();
-    TextSearch search(ui->findText->text(), options, view->Format(), encodingOf(view->Memo1()));
+    TextSearch search(ui->findText->text(), options, view->format(), encodingOf(view->Memo1()));
     if (!search.error().isEmpty()) {
         say(tr("Invalid regular expression: %1").arg(search.error()));
         return std::nullopt;
@@ -207,7 +207,7 @@ void FindBar::replaceIn(const Replacing &replacing)
     const std::optional<TextSearch> search = searchIn(view);
     if (!search)
         return;
-    const Replacement replacement(ui->replaceText->text(), search->isRegularExpression(), view->Format(),
+    const Replacement replacement(ui->replaceText->text(), search->isRegularExpression(), view->format(),
                                   encodingOf(view->Memo1()));
     if (replacement.error().isEmpty())
         replacing(view, *search, replacement);

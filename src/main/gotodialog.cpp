@@ -14,14 +14,14 @@
 
 GoToDialog::GoToDialog(TfrmViewForm *view, QWidget *parent)
     : QDialog(parent), ui(std::make_unique<Ui::GoToDialog>()), view(view),
-      records(view->Format() == TextFormat::Records)
+      records(view->format() == TextFormat::Records)
 {
     ui->setupUi(this);
     ui->buttons->button(QDialogButtonBox::Ok)->setText(MainMessages::ok());
     ui->buttons->button(QDialogButtonBox::Cancel)->setText(MainMessages::cancel());
     connect(ui->buttons, &QDialogButtonBox::accepted, this, &GoToDialog::accept);
     connect(ui->buttons, &QDialogButtonBox::rejected, this, &GoToDialog::reject);
-    const CaretPlace place = view->Place();
+    const CaretPlace place = view->place();
     // An empty text still has its first row.
     rows = std::max(1L, place.rows);
     ui->prompt->setText(records ? tr("Go to record") : tr("Go to line"));

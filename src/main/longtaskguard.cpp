@@ -70,7 +70,7 @@ void LongTaskGuard::follow(TfrmViewForm *view)
         }
         started([view] {
             if (view)
-                view->CancelLoad();
+                view->cancelLoad();
         });
     });
     connect(view, &TfrmViewForm::operationProgress, progress, &TaskProgressBar::progressed);

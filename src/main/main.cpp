@@ -21,6 +21,6 @@ int main(int argc, char *argv[])
     installTranslations(application);
     TfrmMain frmMain;
     frmMain.show();
-    frmMain.OpenFiles(commandLine.files());
+    frmMain.openFiles(commandLine.files());
     return application.exec();
 }

@@ -72,7 +72,7 @@ TfrmMain::TfrmMain(QWidget *parent, const OpeningOptions &options)
     connectCommands();
     new MdiKeys(this, ui->mdiArea,
                 {[this] { Previous1Click(); }, [this] { Next1Click(); }, [this] { runCommand(&TfrmMain::mnuCloseClick); }});
-    fileDrop = new TFileDrop([this](const QStringList &files) { OpenFiles(files); }, this);
+    fileDrop = new TFileDrop([this](const QStringList &files) { openFiles(files); }, this);
     for (QWidget *target : {static_cast<QWidget *>(this), ui->mdiArea->viewport()})
         fileDrop->takeFrom(target);
     tasks->admit([drop = fileDrop](const QObject *watched, const QEvent *event) { return drop->takes(watched, event); });
@@ -231,14 +231,14 @@ void TfrmMain::followFileOnDisk()
     if (QApplication::activeModalWidget() || QApplication::activePopupWidget() || !isActiveWindow())
         return;
     if (TfrmViewForm *view = activeView())
-        runReportingErrors(this, [&] { view->FollowFileOnDisk(loadOptions); });
+        runReportingErrors(this, [&] { view->followFileOnDisk(loadOptions); });
 }
 
 // Files that come while another loads or saves, dropped or from the command
 // line, open once it is done.
-void TfrmMain::OpenFiles(const QStringList &paths)
+void TfrmMain::openFiles(const QStringList &paths)
 {
-    if (tasks->deferWhileRunning([this, paths] { OpenFiles(paths); }))
+    if (tasks->deferWhileRunning([this, paths] { openFiles(paths); }))
         return;
     for (const QString &path : paths) {
         const FileOpening opening(this, path);
@@ -258,7 +258,7 @@ void TfrmMain::OpenFiles(const QStringList &paths)
 void TfrmMain::LoadBio()
 {
     if (openDialog->execute())
-        OpenFiles({openDialog->chosenFile()});
+        openFiles({openDialog->chosenFile()});
     else
         UpdateChildren();
 }
@@ -274,7 +274,7 @@ void TfrmMain::mnuSaveClick()
 void TfrmMain::mnuSaveAllClick()
 {
     for (QMdiSubWindow *window : mostRecentlyActiveFirst())
-        if (auto *view = qobject_cast<TfrmViewForm *>(window->widget()); view && view->IsLoaded())
+        if (auto *view = qobject_cast<TfrmViewForm *>(window->widget()); view && view->isLoaded())
             view->SaveFile();
 }
 
@@ -296,37 +296,37 @@ void TfrmMain::ChangeFont()
     if (!view || !fontDialog->execute())
         return;
     view->setFont(fontDialog->chosenFont());
-    view->SetTextColor(fontDialog->chosenColor());
+    view->setTextColor(fontDialog->chosenColor());
 }
 
 void TfrmMain::mnuSelectAllClick()
 {
-    onActiveView(&TfrmViewForm::SelectAll);
+    onActiveView(&TfrmViewForm::selectAll);
 }
 
 void TfrmMain::CutText()
 {
-    onActiveView(&TfrmViewForm::Cut);
+    onActiveView(&TfrmViewForm::cut);
 }
 
 void TfrmMain::CopyText()
 {
-    onActiveView(&TfrmViewForm::Copy);
+    onActiveView(&TfrmViewForm::copy);
 }
 
 void TfrmMain::PasteText()
 {
-    onActiveView(&TfrmViewForm::Paste);
+    onActiveView(&TfrmViewForm::paste);
 }
 
 void TfrmMain::mnuUndoClick()
 {
-    onActiveView(&TfrmViewForm::Undo);
+    onActiveView(&TfrmViewForm::undo);
 }
 
 void TfrmMain::mnuRedoClick()
 {
-    onActiveView(&TfrmViewForm::Redo);
+    onActiveView(&TfrmViewForm::redo);
 }
 
 void TfrmMain::mnuFindClick()

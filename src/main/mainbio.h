@@ -48,7 +48,7 @@ public:
     // active; a file that cannot be opened shows its error and leaves its
     // window open and empty. Each path is held exactly (pathbytes.h), and a
     // crash copy of the file is asked about first (fileopening.h).
-    void OpenFiles(const QStringList &paths);
+    void openFiles(const QStringList &paths);
     void mnuReplaceClick();
     bool FormCloseQuery();
 

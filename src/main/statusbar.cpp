@@ -187,18 +187,18 @@ void StatusBarTexts::refresh()
         zoom->clear();
         return;
     }
-    kind->setText(describeKind(view->Kind()));
-    modified->setText(view->HasUnsavedChanges() ? tr("Modified") : QString());
-    readOnly->setText(view->IsReadOnly() ? tr("Read-only") : QString());
-    removed->setText(view->IsRemovedOnDisk() ? tr("Removed on disk") : QString());
-    const int percent = view->ZoomPercent();
+    kind->setText(describeKind(view->kind()));
+    modified->setText(view->hasUnsavedChanges() ? tr("Modified") : QString());
+    readOnly->setText(view->isReadOnly() ? tr("Read-only") : QString());
+    removed->setText(view->isRemovedOnDisk() ? tr("Removed on disk") : QString());
+    const int percent = view->zoomPercent();
     zoom->setText(percent == 100 ? QString() : tr("Zoom %1%").arg(percent));
-    if (view->IsLoading()) {
+    if (view->isLoading()) {
         clearPlace();
         place->setText(tr("Loading"));
-    } else if (!view->IsLoaded()) {
+    } else if (!view->isLoaded()) {
         clearPlace();
-        place->setText(tr("Not loaded: %1").arg(view->NotLoadedReason()));
+        place->setText(tr("Not loaded: %1").arg(view->notLoadedReason()));
     } else {
         showPlace();
     }
@@ -206,8 +206,8 @@ void StatusBarTexts::refresh()
 
 void StatusBarTexts::showPlace()
 {
-    const CaretPlace caret = view->Place();
-    const bool records = view->Format() == TextFormat::Records;
+    const CaretPlace caret = view->place();
+    const bool records = view->format() == TextFormat::Records;
     // Room for the longest the texts can be, so that moving the caret
     // widens nothing.
     widenFor(place, placeText(records, caret.rows, caret.rows));
@@ -215,7 +215,7 @@ void StatusBarTexts::showPlace()
     setText(place, placeText(records, caret.row, caret.rows));
     const bool onALine = caret.row <= caret.rows;
     setText(column, onALine ? columnText(caret.column) : QString());
-    escape->setText(onALine && caret.escape ? describeByte(caret.escape->byte, view->Kind().encoding) : QString());
+    escape->setText(onALine && caret.escape ? describeByte(caret.escape->byte, view->kind().encoding) : QString());
 }
 
 void StatusBarTexts::clearPlace()

@@ -36,7 +36,7 @@ TfrmViewForm::TfrmViewForm(QWidget *parent) : QWidget(parent), ui(std::make_uniq
     QFont storedFont = font();
     storedFont.setPixelSize(11);
     setFont(storedFont);
-    ApplyFontToEditor();
+    applyFontToEditor();
 }
 
 TfrmViewForm::~TfrmViewForm() = default;
@@ -48,17 +48,17 @@ QsciScintilla *TfrmViewForm::Memo1() const
 
 void TfrmViewForm::LoadFile(const QString &path, const LoadOptions &options)
 {
-    load(path, [&](TextSink &sink) { return document.open(path, sink, LoadProgressReport(), options); });
+    load(path, [&](TextSink &sink) { return document.open(path, sink, loadProgressReport(), options); });
 }
 
-void TfrmViewForm::RestoreFile(const QString &path, const CrashCopy &copy, const LoadOptions &options)
+void TfrmViewForm::restoreFile(const QString &path, const CrashCopy &copy, const LoadOptions &options)
 {
-    load(path, [&](TextSink &sink) { return document.restore(path, copy, sink, LoadProgressReport(), options); });
+    load(path, [&](TextSink &sink) { return document.restore(path, copy, sink, loadProgressReport(), options); });
     if (document.loadState() == FileDocument::LoadState::Loaded)
         markTextUnsaved(ui->Memo1);
 }
 
-void TfrmViewForm::RemoveWhenSaved(const CrashCopy &copy)
+void TfrmViewForm::removeWhenSaved(const CrashCopy &copy)
 {
     document.removeWhenSaved(copy);
 }
@@ -71,8 +71,8 @@ void TfrmViewForm::load(const QString &path, const std::function<FileDocument::O
     outsideChange.forget();
     cancelRequested = false;
     ui->Memo1->setReadOnly(false);
-    const auto afterLoad = qScopeGuard([this] { FollowLoadedText(); });
-    RunOperation(FileOperation::Load, [&] {
+    const auto afterLoad = qScopeGuard([this] { followLoadedText(); });
+    runOperation(FileOperation::Load, [&] {
         EditorSink sink(ui->Memo1);
         if (const std::exception_ptr failure = open(sink).failure)
             std::rethrow_exception(failure);
@@ -80,11 +80,11 @@ void TfrmViewForm::load(const QString &path, const std::function<FileDocument::O
 }
 
 // The editor follows the kind of the text that a load gave it, or left it.
-void TfrmViewForm::FollowLoadedText()
+void TfrmViewForm::followLoadedText()
 {
-    ui->Memo1->setReadOnly(!IsLoaded());
-    setTextKind(ui->Memo1, Kind());
-    const bool records = Kind().format == TextFormat::Records;
+    ui->Memo1->setReadOnly(!isLoaded());
+    setTextKind(ui->Memo1, kind());
+    const bool records = kind().format == TextFormat::Records;
     escapeMarks->setShown(records);
     escapeUnits->setActive(records);
     ui->Memo1->setRecordText(records);
@@ -99,7 +99,7 @@ void TfrmViewForm::followModified(bool modified)
     emit placeChanged();
 }
 
-LoadProgress TfrmViewForm::LoadProgressReport()
+LoadProgress TfrmViewForm::loadProgressReport()
 {
     return [this](int percent) {
         emit operationProgress(percent);
@@ -109,7 +109,7 @@ LoadProgress TfrmViewForm::LoadProgressReport()
 
 // The operation's end is told before its failure goes on to the caller, who
 // shows it.
-void TfrmViewForm::RunOperation(FileOperation operation, const std::function<void()> &work)
+void TfrmViewForm::runOperation(FileOperation operation, const std::function<void()> &work)
 {
     runningOperation = operation;
     emit operationStarted(operation);
@@ -125,14 +125,14 @@ void TfrmViewForm::RunOperation(FileOperation operation, const std::function<voi
         std::rethrow_exception(failure);
 }
 
-void TfrmViewForm::CancelLoad()
+void TfrmViewForm::cancelLoad()
 {
     cancelRequested = true;
 }
 
 // A window that never read nor wrote its file has no version of it to
 // compare with.
-void TfrmViewForm::FollowFileOnDisk(const LoadOptions &options)
+void TfrmViewForm::followFileOnDisk(const LoadOptions &options)
 {
     if (runningOperation || !document.diskStamp().exists())
         return;
@@ -140,20 +140,20 @@ void TfrmViewForm::FollowFileOnDisk(const LoadOptions &options)
     const bool changed = outsideChange.isNew(FileName(), document.diskStamp());
     if (outsideChange.removed() != wasRemoved)
         emit placeChanged();
-    if (changed && OutsideChange::askToReload(window(), FileName(), HasUnsavedChanges()))
-        ReloadFile(options);
+    if (changed && OutsideChange::askToReload(window(), FileName(), hasUnsavedChanges()))
+        reloadFile(options);
 }
 
 // The reload runs as a load does, with its progress, its Cancel and the
 // file's lock.
-void TfrmViewForm::ReloadFile(const LoadOptions &options)
+void TfrmViewForm::reloadFile(const LoadOptions &options)
 {
     cancelRequested = false;
     ui->Memo1->setReadOnly(true);
-    const auto afterReload = qScopeGuard([this] { FollowLoadedText(); });
-    RunOperation(FileOperation::Load, [&] {
+    const auto afterReload = qScopeGuard([this] { followLoadedText(); });
+    runOperation(FileOperation::Load, [&] {
         const FileDocument::ReloadResult result =
-            reloadIntoEditor(ui->Memo1, document, LoadProgressReport(), options);
+            reloadIntoEditor(ui->Memo1, document, loadProgressReport(), options);
         if (result.failure)
             std::rethrow_exception(result.failure);
         if (result.outcome == FileDocument::ReloadResult::Outcome::Reloaded)
@@ -166,9 +166,9 @@ void TfrmViewForm::ReloadFile(const LoadOptions &options)
 // one it may replace, and the same question is asked of that one.
 bool TfrmViewForm::SaveFile()
 {
-    if (!IsLoaded())
+    if (!isLoaded())
         throw FileError(tr("Cannot save file %1: it was not loaded").arg(displayPath(FileName())));
-    std::optional<FileStamp> replaced = MayOverwrite(stampOf(FileName()));
+    std::optional<FileStamp> replaced = mayOverwrite(stampOf(FileName()));
     if (!replaced)
         return false;
     // The text is read where it lies while it is written.
@@ -176,7 +176,7 @@ bool TfrmViewForm::SaveFile()
     const auto writable = qScopeGuard([this] { ui->Memo1->setReadOnly(false); });
     for (;;) {
         FileDocument::SaveResult result;
-        RunOperation(FileOperation::Save, [&] {
+        runOperation(FileOperation::Save, [&] {
             result = document.save(EditorSource(ui->Memo1), *replaced,
                                    [this](int percent) { emit operationProgress(percent); });
             if (result.failure)
@@ -184,7 +184,7 @@ bool TfrmViewForm::SaveFile()
         });
         if (result.outcome == FileDocument::SaveResult::Outcome::Saved)
             break;
-        if (!(replaced = MayOverwrite(result.stamp)))
+        if (!(replaced = mayOverwrite(result.stamp)))
             return false;
     }
     outsideChange.forget();
@@ -193,11 +193,11 @@ bool TfrmViewForm::SaveFile()
 }
 
 // A file that is gone is simply written again.
-std::optional<FileStamp> TfrmViewForm::MayOverwrite(const FileStamp &onDisk)
+std::optional<FileStamp> TfrmViewForm::mayOverwrite(const FileStamp &onDisk)
 {
     if (document.isOwnVersion(onDisk))
         return onDisk;
-    BringToFront();
+    bringToFront();
     const bool overwrite =
         askYesNo(window(),
                  tr("'%1' has been changed on disk since it was opened.\r\nDo you wish to overwrite it?")
@@ -206,7 +206,7 @@ std::optional<FileStamp> TfrmViewForm::MayOverwrite(const FileStamp &onDisk)
     return overwrite ? std::optional<FileStamp>(onDisk) : std::nullopt;
 }
 
-long TfrmViewForm::LineCount() const
+long TfrmViewForm::lineCount() const
 {
     const long rows = ui->Memo1->SendScintilla(Sci::SCI_GETLINECOUNT);
     const bool lastRowEmpty =
@@ -214,10 +214,10 @@ long TfrmViewForm::LineCount() const
     return lastRowEmpty ? rows - 1 : rows;
 }
 
-QByteArrayList TfrmViewForm::Lines() const
+QByteArrayList TfrmViewForm::lines() const
 {
     const auto *text = static_cast<const char *>(ui->Memo1->SendScintillaPtrResult(Sci::SCI_GETCHARACTERPOINTER));
-    const long count = LineCount();
+    const long count = lineCount();
     QByteArrayList lines;
     lines.reserve(count);
     for (long line = 0; line < count; ++line) {
@@ -228,45 +228,45 @@ QByteArrayList TfrmViewForm::Lines() const
     return lines;
 }
 
-CaretPlace TfrmViewForm::Place() const
+CaretPlace TfrmViewForm::place() const
 {
     const long caret = ui->Memo1->SendScintilla(Sci::SCI_GETCURRENTPOS);
     const long line = ui->Memo1->SendScintilla(Sci::SCI_LINEFROMPOSITION, caret);
     CaretPlace place;
     place.row = line + 1;
-    place.rows = LineCount();
+    place.rows = lineCount();
     place.column = charactersBetween(ui->Memo1, ui->Memo1->SendScintilla(Sci::SCI_POSITIONFROMLINE, line), caret) + 1;
-    if (Format() == TextFormat::Records)
+    if (format() == TextFormat::Records)
         place.escape = escapeAtCaret(ui->Memo1, caret);
     return place;
 }
 
-void TfrmViewForm::SelectAll()
+void TfrmViewForm::selectAll()
 {
     ui->Memo1->selectAll();
 }
 
-void TfrmViewForm::Cut()
+void TfrmViewForm::cut()
 {
     ui->Memo1->cut();
 }
 
-void TfrmViewForm::Copy()
+void TfrmViewForm::copy()
 {
     ui->Memo1->copy();
 }
 
-void TfrmViewForm::Paste()
+void TfrmViewForm::paste()
 {
     ui->Memo1->paste();
 }
 
-void TfrmViewForm::Undo()
+void TfrmViewForm::undo()
 {
     ui->Memo1->undo();
 }
 
-void TfrmViewForm::Redo()
+void TfrmViewForm::redo()
 {
     ui->Memo1->redo();
 }
@@ -277,7 +277,7 @@ void TfrmViewForm::closeEvent(QCloseEvent *event)
     // is cancelled instead.
     if (runningOperation) {
         if (runningOperation == FileOperation::Load)
-            CancelLoad();
+            cancelLoad();
         event->ignore();
         return;
     }
@@ -290,13 +290,13 @@ void TfrmViewForm::closeEvent(QCloseEvent *event)
 // text.
 bool TfrmViewForm::FormClose()
 {
-    if (!Modified())
+    if (!isModified())
         return true;
-    BringToFront();
-    return !AskToSave() || SaveFile();
+    bringToFront();
+    return !askToSave() || SaveFile();
 }
 
-void TfrmViewForm::BringToFront()
+void TfrmViewForm::bringToFront()
 {
     auto *subWindow = qobject_cast<QMdiSubWindow *>(parentWidget());
     if (!subWindow || !subWindow->mdiArea())
@@ -307,7 +307,7 @@ void TfrmViewForm::BringToFront()
     subWindow->raise();
 }
 
-bool TfrmViewForm::AskToSave()
+bool TfrmViewForm::askToSave()
 {
     return askYesNo(window(), tr("'%1' has been changed.\r\nDo you wish to save it?").arg(displayPath(FileName())),
                     QMessageBox::Yes);
@@ -321,7 +321,7 @@ void TfrmViewForm::changeEvent(QEvent *event)
     const bool fontChange = event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange;
     if (fontChange && escapeMarks) {
         try {
-            ApplyFontToEditor();
+            applyFontToEditor();
         } catch (const std::bad_alloc &) {
         }
     }
@@ -330,32 +330,32 @@ void TfrmViewForm::changeEvent(QEvent *event)
 
 // The editor adds its zoom to the font's size in points, and shows no font
 // smaller than two points.
-int TfrmViewForm::ZoomPercent() const
+int TfrmViewForm::zoomPercent() const
 {
     const double points = ui->Memo1->SendScintilla(Sci::SCI_STYLEGETSIZEFRACTIONAL, Sci::STYLE_DEFAULT) / 100.0;
     const double zoomed = std::max(2.0, points + ui->Memo1->SendScintilla(Sci::SCI_GETZOOM));
     return points > 0 ? qRound(100 * zoomed / points) : 100;
 }
 
-QColor TfrmViewForm::TextColor() const
+QColor TfrmViewForm::textColor() const
 {
-    return textColor.isValid() ? textColor : palette().color(QPalette::WindowText);
+    return chosenTextColor.isValid() ? chosenTextColor : palette().color(QPalette::WindowText);
 }
 
-void TfrmViewForm::SetTextColor(const QColor &color)
+void TfrmViewForm::setTextColor(const QColor &color)
 {
-    textColor = color;
-    ApplyFontToEditor();
+    chosenTextColor = color;
+    applyFontToEditor();
 }
 
 // The editor shows the window's font in the text colour. Scintilla takes
 // sizes in points only.
-void TfrmViewForm::ApplyFontToEditor()
+void TfrmViewForm::applyFontToEditor()
 {
     QFont editorFont = font();
     editorFont.setPointSizeF(QFontInfo(font()).pointSizeF());
     ui->Memo1->setFont(editorFont);
-    ui->Memo1->setColor(TextColor());
-    escapeMarks->setColor(TextColor());
+    ui->Memo1->setColor(textColor());
+    escapeMarks->setColor(textColor());
     followDocument(ui->Memo1);
 }

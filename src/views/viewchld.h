@@ -55,29 +55,29 @@ public:
     ~TfrmViewForm() override;
 
     QString FileName() const { return document.path(); }
-    TextFormat Format() const { return document.format(); }
+    TextFormat format() const { return document.format(); }
     // What the file holds: set by loading, and for a file that is not
     // there, the kind of a new file.
-    TextKind Kind() const { return document.kind(); }
+    TextKind kind() const { return document.kind(); }
     QsciScintilla *Memo1() const;
 
     // A window whose file exists but could not be read (or whose load was
     // cancelled) stays empty and read-only, and never writes to its file.
     // Only a file that is missing from a folder that can be searched opens
     // as a new, empty file that saving makes.
-    bool IsLoaded() const { return document.isLoaded(); }
-    bool IsLoading() const { return document.loadState() == FileDocument::LoadState::Loading; }
+    bool isLoaded() const { return document.isLoaded(); }
+    bool isLoading() const { return document.loadState() == FileDocument::LoadState::Loading; }
     // Why the file was not loaded, in a few words ("cancelled", "not a
     // regular file"); empty while it is loaded or loading.
-    QString NotLoadedReason() const { return document.notLoadedReason(); }
+    QString notLoadedReason() const { return document.notLoadedReason(); }
 
     // The modified flag: set by editing since the file was loaded, and kept
     // by saving, so that closing a window that was edited still asks.
-    bool Modified() const { return document.isModified(); }
+    bool isModified() const { return document.isModified(); }
     // Whether the text differs from what was last loaded or saved.
-    bool HasUnsavedChanges() const { return document.hasUnsavedChanges(); }
+    bool hasUnsavedChanges() const { return document.hasUnsavedChanges(); }
     // Whether the user may not write the file, so that saving it would fail.
-    bool IsReadOnly() const { return document.isReadOnly(); }
+    bool isReadOnly() const { return document.isReadOnly(); }
 
     // The path is held exactly (pathbytes.h); the caption shows it as the
     // user reads it.
@@ -85,48 +85,48 @@ public:
     // Shows the old content that a crash copy of the file at path holds, as
     // unsaved text: the file itself is not read. The copy is removed once
     // the file is saved.
-    void RestoreFile(const QString &path, const CrashCopy &copy, const LoadOptions &options = {});
+    void restoreFile(const QString &path, const CrashCopy &copy, const LoadOptions &options = {});
     // The crash copy is removed once the file is saved.
-    void RemoveWhenSaved(const CrashCopy &copy);
+    void removeWhenSaved(const CrashCopy &copy);
     // Tells whether the file was written: a file that another program
     // changed since this window read or wrote it is written only if the
     // user agrees. The text cannot be changed while it is written.
     bool SaveFile();
     // Ends a load under way as a load that failed.
-    void CancelLoad();
+    void cancelLoad();
 
     // Asks whether to read the file again when another program changed it
     // since this window read or wrote it, once for each change: nothing
     // watches the file, its window calls this as it becomes active. A file
-    // that is gone is not asked about; IsRemovedOnDisk() tells of it until
+    // that is gone is not asked about; isRemovedOnDisk() tells of it until
     // it is there again.
-    void FollowFileOnDisk(const LoadOptions &options = {});
-    bool IsRemovedOnDisk() const { return outsideChange.removed(); }
+    void followFileOnDisk(const LoadOptions &options = {});
+    bool isRemovedOnDisk() const { return outsideChange.removed(); }
     // Reads the file again in place of the text, the caret on its row and
     // the view scrolled as before, as far as the new text has them. A load
     // that fails or is cancelled leaves the text as it was.
-    void ReloadFile(const LoadOptions &options = {});
+    void reloadFile(const LoadOptions &options = {});
 
     // The editor's lines, a last empty row after a final line break not
     // counted. They point into the editor's text and are valid until it changes.
-    QByteArrayList Lines() const;
-    CaretPlace Place() const;
+    QByteArrayList lines() const;
+    CaretPlace place() const;
 
     // How large the text shows in percent of the window's font: the user
     // zooms each window from the keyboard or with Ctrl and the mouse wheel.
-    int ZoomPercent() const;
+    int zoomPercent() const;
 
     // The colour of the text, which the window's text colour is until one
     // is set. It is the editor's alone: the scroll bars keep theirs.
-    QColor TextColor() const;
-    void SetTextColor(const QColor &color);
+    QColor textColor() const;
+    void setTextColor(const QColor &color);
 
-    void SelectAll();
-    void Cut();
-    void Copy();
-    void Paste();
-    void Undo();
-    void Redo();
+    void selectAll();
+    void cut();
+    void copy();
+    void paste();
+    void undo();
+    void redo();
 
 signals:
     // A load or a save begins; it tells how far it is, in percent, and then
@@ -147,18 +147,18 @@ protected:
 private:
     void load(const QString &path, const std::function<FileDocument::OpenResult(TextSink &sink)> &open);
     bool FormClose();
-    void BringToFront();
-    bool AskToSave();
+    void bringToFront();
+    bool askToSave();
     // The version of the file that a save may replace: the one on disk, if
     // it is the one this window read or wrote, is gone, or the user agrees
     // to overwrite it; none when the user does not.
-    std::optional<FileStamp> MayOverwrite(const FileStamp &onDisk);
-    LoadProgress LoadProgressReport();
-    void FollowLoadedText();
+    std::optional<FileStamp> mayOverwrite(const FileStamp &onDisk);
+    LoadProgress loadProgressReport();
+    void followLoadedText();
     void followModified(bool modified);
-    void RunOperation(FileOperation operation, const std::function<void()> &work);
-    long LineCount() const;
-    void ApplyFontToEditor();
+    void runOperation(FileOperation operation, const std::function<void()> &work);
+    long lineCount() const;
+    void applyFontToEditor();
 
     std::unique_ptr<Ui::frmViewForm> ui;
     EscapeMarks *escapeMarks = nullptr;
@@ -167,5 +167,5 @@ private:
     std::optional<FileOperation> runningOperation;
     bool cancelRequested = false;
     OutsideChange outsideChange;
-    QColor textColor;
+    QColor chosenTextColor;
 };
