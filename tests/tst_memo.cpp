@@ -3,7 +3,7 @@
 #include "bulkedit.h"
 #include "editoraccess.h"
 #include "editortext.h"
-#include "loading.h"
+#include "documentloading.h"
 #include "memo.h"
 #include "referencecodec.h"
 #include "steps.h"

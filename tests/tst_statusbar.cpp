@@ -4,7 +4,7 @@
 #include "editortext.h"
 #include "fileread.h"
 #include "keptfile.h"
-#include "loading.h"
+#include "documentloading.h"
 #include "mainbio.h"
 #include "mainwindowcase.h"
 #include "taskevents.h"

@@ -3,7 +3,7 @@
 #include "dialogs.h"
 #include "editortext.h"
 #include "keptfile.h"
-#include "loading.h"
+#include "documentloading.h"
 #include "savecases.h"
 #include "testfiles.h"
 #include "viewchld.h"

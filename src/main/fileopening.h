@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "documentloading.h"
 #include "sidefiles.h"
-#include "loading.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "loading.h"
+#include "documentloading.h"
 #include "opendialog.h"
 #include "taskprogress.h"
 

@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "viewchld.h"
-#include "memodocument.h"
 #include "ui_viewchld.h"
 
 #include "editorcharacters.h"
 #include "errorbox.h"
 #include "escapemarks.h"
 #include "escapeunits.h"
+#include "loading.h"
 #include "memo.h"
+#include "memodocument.h"
 #include "pathbytes.h"
 #include "questionbox.h"
 #include "reloading.h"
@@ -21,7 +22,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScopeGuard>
-
 
 TfrmViewForm::TfrmViewForm(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::frmViewForm>())
 {

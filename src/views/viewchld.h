@@ -6,7 +6,6 @@
 #include "fileerror.h"
 #include "filestatus.h"
 #include "sidefiles.h"
-#include "loading.h"
 #include "outsidechange.h"
 
 #include <QByteArrayList>
