@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "dialogs.h"
 #include "editortext.h"
+#include "errorbox.h"
 #include "filedrag.h"
 #include "mainbio.h"
 #include "mainwindowcase.h"
@@ -80,6 +81,8 @@ private slots:
     void dropCloseAndExitDuringLoad();
     void sessionCloseWaitsForLoad();
     void longSaveShowsProgressAndTakesNoInput();
+    void boxOpenedInsideLoadTakesItsAnswer_data();
+    void boxOpenedInsideLoadTakesItsAnswer();
 
 private:
     TfrmViewForm *viewAt(int index) const;
@@ -273,6 +276,48 @@ void TestLongTasks::longSaveShowsProgressAndTakesNoInput()
     QTRY_COMPARE(captions(area()), (QStringList{path, dropped}));
     QCOMPARE(QDir(QFileInfo(path).path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{QStringLiteral("bio.dat")});
+}
+
+void TestLongTasks::boxOpenedInsideLoadTakesItsAnswer_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::newRow("OK clicked") << 0;
+    QTest::newRow("Return") << int(Qt::Key_Return);
+    QTest::newRow("Escape") << int(Qt::Key_Escape);
+}
+
+// The box of an edit refused just before a load began is queued, as the
+// editor shows it, and opens inside the load, which waits in the box's loop:
+// the box takes its answer from the mouse or the keys, Escape closes it and
+// cancels nothing, and the load then goes on to its end.
+void TestLongTasks::boxOpenedInsideLoadTakesItsAnswer()
+{
+    QFETCH(int, answer);
+    const QString path = file(QStringLiteral("box/bio.dat"), recordFile(20000));
+    SeenBox seen;
+    bool closedByAnswer = false;
+    answerNextMessageBox(&seen, [&](QMessageBox *box) {
+        if (answer == 0)
+            QTest::mouseClick(box->buttons().constFirst(), Qt::LeftButton);
+        else
+            pressKey(box, Qt::Key(answer));
+        closedByAnswer = !box->isVisible();
+        // Left open, the box would hold the load and this test for ever.
+        if (!closedByAnswer)
+            box->reject();
+    });
+    whenProgressReaches(window.get(), 30, [this] {
+        showErrorBox(window.get(), QStringLiteral("Not enough memory to change the text"));
+    });
+    window->openFiles({path});
+
+    QVERIFY(seen.shown);
+    QCOMPARE(seen.text, QStringLiteral("Not enough memory to change the text."));
+    QVERIFY(closedByAnswer);
+    TfrmViewForm *loaded = viewAt(0);
+    QVERIFY(loaded);
+    QVERIFY(loaded->isLoaded());
+    QCOMPARE(loaded->lines().size(), 20000);
 }
 
 QTEST_MAIN(TestLongTasks)

@@ -114,6 +114,7 @@ void LongTaskGuard::started(std::function<void()> cancelTask)
     if (depth++ > 0)
         return;
     cancelling = std::move(cancelTask);
+    modalAtStart = QApplication::activeModalWidget();
     progress->start(bool(cancelling));
 }
 
@@ -145,9 +146,17 @@ void LongTaskGuard::cancel()
 // where it is dropped.
 bool LongTaskGuard::mayReach(QObject *watched, QEvent *event) const
 {
-    if (!isUserInput(event) || watched->isWindowType() || (admitted && admitted(watched, event)))
+    if (!isUserInput(event) || watched->isWindowType() || (admitted && admitted(watched, event)) ||
+        isInDialogOpenedInside(watched))
         return true;
     return cancelling && watched == progress->cancelButton() && event->type() != QEvent::Close;
+}
+
+bool LongTaskGuard::isInDialogOpenedInside(const QObject *watched) const
+{
+    QWidget *modal = QApplication::activeModalWidget();
+    const auto *widget = qobject_cast<const QWidget *>(watched);
+    return modal && modal != modalAtStart && widget && (widget == modal || modal->isAncestorOf(widget));
 }
 
 bool LongTaskGuard::eventFilter(QObject *watched, QEvent *event)

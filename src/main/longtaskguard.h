@@ -3,9 +3,11 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 
 #include <functional>
 
+class QWidget;
 class TaskProgressBar;
 class TfrmViewForm;
 enum class FileOperation;
@@ -38,8 +40,11 @@ using TaskReport = std::function<void(int percent)>;
 //   arrives, by a shortcut of its own or triggered as a screen reader does
 //   (running() tells the main window, which refuses it).
 // - What still reaches its widget: the Cancel button of a load or a search,
-//   and Escape, which cancel it; and the drags that admit() is told of, as
-//   the files that a file manager drops onto the main window.
+//   and Escape, which cancel it; the drags that admit() is told of, as the
+//   files that a file manager drops onto the main window; and a dialog that
+//   opens inside the task, such as the box of an edit refused just before
+//   the task began, queued as the editor shows it: its own loop holds the
+//   task until it is answered.
 // - What waits: opening files (dropped, or named on the command line), the
 //   session's close query, and the look at a file changed on disk, which
 //   deferWhileRunning keeps and runs from the event loop once the task has
@@ -80,10 +85,12 @@ private:
     void finished();
     void cancel();
     bool mayReach(QObject *watched, QEvent *event) const;
+    bool isInDialogOpenedInside(const QObject *watched) const;
 
     TaskProgressBar *progress;
     int depth = 0;
     std::function<void()> cancelling;
+    QPointer<QWidget> modalAtStart;
     std::function<bool(const QObject *watched, const QEvent *event)> admitted;
     bool cancelRequested = false;
     QList<std::function<void()>> deferred;
