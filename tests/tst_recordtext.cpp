@@ -382,6 +382,13 @@ void TestRecordText::doubleClick_data()
     QTest::newRow("on a look-alike") << "bio.dat" << records << 9L << "010"_ba;
     QTest::newRow("on a word") << "bio.dat" << "word\n\0\0"_ba << 1L << "word"_ba;
     QTest::newRow("plain text") << "notes.txt" << "x<10>y"_ba << 3L << "10"_ba;
+    // "«café» – l'été" in Windows-1252, and in UTF-8.
+    const QByteArray windows1252 = "\xab" "caf\xe9\xbb \x96 l'\xe9t\xe9"_ba;
+    QTest::newRow("8-bit word in quotes") << "notes.txt" << windows1252 << 2L << "caf\xe9"_ba;
+    QTest::newRow("8-bit letter ending a word") << "notes.txt" << windows1252 << 4L << "caf\xe9"_ba;
+    QTest::newRow("8-bit dash") << "notes.txt" << windows1252 << 7L << "\x96"_ba;
+    QTest::newRow("8-bit letters starting a word") << "notes.txt" << windows1252 << 11L << "\xe9t\xe9"_ba;
+    QTest::newRow("UTF-8 word in quotes") << "notes.txt" << "\u00abcaf\u00e9\u00bb"_ba << 3L << "caf\u00e9"_ba;
 }
 
 // A double-click selects a whole escape; elsewhere it selects a word.

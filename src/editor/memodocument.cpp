@@ -23,12 +23,31 @@ long eolModeOf(LineBreak lineBreak)
     return Sci::SC_EOL_LF;
 }
 
+// Scintilla takes every byte above 127 of a text a byte to a character for
+// part of a word, quotes and dashes too; a double-click and the word keys
+// then go by the same words as a whole-word search. In UTF-8 it knows the
+// characters' classes itself.
+void setWordBytes(QsciScintilla *editor, const TextEncoding &encoding)
+{
+    if (!encoding.hasByteCharacters()) {
+        editor->SendScintilla(Sci::SCI_SETCHARSDEFAULT);
+        return;
+    }
+    QByteArray wordBytes;
+    for (int byte = 1; byte < 256; ++byte) {
+        if (encoding.isWordByte(static_cast<unsigned char>(byte)))
+            wordBytes.append(char(byte));
+    }
+    editor->SendScintilla(Sci::SCI_SETWORDCHARS, 0UL, wordBytes.constData());
+}
+
 } // namespace
 
 void setTextKind(QsciScintilla *editor, const TextKind &kind)
 {
     // Scintilla holds Windows-1252 a byte to a character.
     editor->SendScintilla(Sci::SCI_SETCODEPAGE, kind.encoding.hasByteCharacters() ? 0L : long(Sci::SC_CP_UTF8));
+    setWordBytes(editor, kind.encoding);
     editor->SendScintilla(Sci::SCI_SETEOLMODE, eolModeOf(kind.lineBreak));
     editor->SendScintilla(Sci::SCI_SETPASTECONVERTENDINGS, 1);
 }
