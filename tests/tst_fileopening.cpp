@@ -13,6 +13,7 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include <QClipboard>
 #include <QComboBox>
 #include <QDateTime>
 #include <QFileDialog>
@@ -191,8 +192,18 @@ void TestFileOpening::crashCopyQuestion()
 
     SeenBox question;
     int windowsWhenAsked = -1;
+    QString selected, copied;
     answerNextMessageBox(&question, [&](QMessageBox *box) {
         windowsWhenAsked = int(area()->subWindowList().size());
+        // The text selected with the mouse, then copied.
+        auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+        const QPoint end(label->width() - 1, label->height() - 1);
+        QTest::mousePress(label, Qt::LeftButton, {}, QPoint(1, 1));
+        QTest::mouseMove(label, end);
+        QTest::mouseRelease(label, Qt::LeftButton, {}, end);
+        selected = QGuiApplication::clipboard()->text(QClipboard::Selection);
+        QTest::keyClick(label, Qt::Key_C, Qt::ControlModifier);
+        copied = QGuiApplication::clipboard()->text();
         if (answer == QLatin1String("Enter"))
             pressKey(box, Qt::Key_Return);
         else if (answer == QLatin1String("Escape"))
@@ -211,6 +222,12 @@ void TestFileOpening::crashCopyQuestion()
     const QString read = QString(question.text).remove(QChar(0x200B)).remove(QChar(0x2060));
     QVERIFY2(read.contains(path) && read.contains(copy) && read.contains(QStringLiteral("2024-03-05 14:30:15")),
              qPrintable(question.text));
+    // What is selected and copied of it names the paths as they are, to be
+    // pasted where a file is named.
+    for (const QString &taken : {selected, copied})
+        QVERIFY2(taken.contains(path) && taken.contains(copy) && !taken.contains(QChar(0x200B)) &&
+                     !taken.contains(QChar(0x2060)),
+                 qPrintable(taken));
     QCOMPARE(question.buttons,
              (QStringList{QStringLiteral("&Restore"), QStringLiteral("&Keep File"), QStringLiteral("Re&move Copy")}));
     TfrmViewForm *view = newestView(*window);

@@ -5,12 +5,17 @@
 #include "viewchld.h"
 #include "viewmessages.h"
 
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
 
 namespace {
+
+constexpr QChar mayBreak(0x200B);
+constexpr QChar mayNotBreak(0x2060);
 
 // A path as the question shows it: a line that it does not fit in ends after
 // a "/" of it, never inside a name; in the name of a crash copy in the cache
@@ -20,8 +25,6 @@ namespace {
 // Neither shows.
 QString breakingAtSlashes(const QString &path)
 {
-    const QChar mayBreak(0x200B);
-    const QChar mayNotBreak(0x2060);
     QString shown;
     shown.reserve(path.size() * 2);
     for (const QChar character : path) {
@@ -32,6 +35,19 @@ QString breakingAtSlashes(const QString &path)
             shown += mayNotBreak;
     }
     return shown;
+}
+
+// What the user selects or copies of the question names the paths as they
+// are: the marks that only tell where a line may end are taken out of what
+// the program put there.
+void takeBreakMarksOut(QClipboard::Mode mode)
+{
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    const bool ours = (mode == QClipboard::Clipboard && clipboard->ownsClipboard()) ||
+                      (mode == QClipboard::Selection && clipboard->ownsSelection());
+    const QString text = ours ? clipboard->text(mode) : QString();
+    if (text.contains(mayBreak) || text.contains(mayNotBreak))
+        clipboard->setText(QString(text).remove(mayBreak).remove(mayNotBreak), mode);
 }
 
 } // namespace
@@ -60,6 +76,7 @@ FileOpening::FileOpening(QWidget *parent, const QString &path) : path(path), cop
         box.addButton(QCoreApplication::translate("FileOpening", "Re&move Copy"), QMessageBox::DestructiveRole);
     box.setDefaultButton(keep);
     box.setEscapeButton(keep);
+    QObject::connect(QGuiApplication::clipboard(), &QClipboard::changed, &box, takeBreakMarksOut);
     box.exec();
     choice = box.clickedButton() == restore ? Choice::Restore
              : box.clickedButton() == remove ? Choice::RemoveCopy
