@@ -3,13 +3,20 @@
 
 #include "pathbytes.h"
 #include "questionbox.h"
+#include "viewlog.h"
 
 bool OutsideChange::isNew(const QString &path, const FileStamp &known)
 {
     const FileStamp onDisk = stampOf(path);
     gone = !onDisk.exists();
-    if (gone || onDisk == known || onDisk == asked)
+    if (onDisk == known)
         return false;
+    // A file that is gone is told of as removed(), not asked about; a
+    // version already asked about is not asked about again.
+    if (gone || onDisk == asked) {
+        qCInfo(viewLog) << "not asked about" << displayPath(path) << (gone ? "gone from disk" : "asked about before");
+        return false;
+    }
     asked = onDisk;
     return true;
 }
