@@ -4,8 +4,8 @@
 // Finding the next byte of a set in a long run of bytes that mostly holds
 // none: sixteen bytes at a time with SSE2 (part of every x86-64), eight at a
 // time elsewhere, so that the runs between the bytes that need work cost
-// little more than copying them. Every scan of the format library's text
-// goes through here. Internal to the format library.
+// little more than copying them. Every scan of the codec's text goes
+// through here. Internal to the codec.
 //
 // A set is a type with
 //   static bool byte(unsigned char)   whether a byte is in the set,

@@ -3,7 +3,7 @@
 
 // The scanning core that every reader and writer of text shares: how bytes
 // are shown, where escapes start, and how a scan of pieces carries what it
-// cannot decide yet over to the next piece. Internal to the format library.
+// cannot decide yet over to the next piece. Internal to the codec.
 
 #include "bytescan.h"
 #include "textcodec.h"

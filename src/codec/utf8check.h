@@ -2,7 +2,7 @@
 #pragma once
 
 // Whether text is UTF-8, checked piece by piece at nearly the speed of
-// finding its next non-ASCII byte. Internal to the format library.
+// finding its next non-ASCII byte. Internal to the codec.
 
 #include "bytescan.h"
 #include "textcodec.h"

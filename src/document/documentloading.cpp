@@ -104,10 +104,8 @@ struct Reading
     char *buffer;
     qsizetype pieceSize;
     ProgressReport &report;
-    const QString &path;
 
     QByteArrayView next() { return reader.read(buffer, pieceSize); }
-    [[noreturn]] void changedWhileRead() const { throw openError(path, FileMessages::changedWhileRead()); }
 };
 
 TextMeasure measureText(const TextSink &sink, Reading &reading, TextFormat format)
@@ -137,13 +135,13 @@ TextKind decodeMeasured(TextSink &sink, Reading &reading, TextFormat format)
     for (QByteArrayView piece; !(piece = reading.next()).isEmpty();) {
         decoder.decode(piece, text);
         if (!filler.append(text))
-            reading.changedWhileRead();
+            reading.reader.failChangedWhileRead();
         text.resize(0);
         reading.report.decoded(read += piece.size());
     }
     decoder.finish(text);
     if (!filler.append(text) || !filler.finish())
-        reading.changedWhileRead();
+        reading.reader.failChangedWhileRead();
     return measure.kind;
 }
 
@@ -169,7 +167,7 @@ std::optional<TextKind> fillWithPlainText(TextSink &sink, Reading &reading)
             sink.setKind({TextFormat::PlainText, TextEncoding::ofPlainText(measurer.mayBeUtf8()), LineBreak::Lf,
                           RecordEnding::ClosingZero});
         if (!filler.append(piece))
-            reading.changedWhileRead();
+            reading.reader.failChangedWhileRead();
         reading.report.decoded(read += piece.size());
     }
     const TextMeasure measure = measurer.finish();
@@ -177,7 +175,7 @@ std::optional<TextKind> fillWithPlainText(TextSink &sink, Reading &reading)
         return std::nullopt;
     sink.setKind(measure.kind);
     if (!filler.finish())
-        reading.changedWhileRead();
+        reading.reader.failChangedWhileRead();
     return measure.kind;
 }
 
@@ -190,7 +188,7 @@ LoadedFile fill(TextSink &sink, const QString &path, TextFormat format, const Lo
     refuseIfTooLarge(sink, reader.size());
     ProgressReport report(progress, reader.size());
     const auto buffer = std::make_unique<char[]>(pieceSize);
-    Reading reading{reader, buffer.get(), pieceSize, report, path};
+    Reading reading{reader, buffer.get(), pieceSize, report};
     if (format == TextFormat::PlainText) {
         if (const std::optional<TextKind> kind = fillWithPlainText(sink, reading))
             return {reader.stamp(), *kind};

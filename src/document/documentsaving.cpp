@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "documentsaving.h"
 
+#include "filereplace.h"
 #include "passpercent.h"
 
 #include <algorithm>

@@ -2,7 +2,6 @@
 #pragma once
 
 #include "documenttext.h"
-#include "filereplace.h"
 #include "filestatus.h"
 #include "textcodec.h"
 

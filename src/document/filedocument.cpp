@@ -9,11 +9,6 @@
 
 FileDocument::FileDocument(std::function<void()> stateChanged) : stateChanged(std::move(stateChanged)) {}
 
-TextFormat FileDocument::format() const
-{
-    return isRecordFile(path_) ? TextFormat::Records : TextFormat::PlainText;
-}
-
 void FileDocument::tell() const
 {
     if (stateChanged)
@@ -46,7 +41,7 @@ FileDocument::OpenResult FileDocument::load(const QString &path, const QString &
 {
     path_ = path;
     diskStamp_ = {};
-    kind_ = newTextKind(format());
+    kind_ = newTextKind(isRecordFile(path) ? TextFormat::Records : TextFormat::PlainText);
     editedBeforeSave = false;
     crashCopy.reset();
     loadState_ = LoadState::Loading;

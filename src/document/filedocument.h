@@ -61,7 +61,7 @@ public:
     explicit FileDocument(std::function<void()> stateChanged = {});
 
     const QString &path() const { return path_; }
-    TextFormat format() const;
+    TextFormat format() const { return kind_.format; }
     // Set by loading, and for a file that is not there, the kind of a new file.
     const TextKind &kind() const { return kind_; }
     LoadState loadState() const { return loadState_; }

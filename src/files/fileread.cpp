@@ -85,6 +85,11 @@ void RegularFileReader::fail(const QString &reason) const
     throw openError(path, reason);
 }
 
+void RegularFileReader::failChangedWhileRead() const
+{
+    fail(FileMessages::changedWhileRead());
+}
+
 void RegularFileReader::failWithErrno() const
 {
     fail(reasonOf(errno));

@@ -33,6 +33,8 @@ public:
     QByteArrayView read(char *buffer, qsizetype capacity);
     // Starts again from the first byte.
     void rewind();
+    // Fails as a read does, because the file changed while it was read.
+    [[noreturn]] void failChangedWhileRead() const;
 
 private:
     [[noreturn]] void fail(const QString &reason) const;

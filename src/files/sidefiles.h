@@ -127,7 +127,7 @@ std::optional<CrashCopyFiles> makeCrashCopy(int file, const struct stat &status,
 void removeStaleFiles(const QByteArray &target);
 
 // A copy of a file's old content that a save in place left when it was
-// interrupted (see sidefiles.h for where and under which name).
+// interrupted (see the top of this file for where and under which name).
 struct CrashCopy
 {
     QString path;
