@@ -212,8 +212,7 @@ void BulkEdits::makeRoom(const ReplacementList &replacements, Direction directio
         return;
     const qsizetype room = editor->length() + growth + roomToSpare;
     editor->SendScintilla(Sci::SCI_ALLOCATE, static_cast<unsigned long>(room));
-    if (auto *memo = qobject_cast<MemoEditor *>(editor))
-        memo->roomMade(room);
+    editor->roomMade(room);
 }
 
 // What listens to the editor's changes (escape marks, a screen reader) is

@@ -9,7 +9,6 @@
 #include "editorlog.h"
 #include "editormessages.h"
 #include "errorbox.h"
-#include "fileerror.h"
 #include "memodocument.h"
 #include "memokeys.h"
 #include "textlayout.h"
@@ -179,11 +178,6 @@ void MemoEditor::followSavePoint()
         emit SCN_SAVEPOINTLEFT();
 }
 
-FileError memoCapacityError(const QString &reason)
-{
-    return FileError(EditorMessages::textExceedsMemoCapacity(), reason);
-}
-
 MemoEditor::MemoEditor(QWidget *parent) : QsciScintilla(parent), bulk(new BulkEdits(this))
 {
     setTextKind(this, newTextKind(TextFormat::PlainText));
@@ -217,7 +211,6 @@ MemoEditor::MemoEditor(QWidget *parent) : QsciScintilla(parent), bulk(new BulkEd
                              "it counts the caret's column at every caret move again, slowly in long lines");
 }
 
-// Also the editor's own menu runs these, straight from Qt.
 // At most this much of a line on each side of the caret: a line may be
 // millions of characters long.
 constexpr long surroundingReach = 1000;
@@ -258,6 +251,7 @@ EditMemory::Insertion MemoEditor::insertionOf(const QMimeData *data) const
     return {text.size() * maxBytesOfCharacter, text.count(QLatin1Char('\n')) + text.count(QLatin1Char('\r'))};
 }
 
+// Also the editor's own menu runs these, straight from Qt.
 void MemoEditor::cut()
 {
     memory.run(EditMemory::Change::Replaces, {}, [this] { QsciScintilla::cut(); });
@@ -367,4 +361,9 @@ void MemoEditor::dropEvent(QDropEvent *event)
 {
     memory.run(EditMemory::Change::Replaces, [&] { return insertionOf(event->mimeData()); },
                [&] { QsciScintilla::dropEvent(event); });
+}
+
+FileError memoCapacityError(const QString &reason)
+{
+    return FileError(EditorMessages::textExceedsMemoCapacity(), reason);
 }

@@ -70,11 +70,12 @@ bool replaceDocument(QsciScintilla *editor, qint64 bytes, bool styled) noexcept
     // document's settings.
     editor->SendScintilla(Sci::SCI_SETDOCPOINTER, 0, document);
     editor->SendScintilla(Sci::SCI_RELEASEDOCUMENT, 0, document);
-    if (auto *memo = qobject_cast<MemoEditor *>(editor))
+    auto *memo = qobject_cast<MemoEditor *>(editor);
+    if (memo)
         memo->bulkEdits()->forget();
     setTextKind(editor, newTextKind(TextFormat::PlainText));
     followDocument(editor);
-    if (auto *memo = qobject_cast<MemoEditor *>(editor))
+    if (memo)
         memo->documentMade(bytes);
     return true;
 }

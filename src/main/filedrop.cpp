@@ -76,28 +76,35 @@ void TFileDrop::watch(QWidget *widget)
     connect(widget, &QObject::destroyed, this, [this](QObject *gone) { watched.remove(gone); });
 }
 
-// Files are only ever copied: a drag that would move them away leaves them to
-// their source.
 bool TFileDrop::takes(const QObject *watched, const QEvent *event) const
 {
+    return !filesTaken(watched, event).isEmpty();
+}
+
+// Files are only ever copied: a drag that would move them away leaves them to
+// their source.
+QStringList TFileDrop::filesTaken(const QObject *watched, const QEvent *event) const
+{
     if (!isDragOrDrop(event) || !this->watched.contains(watched))
-        return false;
+        return {};
     const auto *drop = static_cast<const QDropEvent *>(event);
-    return (drop->possibleActions() & Qt::CopyAction) && !droppedFiles(drop->mimeData()).isEmpty();
+    if (!(drop->possibleActions() & Qt::CopyAction))
+        return {};
+    return droppedFiles(drop->mimeData());
 }
 
 // The files are opened once the drop has returned to the source, so that an
 // error box does not hold the file manager up.
 bool TFileDrop::eventFilter(QObject *watched, QEvent *event)
 {
-    if (!takes(watched, event))
+    const QStringList files = filesTaken(watched, event);
+    if (files.isEmpty())
         return false;
     auto *drop = static_cast<QDropEvent *>(event);
     drop->setDropAction(Qt::CopyAction);
     drop->accept();
     // Queued; an open that comes while a task runs waits (longtaskguard.h).
     if (event->type() == QEvent::Drop)
-        QMetaObject::invokeMethod(this, [this, files = droppedFiles(drop->mimeData())] { open(files); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this, files] { open(files); }, Qt::QueuedConnection);
     return true;
 }

@@ -32,6 +32,9 @@ protected:
 
 private:
     void watch(QWidget *widget);
+    // The files that `event` drops or drags where they are taken; none
+    // where it takes none.
+    QStringList filesTaken(const QObject *watched, const QEvent *event) const;
 
     Opener open;
     QSet<const QObject *> watched;

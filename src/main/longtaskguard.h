@@ -27,8 +27,8 @@ using TaskReport = std::function<void(int percent)>;
 // events run or puts work off for the event loop points here.
 // - Who lets events run: a task that has run for a while lets them run at
 //   intervals (TaskProgressBar::letEventsRun), so that the windows stay
-//   painted. No dialog runs its own loop inside a task: a task's failure is
-//   shown once it has ended.
+//   painted. No dialog is opened inside a task but one queued before it
+//   began (see below): a task's failure is shown once it has ended.
 // - What runs meanwhile: painting, layout, timers, the window system's own
 //   events (exposure, activation, focus), and calls queued for the event loop
 //   (QMetaObject::invokeMethod, QTimer::singleShot), each as if no task ran;

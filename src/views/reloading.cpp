@@ -4,7 +4,6 @@
 #include "caretplace.h"
 #include "editorcharacters.h"
 #include "loading.h"
-#include "memo.h"
 #include "memodocument.h"
 
 #include <Qsci/qsciscintilla.h>

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "documentsaving.h"
 #include "documenttext.h"
 #include "editoraccess.h"
 

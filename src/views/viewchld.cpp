@@ -14,7 +14,6 @@
 #include "reloading.h"
 #include "saving.h"
 #include "textlayout.h"
-#include "viewmessages.h"
 
 #include <Qsci/qsciscintilla.h>
 

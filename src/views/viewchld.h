@@ -53,29 +53,19 @@ public:
     explicit TfrmViewForm(QWidget *parent = nullptr);
     ~TfrmViewForm() override;
 
-    QString FileName() const { return document.path(); }
-    TextFormat format() const { return document.format(); }
-    // What the file holds: set by loading, and for a file that is not
-    // there, the kind of a new file.
-    TextKind kind() const { return document.kind(); }
     QsciScintilla *Memo1() const;
 
-    // A window whose file exists but could not be read (or whose load was
-    // cancelled) stays empty and read-only, and never writes to its file.
-    // Only a file that is missing from a folder that can be searched opens
-    // as a new, empty file that saving makes.
+    // The window's file as its document tells (filedocument.h). A window
+    // whose file could not be read stays empty and read-only, and never
+    // writes to its file.
+    QString FileName() const { return document.path(); }
+    TextFormat format() const { return document.format(); }
+    TextKind kind() const { return document.kind(); }
     bool isLoaded() const { return document.isLoaded(); }
     bool isLoading() const { return document.loadState() == FileDocument::LoadState::Loading; }
-    // Why the file was not loaded, in a few words ("cancelled", "not a
-    // regular file"); empty while it is loaded or loading.
     QString notLoadedReason() const { return document.notLoadedReason(); }
-
-    // The modified flag: set by editing since the file was loaded, and kept
-    // by saving, so that closing a window that was edited still asks.
     bool isModified() const { return document.isModified(); }
-    // Whether the text differs from what was last loaded or saved.
     bool hasUnsavedChanges() const { return document.hasUnsavedChanges(); }
-    // Whether the user may not write the file, so that saving it would fail.
     bool isReadOnly() const { return document.isReadOnly(); }
 
     // The path is held exactly (pathbytes.h); the caption shows it as the
