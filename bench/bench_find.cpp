@@ -188,7 +188,7 @@ qsizetype memmemFind(const EditorText &text, const QByteArray &what)
     return seam.indexOf(what);
 }
 
-double floorSeconds(const QByteArray &what, MemoEditor *memo = editor().memo)
+double floorSeconds(const QByteArray &what, MemoEditor *memo)
 {
     const EditorText text = editorText(memo);
     std::vector<double> times;

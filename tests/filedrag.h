@@ -33,3 +33,11 @@ inline QList<bool> dropFiles(QWidget *target, const QStringList &files)
     data.setUrls(urls);
     return dragAndDrop(target, target->rect().center(), data, Qt::CopyAction | Qt::MoveAction);
 }
+
+// Drags text onto the middle of a widget, offering to copy or move it.
+inline QList<bool> dropText(QWidget *target, const QString &text)
+{
+    QMimeData data;
+    data.setText(text);
+    return dragAndDrop(target, target->rect().center(), data, Qt::CopyAction | Qt::MoveAction);
+}

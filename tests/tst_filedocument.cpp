@@ -109,6 +109,7 @@ private slots:
     void notLoadedReasons_data();
     void notLoadedReasons();
     void cancelledOpenIsNotLoaded();
+    void failedOpenLeavesSinkEmpty_data();
     void failedOpenLeavesSinkEmpty();
     void savesAsItWasRead_data();
     void savesAsItWasRead();
@@ -278,6 +279,7 @@ void TestFileDocument::missingFileIsNew()
     const FileDocument::OpenResult result = document.open(path, sink);
     QCOMPARE(result.state, State::NewFile);
     // The user is told all the same.
+    QVERIFY(result.failure);
     QCOMPARE(errorOf([&] { std::rethrow_exception(result.failure); }), u"Cannot open file "_s + path);
     QVERIFY(document.isLoaded());
     QVERIFY(!document.diskStamp().exists());
@@ -342,28 +344,37 @@ void TestFileDocument::cancelledOpenIsNotLoaded()
     QVERIFY(!sink.finished);
 }
 
+void TestFileDocument::failedOpenLeavesSinkEmpty_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("file too large") << u"notes.txt"_s << QByteArray(100, 'a') << u"the file is larger than 2 GB"_s;
+    QTest::newRow("text too large") << u"bio.dat"_s << QByteArray(60, '\t') + '\0'
+                                    << u"its text would be larger than 2 GB"_s;
+}
+
 // A text larger than the sink holds is refused with the sink's own failure,
 // whether the file is too large or only its text.
 void TestFileDocument::failedOpenLeavesSinkEmpty()
 {
-    const QString plainPath = file(u"notes.txt"_s, QByteArray(100, 'a'));
-    const QString recordPath = file(u"bio.dat"_s, QByteArray(60, '\t') + '\0');
-    for (const auto &[path, reason] : {std::pair{plainPath, u"the file is larger than 2 GB"_s},
-                                       std::pair{recordPath, u"its text would be larger than 2 GB"_s}}) {
-        FileDocument document;
-        MemorySink sink;
-        sink.limit = 99;
-        const FileDocument::OpenResult result = document.open(path, sink);
-        QCOMPARE(result.state, State::NotLoaded);
-        try {
-            std::rethrow_exception(result.failure);
-        } catch (const FileError &error) {
-            QCOMPARE(error.message(), u"too large"_s);
-            QCOMPARE(error.reason(), reason);
-        }
-        QCOMPARE(document.notLoadedReason(), reason);
-        QCOMPARE(sink.text, QByteArray());
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, reason);
+    FileDocument document;
+    MemorySink sink;
+    sink.limit = 99;
+    const FileDocument::OpenResult result = document.open(file(name, content), sink);
+    QCOMPARE(result.state, State::NotLoaded);
+    QVERIFY(result.failure);
+    try {
+        std::rethrow_exception(result.failure);
+    } catch (const FileError &error) {
+        QCOMPARE(error.message(), u"too large"_s);
+        QCOMPARE(error.reason(), reason);
     }
+    QCOMPARE(document.notLoadedReason(), reason);
+    QCOMPARE(sink.text, QByteArray());
 }
 
 void TestFileDocument::savesAsItWasRead_data()
@@ -503,6 +514,7 @@ void TestFileDocument::reloadReadsTheNewVersion()
     MemorySink failed;
     const FileDocument::ReloadResult failure = document.reload(failed);
     QCOMPARE(failure.outcome, ReloadOutcome::Failed);
+    QVERIFY(failure.failure);
     QCOMPARE(errorOf([&] { std::rethrow_exception(failure.failure); }), u"Cannot open file "_s + path);
     QCOMPARE(document.loadState(), State::Loaded);
     QCOMPARE(document.diskStamp(), known);

@@ -183,11 +183,7 @@ void TestFindReplace::cleanup()
 // Opened as from the command line, the caret at the start.
 TfrmViewForm *TestFindReplace::open(const QString &name, const QByteArray &content)
 {
-    const QString folder = dir.filePath(QString::number(++opened));
-    QDir().mkpath(folder);
-    const QString path = folder + QLatin1Char('/') + name;
-    writeContent(path, content);
-    window->openFiles({path});
+    window->openFiles({file(QString::number(++opened) + QLatin1Char('/') + name, content)});
     TfrmViewForm *view = viewInFront(*window);
     return view && focusEditor(view) ? view : nullptr;
 }
@@ -942,10 +938,7 @@ void TestFindReplace::longReplaceAllRunsToItsEnd()
     QList<bool> dragTaken;
     whenProgressReaches(window.get(), 50, [&] {
         QTest::keyClicks(view->Memo1(), QStringLiteral("typed"));
-        QMimeData text;
-        text.setText(QStringLiteral("dragged"));
-        QWidget *viewport = view->Memo1()->viewport();
-        dragTaken = dragAndDrop(viewport, viewport->rect().center(), text, Qt::CopyAction | Qt::MoveAction);
+        dragTaken = dropText(view->Memo1()->viewport(), QStringLiteral("dragged"));
     });
     click("replaceAllButton");
 

@@ -56,8 +56,6 @@ private slots:
 
     void styleOfChosenFamily_data();
     void styleOfChosenFamily();
-
-private:
 };
 
 void TestFontDialog::initTestCase()

@@ -73,9 +73,7 @@ void TestKeys::cleanup()
 
 TfrmViewForm *TestKeys::open(const QString &name, const QByteArray &content)
 {
-    const QString path = dir.filePath(name);
-    writeContent(path, content);
-    window->openFiles({path});
+    window->openFiles({file(name, content)});
     TfrmViewForm *view = viewInFront(*window);
     return view && focusEditor(view) ? view : nullptr;
 }

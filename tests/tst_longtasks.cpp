@@ -251,10 +251,7 @@ void TestLongTasks::longSaveShowsProgressAndTakesNoInput()
         for (const char *command : {"mnuSave", "mnuSaveAll", "mnuClose"})
             window->findChild<QAction *>(QLatin1String(command))->trigger();
         dropFiles(view->Memo1()->viewport(), {dropped});
-        QMimeData text;
-        text.setText(QStringLiteral("dragged"));
-        QWidget *viewport = view->Memo1()->viewport();
-        textDragTaken = dragAndDrop(viewport, viewport->rect().center(), text, Qt::CopyAction | Qt::MoveAction);
+        textDragTaken = dropText(view->Memo1()->viewport(), QStringLiteral("dragged"));
     });
     int windowsDuringSave = 0;
     whenProgressReaches(window.get(), 80, [&] { windowsDuringSave = int(area()->subWindowList().size()); });

@@ -44,15 +44,7 @@ struct Drag
 // Tells whether each was taken.
 QList<bool> dragAndDrop(QWidget *target, const Drag &drag)
 {
-    const QPoint at = target->rect().center();
-    QDragEnterEvent enter(at, drag.actions, &drag.data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &enter);
-    QDragMoveEvent move(at, drag.actions, &drag.data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &move);
-    QDropEvent drop(at, drag.actions, &drag.data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &drop);
-    const bool copied = drop.isAccepted() && drop.dropAction() == Qt::CopyAction;
-    return {enter.isAccepted(), move.isAccepted(), copied};
+    return ::dragAndDrop(target, target->rect().center(), drag.data, drag.actions);
 }
 
 // A point of the main window on one of its parts, the first view window's
@@ -109,9 +101,6 @@ private slots:
     void dragRefused();
     void dropHoldsNamesExactly_data();
     void dropHoldsNamesExactly();
-
-private:
-
 };
 
 void TestOpenFiles::initTestCase()

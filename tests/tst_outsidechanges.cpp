@@ -104,7 +104,6 @@ void TestOutsideChanges::initTestCase()
     useOwnHome();
 }
 
-// A name that is not UTF-8 is one that QDir cannot remove.
 void TestOutsideChanges::init()
 {
     openMainWindow();

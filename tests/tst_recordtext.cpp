@@ -115,11 +115,7 @@ void TestRecordText::cleanup()
 TfrmViewForm *TestRecordText::open(const QString &name, const QByteArray &content)
 {
     static int opened = 0;
-    const QString folder = dir.filePath(QString::number(++opened));
-    QDir().mkpath(folder);
-    const QString path = folder + QLatin1Char('/') + name;
-    writeContent(path, content);
-    window->openFiles({path});
+    window->openFiles({file(QString::number(++opened) + QLatin1Char('/') + name, content)});
     TfrmViewForm *view = viewInFront(*window);
     if (view)
         view->Memo1()->setFocus();

@@ -93,9 +93,6 @@ private slots:
     void longLoadShowsTextBackground_data();
     void longLoadShowsTextBackground();
     void sampleRecordFile();
-
-private:
-
 };
 
 void TestScreen::initTestCase()

@@ -137,10 +137,7 @@ QList<int> TestStatusBar::partPlaces() const
 
 TfrmViewForm *TestStatusBar::open(const QString &name, const QByteArray &content)
 {
-    const QString path = dir.filePath(name);
-    QDir().mkpath(QFileInfo(path).path());
-    writeContent(path, content);
-    window->openFiles({path});
+    window->openFiles({file(name, content)});
     TfrmViewForm *view = viewInFront(*window);
     if (view)
         view->Memo1()->setFocus();
@@ -337,8 +334,7 @@ void TestStatusBar::longLoadShowsProgressAndCancels()
     QByteArray records;
     for (int i = 0; i < 100000; ++i)
         records += "record " + QByteArray::number(i) + '\0';
-    const QString path = dir.filePath(QStringLiteral("long/bio.dat"));
-    writeContent(path, records);
+    const QString path = file(QStringLiteral("long/bio.dat"), records);
     const KeptFile kept(path);
 
     auto *progress = window->statusBar()->findChild<QProgressBar *>(QStringLiteral("taskProgress"));
