@@ -47,17 +47,6 @@
     </message>
 </context>
 <context>
-    <name>FileAccess</name>
-    <message>
-        <source>Cannot save file %1: no place for a crash copy of its old content: its folder takes no new file (%2), nor does the cache folder %3 (%4)</source>
-        <translation>Datei %1 kann nicht gespeichert werden: kein Platz für eine Notfallkopie ihres alten Inhalts: ihr Ordner nimmt keine neue Datei auf (%2), ebenso wenig der Cache-Ordner %3 (%4)</translation>
-    </message>
-    <message>
-        <source>Cannot save file %1: its old content cannot be read for a crash copy</source>
-        <translation>Datei %1 kann nicht gespeichert werden: ihr alter Inhalt kann für eine Notfallkopie nicht gelesen werden</translation>
-    </message>
-</context>
-<context>
     <name>FileDocument</name>
     <message>
         <source>cancelled</source>
@@ -121,6 +110,14 @@
     <message>
         <source>Cannot save file %1: it was changed on disk since it was opened</source>
         <translation>Datei %1 kann nicht gespeichert werden: sie wurde auf der Festplatte geändert, seit sie geöffnet wurde</translation>
+    </message>
+    <message>
+        <source>Cannot save file %1: no place for a crash copy of its old content: its folder takes no new file (%2), nor does the cache folder %3 (%4)</source>
+        <translation>Datei %1 kann nicht gespeichert werden: kein Platz für eine Notfallkopie ihres alten Inhalts: ihr Ordner nimmt keine neue Datei auf (%2), ebenso wenig der Cache-Ordner %3 (%4)</translation>
+    </message>
+    <message>
+        <source>Cannot save file %1: its old content cannot be read for a crash copy</source>
+        <translation>Datei %1 kann nicht gespeichert werden: ihr alter Inhalt kann für eine Notfallkopie nicht gelesen werden</translation>
     </message>
 </context>
 <context>

@@ -129,7 +129,7 @@ QString inWords(int error)
     if (failure.noRoom())
         writeError();
     const QString message = QCoreApplication::translate(
-        "FileAccess",
+        "FileError",
         "Cannot save file %1: no place for a crash copy of its old content: its folder takes no new file (%2), "
         "nor does the cache folder %3 (%4)");
     throw FileError(message
@@ -162,7 +162,7 @@ void writeInPlace(int file, const QString &path, const QByteArray &target, const
         if (!reserved)
             writeError();
         if ((fcntl(file, F_GETFL) & O_ACCMODE) == O_WRONLY)
-            throw FileError(QCoreApplication::translate("FileAccess",
+            throw FileError(QCoreApplication::translate("FileError",
                                                         "Cannot save file %1: its old content cannot be read for a crash copy")
                                 .arg(displayPath(path)));
         noCrashCopyError(path, failure);
