@@ -4,6 +4,7 @@
 
 #include "errorbox.h"
 #include "filedrop.h"
+#include "filelook.h"
 #include "fileopening.h"
 #include "findbar.h"
 #include "firstexposure.h"
@@ -59,10 +60,11 @@ TfrmMain::TfrmMain(QWidget *parent, const OpeningOptions &options)
     tasks = new LongTaskGuard(new TaskProgressBar(ui->StatusBar1, options.progress), this);
     statusTexts = new StatusBarTexts(ui->StatusBar1);
     findBar = new FindBar(ui->StatusBar1, tasks, [this] { return activeView(); }, this);
+    fileLook = new FileLook(this, tasks, [this] { return activeView(); }, loadOptions);
     addToolBar(Qt::BottomToolBarArea, findBar);
     undoRedo = new UndoRedoState(ui->mnuUndo, ui->mnuRedo, this);
     connect(ui->mdiArea, &QMdiArea::subWindowActivated, this, &TfrmMain::followViews);
-    connect(ui->mdiArea, &QMdiArea::subWindowActivated, this, &TfrmMain::followFileOnDiskSoon);
+    connect(ui->mdiArea, &QMdiArea::subWindowActivated, fileLook, &FileLook::lookSoon);
     connect(ui->mnuEdit, &QMenu::aboutToShow, undoRedo, &UndoRedoState::refresh);
     ui->mnuRedo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
     setFont(storedFont(font()));
@@ -206,32 +208,6 @@ void TfrmMain::followViews()
     UpdateChildren();
     statusTexts->showView(activeView());
     undoRedo->showView(activeView());
-}
-
-// A view window that becomes active, or is active as the program becomes
-// the active one again, looks at its file on disk once the activation is
-// over, from the event loop: a question in the middle of it would come
-// between the window's activation and its focus.
-void TfrmMain::followFileOnDiskSoon()
-{
-    if (followingFileOnDisk)
-        return;
-    followingFileOnDisk = true;
-    // Queued, and put off while a task runs, as longtaskguard.h tells.
-    QMetaObject::invokeMethod(this, &TfrmMain::followFileOnDisk, Qt::QueuedConnection);
-}
-
-// Not while a dialog or a menu is open, which the window's question would
-// come over; after a load or save, which its question would interrupt.
-void TfrmMain::followFileOnDisk()
-{
-    followingFileOnDisk = false;
-    if (tasks->deferWhileRunning([this] { followFileOnDiskSoon(); }))
-        return;
-    if (QApplication::activeModalWidget() || QApplication::activePopupWidget() || !isActiveWindow())
-        return;
-    if (TfrmViewForm *view = activeView())
-        runReportingErrors(this, [&] { view->followFileOnDisk(loadOptions); });
 }
 
 // Files that come while another loads or saves, dropped or from the command
@@ -418,7 +394,7 @@ bool TfrmMain::event(QEvent *event)
     if (event->type() == QEvent::Show || event->type() == QEvent::WindowActivate)
         UpdateChildren();
     if (event->type() == QEvent::WindowActivate)
-        followFileOnDiskSoon();
+        fileLook->lookSoon();
     if (event->type() == QEvent::ShortcutOverride)
         undoRedo->refresh();
     return QMainWindow::event(event);

@@ -12,6 +12,7 @@
 
 #include <memory>
 
+class FileLook;
 class FindBar;
 class LongTaskGuard;
 class TFileDrop;
@@ -93,8 +94,6 @@ private:
     TfrmViewForm *activeView() const;
     void onActiveView(void (TfrmViewForm::*operation)());
     QList<QMdiSubWindow *> mostRecentlyActiveFirst() const;
-    void followFileOnDiskSoon();
-    void followFileOnDisk();
 
     std::unique_ptr<Ui::frmMain> ui;
     const LoadOptions loadOptions;
@@ -105,6 +104,6 @@ private:
     FindBar *findBar;
     UndoRedoState *undoRedo;
     TFileDrop *fileDrop;
+    FileLook *fileLook;
     bool shown = false;
-    bool followingFileOnDisk = false;
 };
