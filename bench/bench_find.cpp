@@ -76,19 +76,6 @@ QByteArray plainFileOfWords()
     return file;
 }
 
-// The parts written one after the other to a new file in dir.
-QString writeParts(const QTemporaryDir &dir, const QString &name, const QByteArrayList &parts)
-{
-    const QString path = dir.filePath(name);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        qFatal("cannot write %s", qPrintable(path));
-    for (const QByteArray &part : parts)
-        if (file.write(part) != part.size())
-            qFatal("cannot write %s", qPrintable(path));
-    return path;
-}
-
 // One main window with the file open, kept for every benchmark; what the
 // process grew by to open it and to hold it.
 struct Editor
@@ -106,7 +93,7 @@ struct Editor
     // held after counts the editor's alone.
     Editor(const QString &name, TextFormat format, QByteArrayList parts) : format(format)
     {
-        const QString path = writeParts(dir, name, parts);
+        const QString path = writeBenchFile(dir, name, parts);
         parts.clear();
         fileSize = QFileInfo(path).size();
         window.resize(1000, 700);

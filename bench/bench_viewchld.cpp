@@ -143,13 +143,7 @@ struct Files
             QDir(dir.path()).mkpath(QStringLiteral("scaled%1").arg(i));
         scaled[0] = writeBenchFile(dir, QStringLiteral("scaled0/bio.dat"), recordFile.first(tenth) + '\0');
         scaled[1] = records.path;
-        const QString big = dir.filePath(QStringLiteral("scaled2/bio.dat"));
-        QFile file(big);
-        if (!file.open(QIODevice::WriteOnly))
-            qFatal("cannot write %s", qPrintable(big));
-        for (int i = 0; i < 10; ++i)
-            file.write(recordFile);
-        scaled[2] = big;
+        scaled[2] = writeBenchFile(dir, QStringLiteral("scaled2/bio.dat"), QByteArrayList(10, recordFile));
     }
 };
 
@@ -161,16 +155,10 @@ Files &files()
 
 QString tenTimes(const QString &path, const QString &name)
 {
-    const QString written = files().dir.filePath(name);
     QFile source(path);
-    QFile out(written);
-    if (!source.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
-        qFatal("cannot write %s", qPrintable(written));
-    const QByteArray content = source.readAll();
-    for (int i = 0; i < 10; ++i)
-        if (out.write(content) != content.size())
-            qFatal("cannot write %s", qPrintable(written));
-    return written;
+    if (!source.open(QIODevice::ReadOnly))
+        qFatal("cannot read %s", qPrintable(path));
+    return writeBenchFile(files().dir, name, QByteArrayList(10, source.readAll()));
 }
 
 // The 100 MB plain file ten times over, written when first needed: its

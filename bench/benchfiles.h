@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayList>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -34,13 +35,22 @@ inline QByteArray generatedRecordFile(qsizetype size = 100 * 1000 * 1000)
     return file;
 }
 
-inline QString writeBenchFile(const QTemporaryDir &dir, const QString &name, const QByteArray &content)
+// The parts written one after the other to a new file in dir; its path.
+inline QString writeBenchFile(const QTemporaryDir &dir, const QString &name, const QByteArrayList &parts)
 {
     const QString path = dir.filePath(name);
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+    if (!file.open(QIODevice::WriteOnly))
         qFatal("cannot write %s", qPrintable(path));
+    for (const QByteArray &part : parts)
+        if (file.write(part) != part.size())
+            qFatal("cannot write %s", qPrintable(path));
     return path;
+}
+
+inline QString writeBenchFile(const QTemporaryDir &dir, const QString &name, const QByteArray &content)
+{
+    return writeBenchFile(dir, name, QByteArrayList{content});
 }
 
 // What a safe save cannot do without: the parts written one after the other

@@ -96,9 +96,7 @@ void TestFailedSaves::fileSizeLimitMidway()
         names.sort();
     }
     const KeptFile kept(path);
-    auto *view = new TfrmViewForm;
-    area->addSubWindow(view)->show();
-    view->LoadFile(path);
+    TfrmViewForm *view = openView(path);
     typeAtEnd(view, QStringLiteral("+"));
     const QByteArray edited = editorText(view);
 

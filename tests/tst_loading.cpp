@@ -79,10 +79,7 @@ void TestLoading::plainTextOpensAsItsKind()
     QFETCH(LineBreak, lineBreak);
     const QString path = dir.filePath(QStringLiteral("notes.txt"));
     writeContent(path, file);
-    auto *view = new TfrmViewForm;
-    area->addSubWindow(view)->show();
-
-    view->LoadFile(path, LoadOptions{4096});
+    TfrmViewForm *view = openView(path, LoadOptions{4096});
 
     QsciScintilla *memo = view->Memo1();
     QVERIFY(editorText(view) == file);

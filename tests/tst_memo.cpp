@@ -153,12 +153,7 @@ void TestMemo::cleanup()
 
 TfrmViewForm *TestMemo::openView(const QString &name, const QByteArray &content, const LoadOptions &options)
 {
-    const QString path = dir.filePath(name);
-    writeContent(path, content);
-    auto *view = new TfrmViewForm;
-    area->addSubWindow(view)->show();
-    view->LoadFile(path, options);
-    return view;
+    return ViewAreaCase::openView(file(name, content), options);
 }
 
 void TestMemo::accessibleText_data()

@@ -50,11 +50,11 @@ protected:
 
     // A view window of its own in the area, which loads the file; what the
     // load raised is the test's to see in the window.
-    TfrmViewForm *openView(const QString &path)
+    TfrmViewForm *openView(const QString &path, const LoadOptions &options = {})
     {
         auto *view = new TfrmViewForm;
         area->addSubWindow(view)->show();
-        errorOf([&] { view->LoadFile(path); });
+        errorOf([&] { view->LoadFile(path, options); });
         return view;
     }
 
