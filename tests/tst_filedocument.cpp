@@ -58,23 +58,11 @@ public:
     int begun = 0;
 };
 
-// A text in two parts, as the editor holds it on both sides of its gap.
-class MemorySource : public TextSource
+// The text in two parts, as the editor holds it on both sides of its gap.
+SplitText splitAt(const QByteArray &text, qsizetype gap)
 {
-public:
-    MemorySource(QByteArray text, qsizetype gap) : text(std::move(text)), gap(gap) {}
-
-    qint64 length() const override { return text.size(); }
-    QByteArrayView pieceAt(qint64 at) const override
-    {
-        const QByteArrayView whole(text);
-        return at < gap ? whole.sliced(at, gap - at) : whole.sliced(at);
-    }
-
-private:
-    QByteArray text;
-    qsizetype gap;
-};
+    return {QByteArrayView(text).first(gap), QByteArrayView(text).sliced(gap)};
+}
 
 // The file's stamp changes, as another program's save would change it.
 void touchLater(const QString &path)
@@ -285,7 +273,7 @@ void TestFileDocument::missingFileIsNew()
     QVERIFY(!document.diskStamp().exists());
     QCOMPARE(document.kind(), newTextKind(TextFormat::Records));
 
-    const FileDocument::SaveResult saved = document.save(MemorySource("A\r\nB\r\n"_ba, 2), {});
+    const FileDocument::SaveResult saved = document.save(splitAt("A\r\nB\r\n"_ba, 2), {});
     QCOMPARE(saved.outcome, SaveOutcome::Saved);
     QCOMPARE(contentOf(path), "A\0B\0\0"_ba);
     QCOMPARE(document.diskStamp(), stampOf(path));
@@ -409,7 +397,7 @@ void TestFileDocument::savesAsItWasRead()
         document.setUnsavedChanges(true);
         QList<int> percents;
         const FileDocument::SaveResult result =
-            document.save(MemorySource(text, gap), stampOf(path), [&](int percent) { percents.append(percent); });
+            document.save(splitAt(text, gap), stampOf(path), [&](int percent) { percents.append(percent); });
         QCOMPARE(result.outcome, SaveOutcome::Saved);
         QVERIFY(!result.failure);
         QCOMPARE(contentOf(path), saved);
@@ -439,7 +427,7 @@ void TestFileDocument::saveIsRefusedWhenChangedOnDisk()
 
     document.setUnsavedChanges(true);
     const KeptFile kept(QFileInfo(path).path());
-    const FileDocument::SaveResult refused = document.save(MemorySource("mine\n"_ba, 0), read);
+    const FileDocument::SaveResult refused = document.save(splitAt("mine\n"_ba, 0), read);
     QCOMPARE(refused.outcome, SaveOutcome::ChangedOnDisk);
     QCOMPARE(refused.stamp, theirs);
     QVERIFY(kept.isAsItWas());
@@ -447,7 +435,7 @@ void TestFileDocument::saveIsRefusedWhenChangedOnDisk()
     QVERIFY(document.hasUnsavedChanges());
 
     // Told to, it replaces the version found.
-    const FileDocument::SaveResult saved = document.save(MemorySource("mine\n"_ba, 0), refused.stamp);
+    const FileDocument::SaveResult saved = document.save(splitAt("mine\n"_ba, 0), refused.stamp);
     QCOMPARE(saved.outcome, SaveOutcome::Saved);
     QCOMPARE(contentOf(path), "mine\n"_ba);
     QVERIFY(document.isOwnVersion(stampOf(path)));
@@ -463,7 +451,7 @@ void TestFileDocument::failedSaveTellsWhy()
     // The folder is gone: no new file can be made in it.
     removeTree(QFileInfo(path).path());
     document.setUnsavedChanges(true);
-    const FileDocument::SaveResult result = document.save(MemorySource("new\n"_ba, 0), {});
+    const FileDocument::SaveResult result = document.save(splitAt("new\n"_ba, 0), {});
     QCOMPARE(result.outcome, SaveOutcome::Failed);
     QVERIFY(result.failure);
     QVERIFY(errorOf([&] { std::rethrow_exception(result.failure); }).startsWith(u"Cannot "_s));
@@ -482,7 +470,7 @@ void TestFileDocument::editsCountUntilReloaded()
     QVERIFY(!document.isModified());
     document.setUnsavedChanges(true);
     QVERIFY(document.isModified() && document.hasUnsavedChanges());
-    QCOMPARE(document.save(MemorySource("new\n"_ba, 0), document.diskStamp()).outcome, SaveOutcome::Saved);
+    QCOMPARE(document.save(splitAt("new\n"_ba, 0), document.diskStamp()).outcome, SaveOutcome::Saved);
     QVERIFY(document.isModified() && !document.hasUnsavedChanges());
     MemorySink again;
     QCOMPARE(document.reload(again).outcome, ReloadOutcome::Reloaded);
@@ -528,7 +516,7 @@ void TestFileDocument::cancelledReloadKeepsAll()
     MemorySink sink;
     QVERIFY(!document.open(path, sink).failure);
     document.setUnsavedChanges(true);
-    QCOMPARE(document.save(MemorySource("saved\n"_ba, 0), document.diskStamp()).outcome, SaveOutcome::Saved);
+    QCOMPARE(document.save(splitAt("saved\n"_ba, 0), document.diskStamp()).outcome, SaveOutcome::Saved);
     const FileStamp known = document.diskStamp();
     writeContent(path, QByteArray(1000, 'n'));
     touchLater(path);
@@ -556,7 +544,7 @@ void TestFileDocument::readOnlyFile()
             throw std::runtime_error("not read-only once opened");
         chmod(QFile::encodeName(path).constData(), 0644);
         document.setUnsavedChanges(true);
-        const FileDocument::SaveResult saved = document.save(MemorySource("new\n"_ba, 0), document.diskStamp());
+        const FileDocument::SaveResult saved = document.save(splitAt("new\n"_ba, 0), document.diskStamp());
         if (saved.failure)
             std::rethrow_exception(saved.failure);
         if (document.isReadOnly())
@@ -581,9 +569,9 @@ void TestFileDocument::crashCopyRemovedOnceSaved()
 
     writeContent(path, "theirs\n"_ba);
     touchLater(path);
-    QCOMPARE(document.save(MemorySource("x\n"_ba, 0), document.diskStamp()).outcome, SaveOutcome::ChangedOnDisk);
+    QCOMPARE(document.save(splitAt("x\n"_ba, 0), document.diskStamp()).outcome, SaveOutcome::ChangedOnDisk);
     QVERIFY(QFile::exists(copyPath));
-    QCOMPARE(document.save(MemorySource("x\n"_ba, 0), stampOf(path)).outcome, SaveOutcome::Saved);
+    QCOMPARE(document.save(splitAt("x\n"_ba, 0), stampOf(path)).outcome, SaveOutcome::Saved);
     QVERIFY(!QFile::exists(copyPath));
     QVERIFY(!document.crashCopyToRemove());
 
@@ -592,7 +580,7 @@ void TestFileDocument::crashCopyRemovedOnceSaved()
     MemorySink again;
     QCOMPARE(document.reload(again).outcome, ReloadOutcome::Reloaded);
     QVERIFY(!document.crashCopyToRemove());
-    QCOMPARE(document.save(MemorySource("y\n"_ba, 0), document.diskStamp()).outcome, SaveOutcome::Saved);
+    QCOMPARE(document.save(splitAt("y\n"_ba, 0), document.diskStamp()).outcome, SaveOutcome::Saved);
     QVERIFY(QFile::exists(copyPath));
 }
 
@@ -613,7 +601,7 @@ void TestFileDocument::restoreShowsTheCopy()
     QCOMPARE(document.crashCopyToRemove()->path, copyPath);
 
     document.setUnsavedChanges(true);
-    QCOMPARE(document.save(MemorySource(sink.text, 3), document.diskStamp()).outcome, SaveOutcome::Saved);
+    QCOMPARE(document.save(splitAt(sink.text, 3), document.diskStamp()).outcome, SaveOutcome::Saved);
     QCOMPARE(contentOf(path), "old\nlines"_ba);
     QVERIFY(!QFile::exists(copyPath));
 

@@ -10,14 +10,13 @@ namespace {
 
 constexpr qsizetype savedPiece = 1 << 20;
 
-// Hands the source's text to `take` in pieces of at most savedPiece bytes,
-// in order, and tells how much of it each piece ends.
+// Hands the text to `take` in pieces of at most savedPiece bytes, in order,
+// and tells how much of it each piece ends.
 template <typename Take>
-void forEachPiece(const TextSource &source, Take take)
+void forEachPiece(const SplitText &text, Take take)
 {
-    const qint64 length = source.length();
-    for (qint64 done = 0; done < length;) {
-        const QByteArrayView part = source.pieceAt(done);
+    qint64 done = 0;
+    for (const QByteArrayView part : {text.beforeGap, text.afterGap}) {
         for (qsizetype at = 0; at < part.size(); at += savedPiece) {
             const QByteArrayView piece = part.sliced(at, std::min(savedPiece, part.size() - at));
             take(piece, done += piece.size());
@@ -45,10 +44,10 @@ private:
     PassPercent percent;
 };
 
-FileStamp savePlainText(const QString &path, const TextSource &source, const FileStamp &replaced, SaveReport report)
+FileStamp savePlainText(const QString &path, const SplitText &text, const FileStamp &replaced, SaveReport report)
 {
-    return replaceFileContent(path, source.length(), [&](const ByteSink &sink) {
-        forEachPiece(source, [&](QByteArrayView piece, qint64 done) {
+    return replaceFileContent(path, text.size(), [&](const ByteSink &sink) {
+        forEachPiece(text, [&](QByteArrayView piece, qint64 done) {
             sink(piece);
             report.written(done);
         });
@@ -56,12 +55,12 @@ FileStamp savePlainText(const QString &path, const TextSource &source, const Fil
 }
 
 // The records are measured only where the file is written in place.
-FileStamp saveRecords(const QString &path, const TextSource &source, RecordEnding ending, const FileStamp &replaced,
+FileStamp saveRecords(const QString &path, const SplitText &text, RecordEnding ending, const FileStamp &replaced,
                       SaveReport report)
 {
     const auto measure = [&] {
         RecordMeasurer measurer(ending);
-        forEachPiece(source, [&](QByteArrayView piece, qint64 done) {
+        forEachPiece(text, [&](QByteArrayView piece, qint64 done) {
             measurer.add(piece);
             report.measured(done);
         });
@@ -71,7 +70,7 @@ FileStamp saveRecords(const QString &path, const TextSource &source, RecordEndin
         RecordEncoder encoder(ending);
         QByteArray bytes;
         bytes.reserve(RecordEncoder::maxBytesOf(savedPiece));
-        forEachPiece(source, [&](QByteArrayView piece, qint64 done) {
+        forEachPiece(text, [&](QByteArrayView piece, qint64 done) {
             encoder.encode(piece, bytes);
             sink(bytes);
             bytes.resize(0);
@@ -84,11 +83,11 @@ FileStamp saveRecords(const QString &path, const TextSource &source, RecordEndin
 
 } // namespace
 
-FileStamp saveText(const TextSource &source, const QString &path, const TextKind &kind, const FileStamp &replaced,
+FileStamp saveText(const SplitText &text, const QString &path, const TextKind &kind, const FileStamp &replaced,
                    const SaveProgress &progress)
 {
-    const SaveReport report(progress, source.length());
+    const SaveReport report(progress, text.size());
     if (kind.format == TextFormat::PlainText)
-        return savePlainText(path, source, replaced, report);
-    return saveRecords(path, source, kind.ending, replaced, report);
+        return savePlainText(path, text, replaced, report);
+    return saveRecords(path, text, kind.ending, replaced, report);
 }

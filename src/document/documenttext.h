@@ -2,10 +2,12 @@
 #pragma once
 
 // How a document reaches its text, which lies elsewhere (in the editor of
-// its window): a load fills a sink piece by piece, a save reads a source
-// piece by piece, so that neither ever holds a copy of the whole text.
+// its window): a load fills a sink piece by piece, a save reads the text
+// where it lies, in its two parts (splittext.h), so that neither ever holds
+// a copy of the whole text.
 
 #include "fileerror.h"
+#include "splittext.h"
 #include "textcodec.h"
 
 #include <QByteArrayView>
@@ -37,16 +39,4 @@ public:
     virtual void finish() = 0;
     // Leaves the text empty, as unmodified as a new one.
     virtual void clear() noexcept = 0;
-};
-
-// Where a save reads the text from.
-class TextSource
-{
-public:
-    virtual ~TextSource() = default;
-
-    virtual qint64 length() const = 0;
-    // The text from `at` on, as far as it lies in one piece: at least a byte
-    // while `at` is before its end. Valid while the text is not changed.
-    virtual QByteArrayView pieceAt(qint64 at) const = 0;
 };

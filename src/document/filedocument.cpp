@@ -94,12 +94,12 @@ void FileDocument::checkWhetherReadOnly()
 
 // The text cannot change while it is written, so that what counts as
 // unsaved now is what the file then holds.
-FileDocument::SaveResult FileDocument::save(const TextSource &source, const FileStamp &replaced,
+FileDocument::SaveResult FileDocument::save(const SplitText &text, const FileStamp &replaced,
                                             const SaveProgress &progress)
 {
     SaveResult result;
     try {
-        result.stamp = saveText(source, path_, kind_, replaced, progress);
+        result.stamp = saveText(text, path_, kind_, replaced, progress);
         result.outcome = SaveResult::Outcome::Saved;
     } catch (const FileChangedError &changed) {
         result.outcome = SaveResult::Outcome::ChangedOnDisk;

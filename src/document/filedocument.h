@@ -20,7 +20,7 @@
 // wrote, whether it was loaded and why not, whether the user may write it,
 // and the crash copy to remove once it is saved. Files named "bio.dat" are
 // record files, every other file plain text. The text itself lies elsewhere:
-// opening and reloading fill a TextSink, saving reads a TextSource. Each
+// opening and reloading fill a TextSink, saving reads it where it lies. Each
 // operation tells what happened; none asks the user anything, and none
 // throws: a failure comes back in the result, for the caller to show.
 class FileDocument
@@ -101,10 +101,10 @@ public:
                        const LoadOptions &options = {});
     void removeWhenSaved(const CrashCopy &copy) { crashCopy = copy; }
 
-    // Writes the source's text to the file, replacing only the version that
+    // Writes the text to the file, replacing only the version that
     // `replaced` stamps. The text's changes then count as saved, and as
     // edits made before a save.
-    SaveResult save(const TextSource &source, const FileStamp &replaced, const SaveProgress &progress = {});
+    SaveResult save(const SplitText &text, const FileStamp &replaced, const SaveProgress &progress = {});
 
     // Reads the file again into the sink, which is to take the text's place
     // only once it is whole; a load that fails or is cancelled leaves the

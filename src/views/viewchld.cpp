@@ -2,6 +2,7 @@
 #include "viewchld.h"
 #include "ui_viewchld.h"
 
+#include "editoraccess.h"
 #include "editorcharacters.h"
 #include "errorbox.h"
 #include "escapemarks.h"
@@ -12,7 +13,6 @@
 #include "pathbytes.h"
 #include "questionbox.h"
 #include "reloading.h"
-#include "saving.h"
 #include "textlayout.h"
 
 #include <Qsci/qsciscintilla.h>
@@ -176,7 +176,7 @@ bool TfrmViewForm::SaveFile()
     for (;;) {
         FileDocument::SaveResult result;
         runOperation(FileOperation::Save, [&] {
-            result = document.save(EditorSource(ui->Memo1), *replaced,
+            result = document.save(editorText(ui->Memo1), *replaced,
                                    [this](int percent) { emit operationProgress(percent); });
             if (result.failure)
                 std::rethrow_exception(result.failure);
