@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "documentloading.h"
 
-#include "filemessages.h"
 #include "fileread.h"
 #include "passpercent.h"
 
